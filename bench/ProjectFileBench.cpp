@@ -1,0 +1,139 @@
+// Reading and saving a plan filled to capacity (100 x 31 x 21 = 65,100 events), each
+// against the plainest way to move the same bytes.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "RatioReporter.h"
+#include "plan/DateText.h"
+#include "plan/ProjectFile.h"
+
+using namespace veldrin;
+
+namespace {
+
+class QuietUi : public UserPrompts, public WaitUi {
+public:
+    void ShowMessage(const std::string&, MessageIcon) override {}
+    bool AskYesNo(const std::string&, MessageIcon) override { return false; }
+    Answer AskYesNoCancel(const std::string&, MessageIcon) override { return Answer::Cancel; }
+    std::optional<std::string> AskText(const std::string&, const std::string&, const std::string&) override {
+        return std::nullopt;
+    }
+    void Pause(int) override {}
+    void ProcessEvents() override {}
+    std::string StatusText() const override { return {}; }
+    void SetStatusText(const std::string&) override {}
+    void SetPointer(PointerShape) override {}
+};
+
+struct Fixture {
+    RegionalSettings regional;
+    std::unique_ptr<DateText> dates;
+    std::unique_ptr<Plan> plan = std::make_unique<Plan>();
+    std::string dir;
+    std::string file;
+    std::string bytes;
+    QuietUi ui;
+    std::unique_ptr<SharedFileLock> lock;
+
+    Fixture() {
+        regional.ShortDateFormat = AdjustDatePattern(regional.ShortDateFormat);
+        dates = std::make_unique<DateText>(regional, 2026);
+        plan->NrProjects = kProjectSlots;
+        for (int p = 0; p < kProjectSlots; ++p) {
+            Project& project = plan->Projects[p];
+            project.Name = "Project number " + std::to_string(p);
+            project.NrProcesses = kProcessSlots;
+            for (int q = 0; q < kProcessSlots; ++q) {
+                Process& process = project.Processes[q];
+                process.Name = "Process " + std::to_string(q);
+                process.NrEvents = kEventSlots;
+                for (int e = 0; e < kEventSlots; ++e) {
+                    double start = 46000 + p + q * 3 + e * 7;
+                    process.Events[e] = {"Event description " + std::to_string(e),
+                                         static_cast<std::int8_t>(e % 51), start, start + 4};
+                }
+            }
+        }
+        std::string pattern = (std::filesystem::temp_directory_path() / "veldrin-bench-XXXXXX").string();
+        dir = ::mkdtemp(pattern.data());
+        file = dir + "/Projects.txt";
+        bytes = FormatProjectFile(*plan, *dates);
+        std::ofstream(file, std::ios::binary) << bytes;
+        lock = std::make_unique<SharedFileLock>(ui, ui);
+        lock->SetDataDir(dir);
+    }
+    ~Fixture() { std::filesystem::remove_all(dir); }
+};
+
+Fixture& Shared() {
+    static Fixture f;
+    return f;
+}
+
+void BM_ReadLinesBaseline(benchmark::State& state) {
+    Fixture& f = Shared();
+    for (auto _ : state) {
+        std::ifstream in(f.file, std::ios::binary);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);) lines.push_back(std::move(line));
+        benchmark::DoNotOptimize(lines.data());
+    }
+}
+
+void BM_ReadProjects(benchmark::State& state) {
+    Fixture& f = Shared();
+    auto plan = std::make_unique<Plan>();
+    for (auto _ : state) {
+        auto result = ReadProjects(*plan, f.file, *f.lock, *f.dates);
+        if (result.Status != ReadProjectsResult::Status::Read) state.SkipWithError("read failed");
+        benchmark::DoNotOptimize(plan->NrProjects);
+    }
+}
+
+void BM_WriteBytesBaseline(benchmark::State& state) {
+    Fixture& f = Shared();
+    std::string target = f.dir + "/baseline.txt";
+    for (auto _ : state) {
+        int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (::write(fd, f.bytes.data(), f.bytes.size()) != static_cast<ssize_t>(f.bytes.size()))
+            state.SkipWithError("write failed");
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+void BM_SaveProjects(benchmark::State& state) {
+    Fixture& f = Shared();
+    for (auto _ : state) {
+        auto result = SaveProjects(*f.plan, true, true, f.file, *f.lock, *f.dates);
+        if (!result.Written) state.SkipWithError("save failed");
+    }
+}
+
+void BM_FormatProjectFile(benchmark::State& state) {
+    Fixture& f = Shared();
+    for (auto _ : state) benchmark::DoNotOptimize(FormatProjectFile(*f.plan, *f.dates).size());
+}
+
+}  // namespace
+
+BENCHMARK(BM_FormatProjectFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadLinesBaseline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadProjects)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteBytesBaseline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveProjects)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    return veldrin::bench::RunWithRatios(argc, argv,
+                                         {{"BM_ReadProjects", "BM_ReadLinesBaseline", 2.0},
+                                          {"BM_SaveProjects", "BM_WriteBytesBaseline", 2.0}});
+}

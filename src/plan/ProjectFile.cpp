@@ -1,0 +1,169 @@
+#include "plan/ProjectFile.h"
+
+#include <memory>
+
+#include "plan/SharedPaths.h"
+#include "plan/TextLines.h"
+
+namespace veldrin {
+namespace {
+
+constexpr std::string_view kCrLf = "\r\n";
+
+void AppendLine(std::string& out, std::string_view text) {
+    out += text;
+    out += kCrLf;
+}
+
+void AppendIntLine(std::string& out, long long value) {
+    AppendDecimal(out, value);
+    out += kCrLf;
+}
+
+bool ReadCount(LineReader& in, int capacity, std::int32_t& count) {
+    auto v = ParseInteger(in.Next());
+    if (!v || *v < 0 || *v > capacity) return false;
+    count = static_cast<std::int32_t>(*v);
+    return true;
+}
+
+}  // namespace
+
+std::string FormatProjectFile(const Plan& plan, const DateText& dates) {
+    std::string out;
+    // A guess from the counts alone: walking every text just to size the buffer would
+    // cost as much as writing them.
+    size_t estimate = 32;
+    for (int p = 0; p < plan.NrProjects; ++p) {
+        const Project& project = plan.Projects[p];
+        estimate += 64;
+        for (int q = 0; q < project.NrProcesses; ++q)
+            estimate += 48 + 64 * static_cast<size_t>(project.Processes[q].NrEvents);
+    }
+    out.reserve(estimate);
+    AppendLine(out, kProjectFileHeader);
+    AppendIntLine(out, plan.NrProjects);
+    for (int p = 0; p < plan.NrProjects; ++p) {
+        const Project& project = plan.Projects[p];
+        out += kCrLf;
+        AppendLine(out, "[Name]");
+        AppendLine(out, project.Name);
+        AppendLine(out, "[NrProcesses]");
+        AppendIntLine(out, project.NrProcesses);
+        for (int q = 0; q < project.NrProcesses; ++q) {
+            const Process& process = project.Processes[q];
+            AppendLine(out, process.Name);
+            AppendLine(out, "[NrEvents]");
+            AppendIntLine(out, process.NrEvents);
+            for (int e = 0; e < process.NrEvents; ++e) {
+                const Event& event = process.Events[e];
+                AppendLine(out, event.Description);
+                AppendIntLine(out, event.Catagory);
+                dates.AppendTo(out, event.StartDate);
+                out += kCrLf;
+                dates.AppendTo(out, event.EndDate);
+                out += kCrLf;
+            }
+        }
+    }
+    return out;
+}
+
+bool ParseProjectFile(std::string_view bytes, Plan& plan, const DateText& dates) {
+    LineReader in(bytes);
+    in.Skip(1);  // the header is not compared
+    if (!ReadCount(in, kProjectSlots, plan.NrProjects)) return false;
+    for (int p = 0; p < plan.NrProjects; ++p) {
+        Project& project = plan.Projects[p];
+        in.Skip(2);
+        project.Name = in.Next();
+        in.Skip(1);
+        if (!ReadCount(in, kProcessSlots, project.NrProcesses)) return false;
+        for (int q = 0; q < project.NrProcesses; ++q) {
+            Process& process = project.Processes[q];
+            process.Name = in.Next();
+            in.Skip(1);
+            if (!ReadCount(in, kEventSlots, process.NrEvents)) return false;
+            for (int e = 0; e < process.NrEvents; ++e) {
+                Event& event = process.Events[e];
+                event.Description = in.Next();
+                auto catagory = ParseInteger(in.Next());
+                if (!catagory) return false;
+                // Only the low eight bits are kept, as a signed byte.
+                event.Catagory = static_cast<std::int8_t>(static_cast<std::uint8_t>(*catagory & 0xFF));
+                auto start = dates.Parse(in.Next());
+                if (!start) return false;
+                event.StartDate = *start;
+                auto end = dates.Parse(in.Next());
+                if (!end) return false;
+                event.EndDate = *end;
+            }
+        }
+    }
+    return true;
+}
+
+ReadProjectsResult ReadProjects(Plan& plan, const std::string& projectFile, SharedFileLock& lock,
+                                const DateText& dates) {
+    ReadProjectsResult result;
+    LockHold hold(lock);
+    if (!hold.Ok()) {
+        result.Status = ReadProjectsResult::Status::GaveUp;
+        return result;
+    }
+    if (!FileExists(projectFile)) return result;
+    std::string bytes;
+    auto scratch = std::make_unique<Plan>();
+    bool ok = ReadWholeFile(projectFile, bytes) && ParseProjectFile(bytes, *scratch, dates);
+    if (ok) plan = std::move(*scratch);
+    result.Status = ok ? ReadProjectsResult::Status::Read : ReadProjectsResult::Status::Failed;
+    result.Stamp = StampOf(projectFile);
+    return result;
+}
+
+SaveResult SaveProjects(const Plan& plan, bool force, bool autoSave, const std::string& projectFile,
+                        SharedFileLock& lock, const DateText& dates) {
+    SaveResult result;
+    if (!force && !autoSave) return result;
+    std::string bytes = FormatProjectFile(plan, dates);
+    LockHold hold(lock);
+    if (!hold.Ok()) {
+        result.Failed = true;
+        result.Message = "The project file " + projectFile + " was not saved: the data directory cannot be reached.";
+        return result;
+    }
+    WriteOutcome written = WriteFileAtomically(projectFile, bytes);
+    if (!written.Ok) {
+        result.Failed = true;
+        result.Message = "The project file " + projectFile + " could not be saved (" + written.Error +
+                         "). The file keeps its former contents; your changes are still in memory.";
+    }
+    result.Written = written.Ok;
+    result.Stamp = StampOf(projectFile);
+    return result;
+}
+
+bool HasProjectFileHeader(const std::string& path, HeaderCheck check) {
+    std::string bytes;
+    if (!ReadWholeFile(path, bytes)) return false;
+    LineReader in(bytes);
+    std::string line(in.Next());
+    if (check == HeaderCheck::CaseSensitive) return line == kProjectFileHeader;
+    for (char& c : line)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return line == "[PROJECTS]";
+}
+
+WriteOutcome CreateEmptyProjectFile(const std::string& path) {
+    return WriteFileAtomically(path, std::string(kProjectFileHeader) + "\r\n0\r\n");
+}
+
+std::string RecoveryFilePath(const std::string& appDir) {
+    return SharedFilePath(appDir, "RecoveredProjects.txt");
+}
+
+WriteOutcome WriteRecoveryFile(const Plan& plan, const std::string& appDir, const DateText& dates) {
+    return WriteFileAtomically(RecoveryFilePath(appDir), FormatProjectFile(plan, dates));
+}
+
+}  // namespace veldrin

@@ -1,0 +1,18 @@
+#include "plan/SharedPaths.h"
+
+namespace veldrin {
+
+std::string DataDirOf(const std::string& projectFile) {
+    size_t slash = projectFile.rfind('/');
+    if (slash == std::string::npos) return {};
+    if (slash == 0) return "/";
+    return projectFile.substr(0, slash);
+}
+
+std::string SharedFilePath(const std::string& dataDir, const std::string& name) {
+    if (dataDir.empty()) return name;
+    if (dataDir.back() == '/') return dataDir + name;
+    return dataDir + "/" + name;
+}
+
+}  // namespace veldrin

@@ -1,0 +1,14 @@
+#pragma once
+#include <string>
+
+namespace veldrin {
+
+// The directory of the project file: everything before the last "/", the root keeping
+// its "/", and an empty text for a bare file name.
+std::string DataDirOf(const std::string& projectFile);
+
+// A shared file of the data directory. An empty data directory means the working
+// directory (where a bare project file name is found too), never the file system root.
+std::string SharedFilePath(const std::string& dataDir, const std::string& name);
+
+}  // namespace veldrin

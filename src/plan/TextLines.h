@@ -1,0 +1,32 @@
+#pragma once
+#include <string_view>
+
+namespace veldrin {
+
+// Reads the lines of a text file held in memory, LF or CR LF alike. Reading past the
+// end yields empty lines, which is what the positional file formats rely on: a file
+// that ends early fails at its next number or date, a missing text reads as empty.
+class LineReader {
+public:
+    explicit LineReader(std::string_view bytes) : bytes_(bytes) {}
+    bool AtEnd() const { return pos_ >= bytes_.size(); }
+    std::string_view Next() {
+        if (pos_ >= bytes_.size()) return {};
+        size_t end = bytes_.find('\n', pos_);
+        size_t next = end == std::string_view::npos ? bytes_.size() : end + 1;
+        if (end == std::string_view::npos) end = bytes_.size();
+        size_t stop = (end > pos_ && bytes_[end - 1] == '\r') ? end - 1 : end;
+        std::string_view line = bytes_.substr(pos_, stop - pos_);
+        pos_ = next;
+        return line;
+    }
+    void Skip(int n) {
+        while (n-- > 0) Next();
+    }
+
+private:
+    std::string_view bytes_;
+    size_t pos_ = 0;
+};
+
+}  // namespace veldrin

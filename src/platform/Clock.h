@@ -1,0 +1,12 @@
+#pragma once
+
+namespace veldrin {
+
+// Local wall-clock time as a day number with the time of day as the fraction.
+class Clock {
+public:
+    virtual ~Clock() = default;
+    virtual double Now() const = 0;
+};
+
+}  // namespace veldrin

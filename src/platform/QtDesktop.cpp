@@ -1,0 +1,91 @@
+#include "platform/QtDesktop.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QGuiApplication>
+#include <QInputDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QThread>
+
+#include "platform/QtConvert.h"
+
+namespace veldrin {
+namespace {
+
+QMessageBox::Icon IconOf(MessageIcon icon) {
+    switch (icon) {
+        case MessageIcon::Information: return QMessageBox::Information;
+        case MessageIcon::Warning: return QMessageBox::Warning;
+        case MessageIcon::Error: return QMessageBox::Critical;
+        case MessageIcon::Question: return QMessageBox::Question;
+        case MessageIcon::None: break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+// A carriage return starts a new line in these texts, as a line feed does.
+QString BoxText(const std::string& text) {
+    QString s = ToQt(text);
+    s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    s.replace(u'\r', u'\n');
+    return s;
+}
+
+int RunBox(QWidget* parent, const std::string& text, MessageIcon icon,
+           QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton) {
+    QMessageBox box(IconOf(icon), QGuiApplication::applicationDisplayName(), BoxText(text), buttons,
+                    parent);
+    box.setDefaultButton(defaultButton);
+    return box.exec();
+}
+
+}  // namespace
+
+void QtDesktop::ShowMessage(const std::string& text, MessageIcon icon) {
+    RunBox(parent_, text, icon, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+bool QtDesktop::AskYesNo(const std::string& text, MessageIcon icon) {
+    return RunBox(parent_, text, icon, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) ==
+           QMessageBox::Yes;
+}
+
+Answer QtDesktop::AskYesNoCancel(const std::string& text, MessageIcon icon) {
+    int r = RunBox(parent_, text, icon, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                   QMessageBox::Yes);
+    if (r == QMessageBox::Yes) return Answer::Yes;
+    if (r == QMessageBox::No) return Answer::No;
+    return Answer::Cancel;
+}
+
+std::optional<std::string> QtDesktop::AskText(const std::string& caption, const std::string& prompt,
+                                              const std::string& initial) {
+    bool ok = false;
+    QString text = QInputDialog::getText(parent_, ToQt(caption), ToQt(prompt), QLineEdit::Normal,
+                                         ToQt(initial), &ok);
+    if (!ok) return std::nullopt;
+    return FromQt(text);
+}
+
+void QtDesktop::Pause(int milliseconds) { QThread::msleep(static_cast<unsigned long>(milliseconds)); }
+
+void QtDesktop::ProcessEvents() { QCoreApplication::processEvents(); }
+
+std::string QtDesktop::StatusText() const { return status_ ? FromQt(status_->text()) : std::string(); }
+
+void QtDesktop::SetStatusText(const std::string& text) {
+    if (status_) status_->setText(ToQt(text));
+}
+
+void QtDesktop::SetPointer(PointerShape shape) {
+    // Normal clears every override, also one set by someone else: a wait that ends must
+    // never leave the hourglass behind.
+    while (QGuiApplication::overrideCursor()) QGuiApplication::restoreOverrideCursor();
+    if (shape == PointerShape::AppStarting) QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+    if (shape == PointerShape::Busy) QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+double QtDesktop::Now() const { return DayNumberOf(QDateTime::currentDateTime()); }
+
+}  // namespace veldrin

@@ -1,0 +1,98 @@
+#include "platform/QtRegional.h"
+
+#include "platform/QtConvert.h"
+
+namespace veldrin {
+QChar FirstSeparator(const QString& p) {
+    bool quoted = false;
+    for (QChar c : p) {
+        if (c == u'\'') {
+            quoted = !quoted;
+            continue;
+        }
+        if (!quoted && !c.isLetter() && !c.isSpace()) return c;
+    }
+    return QChar();
+}
+
+std::string ConvertQtPattern(const QString& p, QChar separator, char separatorLetter) {
+    QString out;
+    auto literal = [&](const QString& text) {
+        if (text.isEmpty()) return;
+        out += u'"';
+        out += text;
+        out += u'"';
+    };
+    int i = 0;
+    const int n = static_cast<int>(p.size());
+    while (i < n) {
+        QChar c = p[i];
+        int run = 1;
+        while (i + run < n && p[i + run] == c) ++run;
+        if (c == u'\'') {
+            // '' is a quote character; otherwise a quoted text up to the next quote.
+            if (run >= 2) {
+                literal(QStringLiteral("'"));
+                i += 2;
+                continue;
+            }
+            int end = static_cast<int>(p.indexOf(u'\'', i + 1));
+            if (end < 0) end = n;
+            literal(p.mid(i + 1, end - i - 1));
+            i = end + 1;
+            continue;
+        }
+        if (!separator.isNull() && c == separator) {
+            out += QString(run, QChar::fromLatin1(separatorLetter));
+        } else if (c == u'M') {
+            out += QString(run, u'm');
+        } else if (c == u'm') {
+            out += QString(run, u'n');
+        } else if (c == u'H') {
+            out += QString(run, u'h');
+        } else if (c == u'd' || c == u'y' || c == u'h' || c == u's' || c == u'z') {
+            out += QString(run, c);
+        } else if (c == u'A' || c == u'a') {
+            // "AP", "ap", "A" and "a" are all the morning/afternoon designator.
+            out += QStringLiteral("ampm");
+            if (i + run < n && (p[i + run] == u'P' || p[i + run] == u'p')) ++run;
+        } else if (c == u't') {
+            // Time zones have no place in these texts.
+        } else if (c.isLetter() || c == u'/' || c == u':' || c == u'"') {
+            literal(QString(run, c));
+        } else {
+            out += QString(run, c);
+        }
+        i += run;
+    }
+    return FromQt(out.trimmed());
+}
+
+RegionalSettings RegionalFromLocale(const QLocale& locale) {
+    RegionalSettings r;
+    const QString shortDate = locale.dateFormat(QLocale::ShortFormat);
+    const QString shortTime = locale.timeFormat(QLocale::ShortFormat);
+    QChar dateSep = FirstSeparator(shortDate);
+    QChar timeSep = FirstSeparator(shortTime);
+    if (!dateSep.isNull()) r.DateSeparator = FromQt(QString(dateSep));
+    if (!timeSep.isNull()) r.TimeSeparator = FromQt(QString(timeSep));
+    r.ShortDateFormat = ConvertQtPattern(shortDate, dateSep, '/');
+    r.LongDateFormat = ConvertQtPattern(locale.dateFormat(QLocale::LongFormat), QChar(), '/');
+    r.ShortTimeFormat = ConvertQtPattern(shortTime, timeSep, ':');
+    r.LongTimeFormat = ConvertQtPattern(locale.timeFormat(QLocale::LongFormat), timeSep, ':');
+    r.TimeAMString = FromQt(locale.amText());
+    r.TimePMString = FromQt(locale.pmText());
+    for (int m = 1; m <= 12; ++m) {
+        r.LongMonthNames[m - 1] = FromQt(locale.monthName(m, QLocale::LongFormat));
+        r.ShortMonthNames[m - 1] = FromQt(locale.monthName(m, QLocale::ShortFormat));
+    }
+    // Qt counts Monday as 1 and Sunday as 7; the program counts from Sunday.
+    for (int d = 0; d < 7; ++d) {
+        int qtDay = d == 0 ? 7 : d;
+        r.LongDayNames[d] = FromQt(locale.dayName(qtDay, QLocale::LongFormat));
+        r.ShortDayNames[d] = FromQt(locale.dayName(qtDay, QLocale::ShortFormat));
+    }
+    return r;
+}
+
+}  // namespace veldrin

@@ -1,0 +1,20 @@
+#pragma once
+#include <string>
+
+namespace veldrin {
+
+enum class PointerShape { Normal, AppStarting, Busy };
+
+// What a long wait on the user-interface thread needs from the desktop.
+class WaitUi {
+public:
+    virtual ~WaitUi() = default;
+    virtual void Pause(int milliseconds) = 0;
+    // Lets the desktop handle pending window messages (and so the timers).
+    virtual void ProcessEvents() = 0;
+    virtual std::string StatusText() const = 0;  // first panel of the status bar
+    virtual void SetStatusText(const std::string& text) = 0;
+    virtual void SetPointer(PointerShape shape) = 0;
+};
+
+}  // namespace veldrin

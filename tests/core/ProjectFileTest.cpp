@@ -1,0 +1,257 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <memory>
+
+#include "plan/DayNumber.h"
+#include "plan/ProjectFile.h"
+#include "plan/SharedPaths.h"
+#include "support/FakeDesktop.h"
+#include "support/TempDir.h"
+
+using namespace veldrin;
+using veldrin::test::FakeDesktop;
+using veldrin::test::ReadFile;
+using veldrin::test::TempDir;
+using veldrin::test::WriteFile;
+
+namespace {
+
+RegionalSettings UsAdjusted() {
+    RegionalSettings r;
+    r.ShortDateFormat = AdjustDatePattern(r.ShortDateFormat);
+    return r;
+}
+
+const std::string kWebSite =
+    "[Projects]\r\n1\r\n\r\n[Name]\r\nWeb site\r\n[NrProcesses]\r\n1\r\nDesign\r\n[NrEvents]\r\n1\r\n"
+    "Layout\r\n2\r\n03/03/97\r\n03/07/97\r\n";
+
+class ProjectFileTest : public ::testing::Test {
+protected:
+    RegionalSettings regional = UsAdjusted();
+    DateText dates{regional, 1997};
+    FakeDesktop desktop;
+    SharedFileLock lock{desktop, desktop};
+    TempDir dir;
+    std::string file = dir.File("Projects.txt");
+    std::unique_ptr<Plan> plan = std::make_unique<Plan>();
+
+    void SetUp() override { lock.SetDataDir(dir.Path()); }
+
+    void AddEvent(Process& process, const std::string& description, int catagory, double start,
+                  double end) {
+        process.Events[process.NrEvents++] = {description, static_cast<std::int8_t>(catagory), start, end};
+    }
+};
+
+}  // namespace
+
+TEST_F(ProjectFileTest, WritesTheFourteenLinesOfTheExample) {
+    plan->NrProjects = 1;
+    Project& web = plan->Projects[0];
+    web.Name = "Web site";
+    web.NrProcesses = 1;
+    web.Processes[0].Name = "Design";
+    AddEvent(web.Processes[0], "Layout", 2, *EncodeDate(1997, 3, 3), *EncodeDate(1997, 3, 7));
+    EXPECT_EQ(FormatProjectFile(*plan, dates), kWebSite);
+
+    SaveResult saved = SaveProjects(*plan, true, false, file, lock, dates);
+    EXPECT_TRUE(saved.Written);
+    EXPECT_FALSE(saved.Failed);
+    EXPECT_EQ(ReadFile(file), kWebSite);
+    EXPECT_EQ(saved.Stamp, StampOf(file));
+    EXPECT_FALSE(lock.Held());
+}
+
+TEST_F(ProjectFileTest, EmptyPlanIsHeaderAndZero) {
+    EXPECT_EQ(FormatProjectFile(*plan, dates), "[Projects]\r\n0\r\n");
+    ASSERT_TRUE(CreateEmptyProjectFile(file).Ok);
+    EXPECT_EQ(ReadFile(file), "[Projects]\r\n0\r\n");
+}
+
+TEST_F(ProjectFileTest, RoundTripKeepsEmptyNamesAndEmptyLevels) {
+    plan->NrProjects = 3;
+    plan->Projects[0].Name = "";
+    plan->Projects[0].NrProcesses = 2;
+    plan->Projects[0].Processes[0].Name = "";
+    AddEvent(plan->Projects[0].Processes[0], "", 0, *EncodeDate(2000, 1, 1), *EncodeDate(2000, 1, 1));
+    AddEvent(plan->Projects[0].Processes[0], "négatif", -3, *EncodeDate(2099, 12, 31), *EncodeDate(2099, 12, 31));
+    plan->Projects[0].Processes[1].Name = "no events";
+    plan->Projects[1].Name = "no processes";
+    plan->Projects[2].Name = "full";
+    plan->Projects[2].NrProcesses = kProcessSlots;
+    for (int q = 0; q < kProcessSlots; ++q)
+        for (int e = 0; e < kEventSlots; ++e)
+            AddEvent(plan->Projects[2].Processes[q], "e" + std::to_string(e), e, 36600.0 + e, 36601.0 + e);
+    DateText now(regional, 2026);
+    ASSERT_TRUE(SaveProjects(*plan, false, true, file, lock, now).Written);
+
+    auto back = std::make_unique<Plan>();
+    ReadProjectsResult read = ReadProjects(*back, file, lock, now);
+    EXPECT_EQ(read.Status, ReadProjectsResult::Status::Read);
+    EXPECT_TRUE(SamePlan(*plan, *back));
+    EXPECT_EQ(back->Projects[0].Processes[0].Events[1].Catagory, -3);
+    EXPECT_EQ(read.Stamp, StampOf(file));
+}
+
+TEST_F(ProjectFileTest, AutoSaveOffWritesOnlyWhenForced) {
+    plan->NrProjects = 1;
+    plan->Projects[0].Name = "A";
+    SaveResult skipped = SaveProjects(*plan, false, false, file, lock, dates);
+    EXPECT_FALSE(skipped.Written);
+    EXPECT_FALSE(skipped.Stamp);
+    EXPECT_FALSE(FileExists(file));
+    EXPECT_TRUE(SaveProjects(*plan, true, false, file, lock, dates).Written);
+    EXPECT_TRUE(FileExists(file));
+}
+
+TEST_F(ProjectFileTest, ReadsLowerCaseHeaderAndBothLineEnds) {
+    std::string lf = kWebSite;
+    for (size_t p; (p = lf.find("\r\n")) != std::string::npos;) lf.erase(p, 1);
+    lf.replace(0, 10, "[projects]");
+    WriteFile(file, lf);
+    EXPECT_EQ(ReadProjects(*plan, file, lock, dates).Status, ReadProjectsResult::Status::Read);
+    ASSERT_EQ(plan->NrProjects, 1);
+    EXPECT_EQ(plan->Projects[0].Processes[0].Events[0].Description, "Layout");
+    EXPECT_EQ(plan->Projects[0].Processes[0].Events[0].EndDate, *EncodeDate(1997, 3, 7));
+}
+
+TEST_F(ProjectFileTest, CatagoryKeepsTheLowEightBitsSigned) {
+    std::string bytes = kWebSite;
+    bytes.replace(bytes.find("\r\n2\r\n"), 5, "\r\n258\r\n");
+    WriteFile(file, bytes);
+    ASSERT_EQ(ReadProjects(*plan, file, lock, dates).Status, ReadProjectsResult::Status::Read);
+    EXPECT_EQ(plan->Projects[0].Processes[0].Events[0].Catagory, 2);
+    bytes.replace(bytes.find("\r\n258\r\n"), 7, "\r\n255\r\n");
+    WriteFile(file, bytes);
+    ASSERT_EQ(ReadProjects(*plan, file, lock, dates).Status, ReadProjectsResult::Status::Read);
+    EXPECT_EQ(plan->Projects[0].Processes[0].Events[0].Catagory, -1);
+}
+
+TEST_F(ProjectFileTest, MissingFileChangesNothing) {
+    plan->NrProjects = 1;
+    plan->Projects[0].Name = "kept";
+    ReadProjectsResult read = ReadProjects(*plan, file, lock, dates);
+    EXPECT_EQ(read.Status, ReadProjectsResult::Status::Missing);
+    EXPECT_FALSE(read.Stamp);
+    EXPECT_EQ(plan->NrProjects, 1);
+    EXPECT_EQ(plan->Projects[0].Name, "kept");
+    EXPECT_FALSE(lock.Held());
+}
+
+// Every broken file leaves the plan in memory exactly as it was, and still reports the
+// file's stamp so the change watch does not re-read it until it changes.
+TEST_F(ProjectFileTest, BrokenFilesLeaveThePlanAsItWas) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"count not a number", "[Projects]\r\nmany\r\n"},
+        {"ends early", kWebSite.substr(0, kWebSite.find("03/07/97"))},
+        {"bad date", std::string(kWebSite).replace(kWebSite.find("03/07/97"), 8, "02/30/97")},
+        {"bad catagory", std::string(kWebSite).replace(kWebSite.find("\r\n2\r\n") + 2, 1, "x")},
+        {"too many projects", "[Projects]\r\n101\r\n"},
+        {"negative count", "[Projects]\r\n-1\r\n"},
+        {"too many processes", "[Projects]\r\n1\r\n\r\n[Name]\r\nA\r\n[NrProcesses]\r\n32\r\n"},
+        {"too many events", "[Projects]\r\n1\r\n\r\n[Name]\r\nA\r\n[NrProcesses]\r\n1\r\nP\r\n[NrEvents]\r\n22\r\n"},
+        {"empty file", ""},
+    };
+    for (const Case& c : cases) {
+        plan->NrProjects = 2;
+        plan->Projects[0].Name = "first";
+        plan->Projects[1].Name = "second";
+        plan->Projects[1].NrProcesses = 1;
+        plan->Projects[1].Processes[0].Name = "row";
+        auto before = std::make_unique<Plan>(*plan);
+        WriteFile(file, c.bytes);
+        ReadProjectsResult read = ReadProjects(*plan, file, lock, dates);
+        EXPECT_EQ(read.Status, ReadProjectsResult::Status::Failed) << c.name;
+        EXPECT_EQ(read.Stamp, StampOf(file)) << c.name;
+        EXPECT_TRUE(SamePlan(*before, *plan)) << c.name;
+        EXPECT_FALSE(lock.Held()) << c.name;
+    }
+}
+
+TEST_F(ProjectFileTest, FullCapacityIsAcceptedAtTheLimits) {
+    plan->NrProjects = kProjectSlots;
+    for (int p = 0; p < kProjectSlots; ++p) plan->Projects[p].Name = "P" + std::to_string(p);
+    plan->Projects[99].NrProcesses = kProcessSlots;
+    for (int e = 0; e < kEventSlots; ++e)
+        AddEvent(plan->Projects[99].Processes[30], "last", 50, 35431.0 + e, 35431.0 + e);
+    ASSERT_TRUE(SaveProjects(*plan, true, false, file, lock, dates).Written);
+    auto back = std::make_unique<Plan>();
+    ASSERT_EQ(ReadProjects(*back, file, lock, dates).Status, ReadProjectsResult::Status::Read);
+    EXPECT_TRUE(SamePlan(*plan, *back));
+}
+
+TEST_F(ProjectFileTest, FailedSaveKeepsTheOldFileAndSaysWhich) {
+    WriteFile(file, kWebSite);
+    plan->NrProjects = 1;
+    plan->Projects[0].Name = "changed";
+    AtomicFileFaults::FailWriteWithErrno = ENOSPC;
+    SaveResult saved = SaveProjects(*plan, true, true, file, lock, dates);
+    AtomicFileFaults::FailWriteWithErrno = 0;
+    EXPECT_TRUE(saved.Failed);
+    EXPECT_FALSE(saved.Written);
+    EXPECT_NE(saved.Message.find(file), std::string::npos);
+    EXPECT_NE(saved.Message.find("No space left on device"), std::string::npos);
+    EXPECT_EQ(ReadFile(file), kWebSite);
+    EXPECT_EQ(plan->Projects[0].Name, "changed");
+    EXPECT_FALSE(lock.Held());
+}
+
+TEST_F(ProjectFileTest, HeaderCheckOfOptionsPageAndWizard) {
+    struct Case {
+        std::string bytes;
+        bool caseSensitive, anyCase;
+    } cases[] = {
+        {"[Projects]\r\n0\r\n", true, true},
+        {"[Projects]\n0\n", true, true},
+        {"[projects]\r\n0\r\n", false, true},
+        {"[PROJECTS]", false, true},
+        {" [Projects]\r\n", false, false},
+        {"Projects\r\n", false, false},
+        {"", false, false},
+    };
+    for (const Case& c : cases) {
+        WriteFile(file, c.bytes);
+        EXPECT_EQ(HasProjectFileHeader(file, HeaderCheck::CaseSensitive), c.caseSensitive) << c.bytes;
+        EXPECT_EQ(HasProjectFileHeader(file, HeaderCheck::AnyCase), c.anyCase) << c.bytes;
+    }
+    EXPECT_FALSE(HasProjectFileHeader(dir.File("absent.txt"), HeaderCheck::AnyCase));
+    EXPECT_FALSE(HasProjectFileHeader(dir.Path(), HeaderCheck::AnyCase));
+}
+
+TEST_F(ProjectFileTest, NewFileReplacesAnExistingPlanFile) {
+    WriteFile(file, kWebSite);
+    ASSERT_TRUE(CreateEmptyProjectFile(file).Ok);
+    ASSERT_EQ(ReadProjects(*plan, file, lock, dates).Status, ReadProjectsResult::Status::Read);
+    EXPECT_EQ(plan->NrProjects, 0);
+    EXPECT_FALSE(CreateEmptyProjectFile(dir.File("no/such/dir/x.txt")).Ok);
+}
+
+TEST_F(ProjectFileTest, RecoveryFileHoldsThePlanInTheSameFormat) {
+    plan->NrProjects = 1;
+    plan->Projects[0].Name = "unsaved";
+    ASSERT_TRUE(WriteRecoveryFile(*plan, dir.Path(), dates).Ok);
+    EXPECT_EQ(ReadFile(RecoveryFilePath(dir.Path())), FormatProjectFile(*plan, dates));
+}
+
+TEST(SharedPaths, DataDirectoryOfTheProjectFile) {
+    struct Case {
+        const char* file;
+        const char* dir;
+        const char* lockFile;
+    } cases[] = {
+        {"/srv/plans/Projects.txt", "/srv/plans", "/srv/plans/LOCKING.BIN"},
+        {"/Projects.txt", "/", "/LOCKING.BIN"},
+        {"Projects.txt", "", "LOCKING.BIN"},
+        {"plans/Projects.txt", "plans", "plans/LOCKING.BIN"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(DataDirOf(c.file), c.dir) << c.file;
+        EXPECT_EQ(SharedFilePath(DataDirOf(c.file), "LOCKING.BIN"), c.lockFile) << c.file;
+    }
+}
