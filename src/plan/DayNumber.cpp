@@ -71,7 +71,8 @@ std::optional<double> EncodeTime(int hour, int minute, int second, int milliseco
 }
 
 CivilDate DecodeDate(double dayNumber) {
-    if (!std::isfinite(dayNumber)) return {};
+    // Outside years 1 to 9999 no text could hold the date; keep the arithmetic defined.
+    if (!std::isfinite(dayNumber) || dayNumber < -693593.0 || dayNumber >= 2958466.0) return {};
     return CivilFromDays(static_cast<std::int64_t>(WholeDays(dayNumber)) - kUnixEpochDayNumber);
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "plan/DayNumber.h"
 
 using namespace veldrin;
@@ -53,6 +55,11 @@ TEST(DayNumber, TimeOfDayIsTheFraction) {
     // Before day 0 the date counts towards zero and the time is the fraction's size.
     EXPECT_EQ(DecodeDate(-1.25), (CivilDate{1899, 12, 29}));
     EXPECT_EQ(DecodeTime(-1.25).Hour, 6);
+}
+
+TEST(DayNumber, OutOfRangeValuesDecodeToDayZero) {
+    for (double v : {1e300, -1e300, 2958466.0, -693594.0, std::nan("")})
+        EXPECT_EQ(DecodeDate(v), (CivilDate{1899, 12, 30})) << v;
 }
 
 TEST(DayNumber, WeekdaysStartOnSunday) {

@@ -1,0 +1,63 @@
+#include <QObject>
+#include <QTest>
+
+#include "plan/DateText.h"
+#include "plan/DayNumber.h"
+#include "platform/QtRegional.h"
+#include "shell/HovedForm.h"
+#include "support/GuiTestSupport.h"
+
+using namespace veldrin;
+
+class QtRegionalTest : public QObject {
+    Q_OBJECT
+private slots:
+    void convertsQtPatternLetters_data() {
+        QTest::addColumn<QString>("qt");
+        QTest::addColumn<QString>("separator");
+        QTest::addColumn<QString>("ours");
+        QTest::newRow("us short date") << "M/d/yy" << "/" << "m/d/yy";
+        QTest::newRow("german") << "dd.MM.yyyy" << "." << "dd/mm/yyyy";
+        QTest::newRow("iso") << "yyyy-MM-dd" << "-" << "yyyy/mm/dd";
+        QTest::newRow("long date") << "dddd, MMMM d, yyyy" << "" << "dddd, mmmm d, yyyy";
+        QTest::newRow("quoted word") << "d 'de' MMMM 'de' yyyy" << "" << "d \"de\" mmmm \"de\" yyyy";
+        QTest::newRow("24h time") << "HH:mm:ss" << ":" << "hh:nn:ss";
+        QTest::newRow("12h time with zone") << "h:mm:ss AP t" << ":" << "h:nn:ss ampm";
+    }
+    void convertsQtPatternLetters() {
+        QFETCH(QString, qt);
+        QFETCH(QString, separator);
+        QFETCH(QString, ours);
+        QChar sep = separator.isEmpty() ? QChar() : separator[0];
+        char letter = sep == u':' ? ':' : '/';
+        QCOMPARE(QString::fromStdString(ConvertQtPattern(qt, sep, letter)), ours);
+    }
+
+    void localeGivesWorkingSettings() {
+        RegionalSettings us = RegionalFromLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+        QCOMPARE(QString::fromStdString(us.ShortDateFormat), QStringLiteral("m/d/yy"));
+        QCOMPARE(QString::fromStdString(us.DateSeparator), QStringLiteral("/"));
+        QCOMPARE(QString::fromStdString(us.TimeAMString), QStringLiteral("AM"));
+        QCOMPARE(QString::fromStdString(us.LongDayNames[0]), QStringLiteral("Sunday"));
+        us.ShortDateFormat = AdjustDatePattern(us.ShortDateFormat);
+        QCOMPARE(QString::fromStdString(FormatDateTime("ddddd", 35430, us)), QStringLiteral("12/31/96"));
+
+        RegionalSettings de = RegionalFromLocale(QLocale(QLocale::German, QLocale::Germany));
+        QCOMPARE(QString::fromStdString(de.DateSeparator), QStringLiteral("."));
+        // Whatever the locale, a written date reads back.
+        DateText dates(de, 2026);
+        double d = *EncodeDate(2026, 12, 21);
+        QCOMPARE(dates.Parse(dates.Format(d)).value_or(-1), d);
+        QCOMPARE(QString::fromStdString(FormatDateTime("mmmm", d, de)), QStringLiteral("Dezember"));
+    }
+
+    void mainWindowOpensAndCloses() {
+        TForm1 window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(window.close());
+    }
+};
+
+VELDRIN_GUI_TEST_MAIN(QtRegionalTest)
+#include "QtRegionalTest.moc"
