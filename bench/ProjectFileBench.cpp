@@ -124,8 +124,15 @@ void BM_FormatProjectFile(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(FormatProjectFile(*f.plan, *f.dates).size());
 }
 
+void BM_WriteFileAtomically(benchmark::State& state) {
+    Fixture& f = Shared();
+    for (auto _ : state)
+        if (!WriteFileAtomically(f.file, f.bytes).Ok) state.SkipWithError("write failed");
+}
+
 }  // namespace
 
+BENCHMARK(BM_WriteFileAtomically)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FormatProjectFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadLinesBaseline)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadProjects)->Unit(benchmark::kMillisecond);

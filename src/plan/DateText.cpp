@@ -377,21 +377,25 @@ DateText::DateText(const RegionalSettings& regional, int currentYear)
       currentYear_(currentYear),
       shortDate_(regional.ShortDateFormat, regional) {}
 
-void DateText::AppendTo(std::string& out, double day) const {
+const char* DateText::CachedText(double day, size_t& length) const {
     if (!cache_) cache_ = std::make_unique<std::array<CachedDay, kCacheSize>>();
     auto slot = static_cast<std::uint64_t>(static_cast<std::int64_t>(day)) % kCacheSize;
     CachedDay& entry = (*cache_)[slot];
     if (entry.Day != day) {
         std::string text = shortDate_.Format(day);
-        if (text.size() > sizeof entry.Text) {
-            out += text;
-            return;
-        }
+        if (text.size() > sizeof entry.Text) return nullptr;
         entry.Day = day;
         entry.Length = static_cast<std::uint8_t>(text.size());
         text.copy(entry.Text, text.size());
     }
-    out.append(entry.Text, entry.Length);
+    length = entry.Length;
+    return entry.Text;
+}
+
+void DateText::AppendTo(std::string& out, double day) const {
+    size_t length = 0;
+    if (const char* text = CachedText(day, length)) out.append(text, length);
+    else shortDate_.AppendTo(out, day);
 }
 
 std::optional<double> DateText::Parse(std::string_view text) const {

@@ -71,6 +71,10 @@ public:
         return out;
     }
     void AppendTo(std::string& out, double day) const;
+    // The text of a day from the cache, in a buffer of kCachedTextRoom readable bytes so a
+    // writer may copy that fixed size; nullptr when the text is too long to be cached.
+    static constexpr size_t kCachedTextRoom = 23;
+    const char* CachedText(double day, size_t& length) const;
     std::optional<double> Parse(std::string_view text) const;
     const RegionalSettings& Regional() const { return *regional_; }
     int CurrentYear() const { return currentYear_; }
@@ -84,7 +88,7 @@ private:
     struct CachedDay {
         double Day = -1e300;
         std::uint8_t Length = 0;
-        char Text[23] = {};
+        char Text[kCachedTextRoom] = {};
     };
     static constexpr size_t kCacheSize = 4096;
     mutable std::unique_ptr<std::array<CachedDay, kCacheSize>> cache_;

@@ -1,5 +1,7 @@
 #include "plan/ProjectFile.h"
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 
 #include "plan/SharedPaths.h"
@@ -8,17 +10,61 @@
 namespace veldrin {
 namespace {
 
-constexpr std::string_view kCrLf = "\r\n";
+// The project file is written as a few hundred thousand short lines; appending each to a
+// std::string one call at a time costs more than the text itself, so lines go straight
+// into a buffer, with fixed-size copies where the length is bounded.
+class LineWriter {
+public:
+    explicit LineWriter(size_t estimate) { buf_.resize(estimate); }
+    void Line(std::string_view text) {
+        char* p = Room(text.size() + 2);
+        std::memcpy(p, text.data(), text.size());
+        EndLine(p + text.size());
+    }
+    void Number(long long value) {
+        char* p = Room(24);
+        char digits[22];
+        char* end = digits + sizeof digits;
+        char* d = end;
+        bool negative = value < 0;
+        unsigned long long v = negative ? 0ULL - static_cast<unsigned long long>(value)
+                                        : static_cast<unsigned long long>(value);
+        do {
+            *--d = static_cast<char>('0' + v % 10);
+            v /= 10;
+        } while (v != 0);
+        if (negative) *p++ = '-';
+        while (d < end) *p++ = *d++;
+        EndLine(p);
+    }
+    void Date(const DateText& dates, double day) {
+        size_t length = 0;
+        if (const char* text = dates.CachedText(day, length)) {
+            char* p = Room(DateText::kCachedTextRoom + 2);
+            std::memcpy(p, text, DateText::kCachedTextRoom);
+            EndLine(p + length);
+        } else {
+            Line(dates.Format(day));
+        }
+    }
+    std::string Take() {
+        buf_.resize(used_);
+        return std::move(buf_);
+    }
 
-void AppendLine(std::string& out, std::string_view text) {
-    out += text;
-    out += kCrLf;
-}
-
-void AppendIntLine(std::string& out, long long value) {
-    AppendDecimal(out, value);
-    out += kCrLf;
-}
+private:
+    char* Room(size_t n) {
+        if (used_ + n > buf_.size()) buf_.resize(std::max(buf_.size() * 2, used_ + n));
+        return buf_.data() + used_;
+    }
+    void EndLine(char* p) {
+        p[0] = '\r';
+        p[1] = '\n';
+        used_ = static_cast<size_t>(p + 2 - buf_.data());
+    }
+    std::string buf_;
+    size_t used_ = 0;
+};
 
 bool ReadCount(LineReader& in, int capacity, std::int32_t& count) {
     auto v = ParseInteger(in.Next());
@@ -30,7 +76,6 @@ bool ReadCount(LineReader& in, int capacity, std::int32_t& count) {
 }  // namespace
 
 std::string FormatProjectFile(const Plan& plan, const DateText& dates) {
-    std::string out;
     // A guess from the counts alone: walking every text just to size the buffer would
     // cost as much as writing them.
     size_t estimate = 32;
@@ -40,33 +85,31 @@ std::string FormatProjectFile(const Plan& plan, const DateText& dates) {
         for (int q = 0; q < project.NrProcesses; ++q)
             estimate += 48 + 64 * static_cast<size_t>(project.Processes[q].NrEvents);
     }
-    out.reserve(estimate);
-    AppendLine(out, kProjectFileHeader);
-    AppendIntLine(out, plan.NrProjects);
+    LineWriter out(estimate);
+    out.Line(kProjectFileHeader);
+    out.Number(plan.NrProjects);
     for (int p = 0; p < plan.NrProjects; ++p) {
         const Project& project = plan.Projects[p];
-        out += kCrLf;
-        AppendLine(out, "[Name]");
-        AppendLine(out, project.Name);
-        AppendLine(out, "[NrProcesses]");
-        AppendIntLine(out, project.NrProcesses);
+        out.Line({});
+        out.Line("[Name]");
+        out.Line(project.Name);
+        out.Line("[NrProcesses]");
+        out.Number(project.NrProcesses);
         for (int q = 0; q < project.NrProcesses; ++q) {
             const Process& process = project.Processes[q];
-            AppendLine(out, process.Name);
-            AppendLine(out, "[NrEvents]");
-            AppendIntLine(out, process.NrEvents);
+            out.Line(process.Name);
+            out.Line("[NrEvents]");
+            out.Number(process.NrEvents);
             for (int e = 0; e < process.NrEvents; ++e) {
                 const Event& event = process.Events[e];
-                AppendLine(out, event.Description);
-                AppendIntLine(out, event.Catagory);
-                dates.AppendTo(out, event.StartDate);
-                out += kCrLf;
-                dates.AppendTo(out, event.EndDate);
-                out += kCrLf;
+                out.Line(event.Description);
+                out.Number(event.Catagory);
+                out.Date(dates, event.StartDate);
+                out.Date(dates, event.EndDate);
             }
         }
     }
-    return out;
+    return out.Take();
 }
 
 bool ParseProjectFile(std::string_view bytes, Plan& plan, const DateText& dates) {
