@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "plan/SharedPaths.h"
+#include "plan/SharedSave.h"
 #include "plan/TextLines.h"
 
 namespace veldrin {
@@ -165,24 +166,27 @@ ReadProjectsResult ReadProjects(Plan& plan, const std::string& projectFile, Shar
 }
 
 SaveResult SaveProjects(const Plan& plan, bool force, bool autoSave, const std::string& projectFile,
-                        SharedFileLock& lock, const DateText& dates) {
+                        SharedFileLock& lock, const DateText& dates, const std::optional<SaveGuard>& guard) {
     SaveResult result;
     if (!force && !autoSave) return result;
     std::string bytes = FormatProjectFile(plan, dates);
-    LockHold hold(lock);
-    if (!hold.Ok()) {
-        result.Failed = true;
-        result.Message = "The project file " + projectFile + " was not saved: the data directory cannot be reached.";
-        return result;
+    SharedSaveResult saved = SaveSharedFile(projectFile, bytes, lock, guard ? guard->LastSeen : std::nullopt,
+                                            !guard || guard->Overwrite);
+    result.Stamp = saved.Stamp;
+    switch (saved.Status) {
+        case SharedSaveResult::Status::Written: result.Written = true; break;
+        case SharedSaveResult::Status::Conflict: result.Conflict = true; break;
+        case SharedSaveResult::Status::GaveUp:
+            result.Failed = true;
+            result.Message = "The project file " + projectFile +
+                             " was not saved: the data directory cannot be reached.";
+            break;
+        case SharedSaveResult::Status::Failed:
+            result.Failed = true;
+            result.Message = "The project file " + projectFile + " could not be saved (" + saved.Error +
+                             "). The file keeps its former contents; your changes are still in memory.";
+            break;
     }
-    WriteOutcome written = WriteFileAtomically(projectFile, bytes);
-    if (!written.Ok) {
-        result.Failed = true;
-        result.Message = "The project file " + projectFile + " could not be saved (" + written.Error +
-                         "). The file keeps its former contents; your changes are still in memory.";
-    }
-    result.Written = written.Ok;
-    result.Stamp = StampOf(projectFile);
     return result;
 }
 

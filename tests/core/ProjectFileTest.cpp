@@ -255,3 +255,42 @@ TEST(SharedPaths, DataDirectoryOfTheProjectFile) {
         EXPECT_EQ(SharedFilePath(DataDirOf(c.file), "LOCKING.BIN"), c.lockFile) << c.file;
     }
 }
+
+// A save must not write over another user's save it has not seen.
+TEST_F(ProjectFileTest, GuardedSaveStopsWhenAnotherUserSavedInBetween) {
+    plan->NrProjects = 1;
+    plan->Projects[0].Name = "mine";
+    SaveResult first = SaveProjects(*plan, true, true, file, lock, dates, SaveGuard{});
+    ASSERT_TRUE(first.Written);
+
+    // Unchanged since our own save: written without a word.
+    SaveResult again = SaveProjects(*plan, true, true, file, lock, dates, SaveGuard{first.Stamp});
+    ASSERT_TRUE(again.Written);
+    EXPECT_FALSE(again.Conflict);
+
+    // Another user saves; the same number of bytes in the same second still counts.
+    std::string theirs = ReadFile(file);
+    theirs.replace(theirs.find("mine"), 4, "your");
+    ASSERT_TRUE(WriteFileAtomically(file, theirs).Ok);
+    SaveResult conflict = SaveProjects(*plan, true, true, file, lock, dates, SaveGuard{again.Stamp});
+    EXPECT_TRUE(conflict.Conflict);
+    EXPECT_FALSE(conflict.Written);
+    EXPECT_EQ(ReadFile(file), theirs);
+    EXPECT_FALSE(lock.Held());
+
+    // The user chose to write over theirs.
+    SaveResult overwrite = SaveProjects(*plan, true, true, file, lock, dates, SaveGuard{again.Stamp, true});
+    EXPECT_TRUE(overwrite.Written);
+    EXPECT_EQ(ReadFile(file), FormatProjectFile(*plan, dates));
+}
+
+TEST_F(ProjectFileTest, GuardedSaveOfANewFileOnlyConflictsWithOneThatAppeared) {
+    SaveResult created = SaveProjects(*plan, true, true, file, lock, dates, SaveGuard{});
+    EXPECT_TRUE(created.Written);
+    ::unlink(file.c_str());
+    // Never seen and still absent: nothing to lose.
+    EXPECT_TRUE(SaveProjects(*plan, true, true, file, lock, dates, SaveGuard{std::nullopt}).Written);
+    ::unlink(file.c_str());
+    WriteFile(file, kWebSite);
+    EXPECT_TRUE(SaveProjects(*plan, true, true, file, lock, dates, SaveGuard{std::nullopt}).Conflict);
+}

@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "plan/AtomicFile.h"
+#include "plan/ChangeWatch.h"
+#include "support/FakeDesktop.h"
+#include "support/TempDir.h"
+
+using namespace veldrin;
+using veldrin::test::FakeDesktop;
+using veldrin::test::TempDir;
+
+namespace {
+
+class ChangeWatchTest : public ::testing::Test {
+protected:
+    TempDir dir;
+    FakeDesktop desktop;
+    SharedFileLock lock{desktop, desktop};
+    std::optional<FileStamp> projectTime, timeProjectsTime, catagoryTime;
+    std::vector<std::string> reloads;
+    bool unsavedPlan = false;
+
+    void SetUp() override { lock.SetDataDir(dir.Path()); }
+
+    std::vector<WatchedFile> Files() {
+        return {
+            {dir.File("Projects.txt"), &projectTime, [&] { reloads.push_back("plan"); }, [&] { return unsavedPlan; }},
+            {dir.File("TimePrjs.txt"), &timeProjectsTime, [&] { reloads.push_back("time"); }, {}},
+            {dir.File("catagor.txt"), &catagoryTime, [&] { reloads.push_back("catagories"); }, {}},
+        };
+    }
+    void Save(const std::string& name, const std::string& bytes) {
+        ASSERT_TRUE(WriteFileAtomically(dir.File(name), bytes).Ok);
+    }
+};
+
+}  // namespace
+
+TEST_F(ChangeWatchTest, ReloadsWhatChangedAndRemembersItsStamp) {
+    Save("Projects.txt", "[Projects]\r\n0\r\n");
+    Save("TimePrjs.txt", "x");
+    Save("catagor.txt", "y");
+    CheckForChanges(Files(), lock, desktop);
+    EXPECT_EQ(reloads, (std::vector<std::string>{"plan", "time", "catagories"}));
+    EXPECT_EQ(projectTime, StampOf(dir.File("Projects.txt")));
+
+    // Nothing changed: nothing is read again (a copy's own save stores its stamp too).
+    reloads.clear();
+    CheckForChanges(Files(), lock, desktop);
+    EXPECT_TRUE(reloads.empty());
+
+    Save("catagor.txt", "z");
+    CheckForChanges(Files(), lock, desktop);
+    EXPECT_EQ(reloads, std::vector<std::string>{"catagories"});
+    EXPECT_FALSE(lock.Held());
+    EXPECT_TRUE(desktop.Questions.empty());
+}
+
+TEST_F(ChangeWatchTest, StopsAtTheFirstMissingFile) {
+    Save("TimePrjs.txt", "x");
+    Save("catagor.txt", "y");
+    CheckForChanges(Files(), lock, desktop);  // no project file: nothing is looked at
+    EXPECT_TRUE(reloads.empty());
+    EXPECT_FALSE(timeProjectsTime);
+
+    Save("Projects.txt", "[Projects]\r\n0\r\n");
+    ::unlink(dir.File("TimePrjs.txt").c_str());
+    CheckForChanges(Files(), lock, desktop);  // no time projects: categories not looked at
+    EXPECT_EQ(reloads, std::vector<std::string>{"plan"});
+    EXPECT_FALSE(catagoryTime);
+}
+
+TEST_F(ChangeWatchTest, AsksBeforeDroppingUnsavedEdits) {
+    Save("Projects.txt", "[Projects]\r\n0\r\n");
+    CheckForChanges(Files(), lock, desktop);
+    reloads.clear();
+    std::optional<FileStamp> before = projectTime;
+
+    unsavedPlan = true;
+    Save("Projects.txt", "[Projects]\r\n1\r\n");
+    desktop.YesNoAnswers = {false};
+    CheckForChanges(Files(), lock, desktop);
+    ASSERT_EQ(desktop.Questions.size(), 1u);
+    EXPECT_EQ(desktop.Questions[0].Text, ReplaceUnsavedQuestion(dir.File("Projects.txt")));
+    EXPECT_TRUE(reloads.empty());
+    // Kept: the stamp stays old, so the next save finds the conflict and asks.
+    EXPECT_EQ(projectTime, before);
+
+    desktop.YesNoAnswers = {true};
+    CheckForChanges(Files(), lock, desktop);
+    EXPECT_EQ(reloads, std::vector<std::string>{"plan"});
+    EXPECT_EQ(projectTime, StampOf(dir.File("Projects.txt")));
+}
+
+TEST_F(ChangeWatchTest, GivingUpTheLockWaitEndsTheLookSilently) {
+    Save("Projects.txt", "[Projects]\r\n0\r\n");
+    FakeDesktop otherDesktop;
+    SharedFileLock other(otherDesktop, otherDesktop);
+    other.SetDataDir(dir.Path());
+    ASSERT_TRUE(other.AcquireFileLock());
+    desktop.YesNoAnswers = {true};
+    CheckForChanges(Files(), lock, desktop);
+    EXPECT_TRUE(reloads.empty());
+    EXPECT_TRUE(desktop.Messages.empty());
+}
