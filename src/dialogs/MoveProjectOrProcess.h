@@ -1,0 +1,32 @@
+#pragma once
+#include <optional>
+#include <string>
+
+#include "plan/Plan.h"
+
+namespace veldrin {
+
+// Which events a move concerns: all of a project (the overview), or of one of its
+// processes (the single-project view).
+struct MoveTarget {
+    int Project = 0;
+    std::optional<int> Process;
+};
+
+struct MoveTexts {
+    const char* SelectTitle;
+    const char* MoveTitle;
+    const char* Label;
+};
+MoveTexts MoveTextsFor(bool singleProjectView);
+
+inline constexpr const char* kNoEventsInThatProject = "No events in that project";
+
+// The earliest start among the concerned events; empty when there is none.
+std::optional<double> FirstUsedDate(const Plan& plan, const MoveTarget& target);
+
+// Shifts every concerned event by the same number of days, so lengths and gaps stay. No
+// collision test: the events of one row all move together and rows are apart.
+void MoveEvents(Plan& plan, const MoveTarget& target, double deltaDays);
+
+}  // namespace veldrin
