@@ -14,25 +14,11 @@
 #include "RatioReporter.h"
 #include "plan/DateText.h"
 #include "plan/ProjectFile.h"
+#include "support/SilentDesktop.h"
 
 using namespace veldrin;
 
 namespace {
-
-class QuietUi : public UserPrompts, public WaitUi {
-public:
-    void ShowMessage(const std::string&, MessageIcon) override {}
-    bool AskYesNo(const std::string&, MessageIcon) override { return false; }
-    Answer AskYesNoCancel(const std::string&, MessageIcon) override { return Answer::Cancel; }
-    std::optional<std::string> AskText(const std::string&, const std::string&, const std::string&) override {
-        return std::nullopt;
-    }
-    void Pause(int) override {}
-    void ProcessEvents() override {}
-    std::string StatusText() const override { return {}; }
-    void SetStatusText(const std::string&) override {}
-    void SetPointer(PointerShape) override {}
-};
 
 struct Fixture {
     RegionalSettings regional;
@@ -41,7 +27,7 @@ struct Fixture {
     std::string dir;
     std::string file;
     std::string bytes;
-    QuietUi ui;
+    veldrin::test::SilentDesktop ui;
     std::unique_ptr<SharedFileLock> lock;
 
     Fixture() {

@@ -37,20 +37,8 @@ public:
         for (char c : s) buf_[n_++] = c;
     }
     void Number(long long value, int minDigits) {
-        char digits[24];
-        char* end = digits + sizeof digits;
-        char* p = end;
-        bool negative = value < 0;
-        unsigned long long v = negative ? 0ULL - static_cast<unsigned long long>(value)
-                                        : static_cast<unsigned long long>(value);
-        do {
-            *--p = static_cast<char>('0' + v % 10);
-            v /= 10;
-        } while (v != 0);
-        while (end - p < minDigits) *--p = '0';
-        if (negative) *--p = '-';
-        if (sizeof buf_ - n_ < sizeof digits) Flush();
-        while (p < end) buf_[n_++] = *p++;
+        if (sizeof buf_ - n_ < 24) Flush();
+        n_ = static_cast<size_t>(WriteDecimal(buf_ + n_, value, minDigits) - buf_);
     }
     void Flush() {
         out_.append(buf_, n_);
@@ -132,6 +120,23 @@ std::optional<double> ParseDateIn(std::string_view s, std::string_view separator
 }
 
 }  // namespace
+
+char* WriteDecimal(char* dst, long long value, int minDigits) {
+    char digits[24];
+    char* end = digits + sizeof digits;
+    char* p = end;
+    bool negative = value < 0;
+    unsigned long long v = negative ? 0ULL - static_cast<unsigned long long>(value)
+                                    : static_cast<unsigned long long>(value);
+    do {
+        *--p = static_cast<char>('0' + v % 10);
+        v /= 10;
+    } while (v != 0);
+    while (end - p < minDigits && p > digits) *--p = '0';
+    if (negative) *dst++ = '-';
+    while (p < end) *dst++ = *p++;
+    return dst;
+}
 
 void AppendDecimal(std::string& out, long long value) { AppendNumber(out, value, 1); }
 

@@ -56,6 +56,8 @@ std::optional<double> ParseDate(std::string_view text, const RegionalSettings& r
 
 // Appends a decimal integer, as every number of the text files is written.
 void AppendDecimal(std::string& out, long long value);
+// Writes it at dst (room for 21 characters) with at least minDigits digits; returns the end.
+char* WriteDecimal(char* dst, long long value, int minDigits = 1);
 
 // A decimal integer with an optional sign, as every number of the text files is written.
 std::optional<long long> ParseInteger(std::string_view text);

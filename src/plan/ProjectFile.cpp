@@ -22,22 +22,7 @@ public:
         std::memcpy(p, text.data(), text.size());
         EndLine(p + text.size());
     }
-    void Number(long long value) {
-        char* p = Room(24);
-        char digits[22];
-        char* end = digits + sizeof digits;
-        char* d = end;
-        bool negative = value < 0;
-        unsigned long long v = negative ? 0ULL - static_cast<unsigned long long>(value)
-                                        : static_cast<unsigned long long>(value);
-        do {
-            *--d = static_cast<char>('0' + v % 10);
-            v /= 10;
-        } while (v != 0);
-        if (negative) *p++ = '-';
-        while (d < end) *p++ = *d++;
-        EndLine(p);
-    }
+    void Number(long long value) { EndLine(WriteDecimal(Room(24), value)); }
     void Date(const DateText& dates, double day) {
         size_t length = 0;
         if (const char* text = dates.CachedText(day, length)) {

@@ -5,34 +5,14 @@
 #include <string>
 
 #include "plan/SharedFileLock.h"
-
-namespace {
-
-class SilentUi : public veldrin::UserPrompts, public veldrin::WaitUi {
-public:
-    void ShowMessage(const std::string&, veldrin::MessageIcon) override {}
-    bool AskYesNo(const std::string&, veldrin::MessageIcon) override { return false; }
-    veldrin::Answer AskYesNoCancel(const std::string&, veldrin::MessageIcon) override {
-        return veldrin::Answer::Cancel;
-    }
-    std::optional<std::string> AskText(const std::string&, const std::string&, const std::string&) override {
-        return std::nullopt;
-    }
-    void Pause(int) override {}
-    void ProcessEvents() override {}
-    std::string StatusText() const override { return {}; }
-    void SetStatusText(const std::string&) override {}
-    void SetPointer(veldrin::PointerShape) override {}
-};
-
-}  // namespace
+#include "support/SilentDesktop.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::cerr << "usage: lock_holder DATADIR\n";
         return 2;
     }
-    SilentUi ui;
+    veldrin::test::SilentDesktop ui;
     veldrin::SharedFileLock lock(ui, ui);
     lock.SetDataDir(argv[1]);
     lock.AcquireFileLock();
