@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "categories/CategoryTable.h"
 #include "plan/DateText.h"
 #include "plan/FileStamp.h"
 #include "plan/Plan.h"
@@ -33,6 +34,8 @@ struct AppState {
     // whenever Regional changes, since it keeps a reference to it.
     RegionalSettings Regional;
     std::unique_ptr<DateText> Dates;
+
+    CategoryTable Catagories;
 };
 
 }  // namespace veldrin

@@ -1,0 +1,120 @@
+#include "categories/CategoryTable.h"
+
+#include <limits>
+
+#include "plan/AtomicFile.h"
+#include "plan/DateText.h"
+#include "plan/SharedPaths.h"
+#include "plan/TextLines.h"
+
+namespace veldrin {
+
+CatagoryEntry DefaultCatagory(int index) {
+    switch (index) {
+    case 0: return {"Programming", 255};
+    case 1: return {"Graphics", 16711680};
+    case 2: return {"Debugging", 16776960};
+    case 3: return {"Betatesting", 8388608};
+    default: {
+        // From pure green at 4 towards red at 50, five steps per entry.
+        int k = index - 4;
+        return {"<empty>", ColorOfRgb(5 * k, 255 - 5 * k, 0)};
+    }
+    }
+}
+
+void CategoryTable::SetDefaults() {
+    for (int i = 0; i < kCatagoryCount; ++i) entries_[static_cast<size_t>(i)] = DefaultCatagory(i);
+}
+
+std::string FormatCatagoryFile(const CategoryTable& table) {
+    std::string out;
+    out.reserve(2048);
+    out += kCatagoryFileHeader;
+    out += "\r\n";
+    for (int i = 0; i < kCatagoryCount; ++i) {
+        out += table[i].Name;
+        out += "\r\n";
+        AppendDecimal(out, table[i].Color);
+        out += "\r\n";
+    }
+    return out;
+}
+
+CatagoryParse ParseCatagoryFile(std::string_view bytes, CategoryTable& table) {
+    CatagoryParse result;
+    table.SetDefaults();
+    LineReader in(bytes);
+    in.Skip(1);  // the header is not compared
+    int line = 1;
+    for (int i = 0; i < kCatagoriesRead; ++i) {
+        // The name is stored before its colour is known to be good: a broken pair keeps
+        // the name it read, as the entries before it keep theirs.
+        table[i].Name = in.Next();
+        line += 2;
+        auto color = ParseInteger(in.Next());
+        if (!color || *color < std::numeric_limits<std::int32_t>::min() ||
+            *color > std::numeric_limits<std::int32_t>::max()) {
+            result.BadLine = line;
+            return result;
+        }
+        table[i].Color = static_cast<std::int32_t>(*color);
+        result.EntriesRead = i + 1;
+    }
+    return result;
+}
+
+std::string CatagoryFilePath(const std::string& dataDir) { return SharedFilePath(dataDir, kCatagoryFileName); }
+
+CatagoryLoad InitCatagories(CategoryTable& table, const std::string& dataDir, SharedFileLock& lock) {
+    CatagoryLoad result;
+    LockHold hold(lock);
+    if (!hold.Ok()) {
+        result.Status = CatagoryLoad::Status::GaveUp;
+        return result;
+    }
+    table.SetDefaults();
+    const std::string path = CatagoryFilePath(dataDir);
+    if (!FileExists(path)) return result;
+    std::string bytes;
+    if (!ReadWholeFile(path, bytes)) {
+        result.Status = CatagoryLoad::Status::Unreadable;
+        result.Message = "The catagory file " + path + " could not be read. The default catagories are used.";
+    } else {
+        CatagoryParse parsed = ParseCatagoryFile(bytes, table);
+        if (parsed.BadLine) {
+            result.Status = CatagoryLoad::Status::Malformed;
+            result.Message = "The catagory file " + path + " has no valid colour on line " +
+                             std::to_string(*parsed.BadLine) + ". " + std::to_string(parsed.EntriesRead) +
+                             " catagories were read; the others keep their defaults.";
+        } else {
+            result.Status = CatagoryLoad::Status::Read;
+        }
+    }
+    result.Stamp = StampOf(path);
+    return result;
+}
+
+CatagorySave SaveCatagories(const CategoryTable& table, bool force, bool autoSave, const std::string& dataDir,
+                            SharedFileLock& lock) {
+    CatagorySave result;
+    if (!force && !autoSave) return result;
+    const std::string path = CatagoryFilePath(dataDir);
+    LockHold hold(lock);
+    if (!hold.Ok()) {
+        result.Failed = true;
+        result.Message = "The catagory file " + path + " was not saved: the data directory cannot be reached.";
+        return result;
+    }
+    WriteOutcome written = WriteFileAtomically(path, FormatCatagoryFile(table));
+    if (!written.Ok) {
+        result.Failed = true;
+        result.Message = "The catagory file " + path + " could not be saved (" + written.Error +
+                         "). The file keeps its former contents; your changes are still in memory.";
+    }
+    result.Written = written.Ok;
+    result.Stamp = StampOf(path);
+    return result;
+}
+
+}  // namespace veldrin
