@@ -5,6 +5,7 @@
 #include "plan/AtomicFile.h"
 #include "plan/DateText.h"
 #include "plan/SharedPaths.h"
+#include "plan/SharedSave.h"
 #include "plan/TextLines.h"
 
 namespace veldrin {
@@ -96,24 +97,26 @@ CatagoryLoad InitCatagories(CategoryTable& table, const std::string& dataDir, Sh
 }
 
 CatagorySave SaveCatagories(const CategoryTable& table, bool force, bool autoSave, const std::string& dataDir,
-                            SharedFileLock& lock) {
+                            SharedFileLock& lock, const std::optional<SaveGuard>& guard) {
     CatagorySave result;
     if (!force && !autoSave) return result;
     const std::string path = CatagoryFilePath(dataDir);
-    LockHold hold(lock);
-    if (!hold.Ok()) {
-        result.Failed = true;
-        result.Message = "The catagory file " + path + " was not saved: the data directory cannot be reached.";
-        return result;
+    SharedSaveResult saved = SaveSharedFile(path, FormatCatagoryFile(table), lock,
+                                            guard ? guard->LastSeen : std::nullopt, !guard || guard->Overwrite);
+    result.Stamp = saved.Stamp;
+    switch (saved.Status) {
+        case SharedSaveResult::Status::Written: result.Written = true; break;
+        case SharedSaveResult::Status::Conflict: result.Conflict = true; break;
+        case SharedSaveResult::Status::GaveUp:
+            result.Failed = true;
+            result.Message = "The catagory file " + path + " was not saved: the data directory cannot be reached.";
+            break;
+        case SharedSaveResult::Status::Failed:
+            result.Failed = true;
+            result.Message = "The catagory file " + path + " could not be saved (" + saved.Error +
+                             "). The file keeps its former contents; your changes are still in memory.";
+            break;
     }
-    WriteOutcome written = WriteFileAtomically(path, FormatCatagoryFile(table));
-    if (!written.Ok) {
-        result.Failed = true;
-        result.Message = "The catagory file " + path + " could not be saved (" + written.Error +
-                         "). The file keeps its former contents; your changes are still in memory.";
-    }
-    result.Written = written.Ok;
-    result.Stamp = StampOf(path);
     return result;
 }
 

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "plan/FileStamp.h"
+#include "plan/ProjectFile.h"
 #include "plan/SharedFileLock.h"
 
 namespace veldrin {
@@ -94,12 +95,15 @@ CatagoryLoad InitCatagories(CategoryTable& table, const std::string& dataDir, Sh
 struct CatagorySave {
     bool Written = false;  // false also when Auto save kept it from writing
     bool Failed = false;
+    bool Conflict = false;  // another user saved since the guard's stamp; nothing was written
     std::string Message;  // for the user when Failed
     std::optional<FileStamp> Stamp;
 };
 
-// Writes catagor.txt under the lock; with force false only when Auto save is on.
+// Writes catagor.txt under the lock; with force false only when Auto save is on. With a
+// guard it stops with Conflict rather than write over another user's save unseen.
 CatagorySave SaveCatagories(const CategoryTable& table, bool force, bool autoSave,
-                            const std::string& dataDir, SharedFileLock& lock);
+                            const std::string& dataDir, SharedFileLock& lock,
+                            const std::optional<SaveGuard>& guard = std::nullopt);
 
 }  // namespace veldrin

@@ -234,3 +234,19 @@ TEST_F(CategoryFileTest, SavedEditsComeBackAtTheNextLoad) {
     EXPECT_EQ(other[5], table[5]);
     EXPECT_EQ(other[50], DefaultCatagory(50));
 }
+
+TEST_F(CategoryFileTest, GuardedSaveRefusesToWriteOverAnotherUsersSave) {
+    ASSERT_TRUE(SaveCatagories(table, true, true, dir.Path(), lock).Written);
+    std::optional<FileStamp> seen = StampOf(file);
+    WriteFile(file, FileOfPairs(51));  // another copy saved since
+    table[0].Name = "Mine";
+    CatagorySave saved = SaveCatagories(table, true, true, dir.Path(), lock, SaveGuard{seen, false});
+    EXPECT_TRUE(saved.Conflict);
+    EXPECT_FALSE(saved.Written);
+    EXPECT_EQ(ReadFile(file), FileOfPairs(51));
+
+    saved = SaveCatagories(table, true, true, dir.Path(), lock, SaveGuard{seen, true});
+    EXPECT_TRUE(saved.Written);
+    EXPECT_EQ(ReadFile(file), FormatCatagoryFile(table));
+    EXPECT_EQ(saved.Stamp, StampOf(file));
+}
