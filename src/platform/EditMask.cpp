@@ -1,0 +1,324 @@
+#include "platform/EditMask.h"
+
+namespace veldrin {
+
+namespace {
+
+size_t SequenceLength(unsigned char lead) {
+    if (lead < 0x80) return 1;
+    if ((lead & 0xE0) == 0xC0) return 2;
+    if ((lead & 0xF0) == 0xE0) return 3;
+    if ((lead & 0xF8) == 0xF0) return 4;
+    return 1;
+}
+
+bool IsAsciiDigit(std::string_view ch) { return ch.size() == 1 && ch[0] >= '0' && ch[0] <= '9'; }
+
+bool IsAsciiLetter(std::string_view ch) {
+    if (ch.size() != 1) return false;
+    char c = ch[0];
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+std::string FirstCharacterOr(const std::string& text, const char* fallback) {
+    std::vector<std::string> chars = SplitCharacters(text);
+    return chars.empty() ? std::string(fallback) : chars.front();
+}
+
+}  // namespace
+
+std::vector<std::string> SplitCharacters(std::string_view text) {
+    std::vector<std::string> out;
+    size_t i = 0;
+    while (i < text.size()) {
+        size_t n = SequenceLength(static_cast<unsigned char>(text[i]));
+        if (i + n > text.size()) n = 1;
+        for (size_t k = 1; k < n; ++k)
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) n = 1;
+        out.emplace_back(text.substr(i, n));
+        i += n;
+    }
+    return out;
+}
+
+EditMask::EditMask(std::string_view mask, const RegionalSettings& regional) {
+    // The trailing fields are fixed in form: ";" then one blank character, and before
+    // that ";0" or ";1". What remains is the mask itself.
+    if (mask.size() >= 2 && mask[mask.size() - 2] == ';') {
+        blank_ = mask.back();
+        mask.remove_suffix(2);
+        if (mask.size() >= 2 && mask[mask.size() - 2] == ';' &&
+            (mask.back() == '0' || mask.back() == '1')) {
+            saveLiterals_ = mask.back() == '1';
+            mask.remove_suffix(2);
+        }
+    }
+    const std::string dateSeparator = FirstCharacterOr(regional.DateSeparator, "/");
+    const std::string timeSeparator = FirstCharacterOr(regional.TimeSeparator, ":");
+
+    Case caseMode = Case::AsTyped;
+    std::vector<std::string> chars = SplitCharacters(mask);
+    for (size_t i = 0; i < chars.size(); ++i) {
+        const std::string& c = chars[i];
+        auto input = [&](Kind kind, bool required) {
+            Slot slot;
+            slot.kind = kind;
+            slot.required = required;
+            slot.caseMode = caseMode;
+            slots_.push_back(slot);
+        };
+        auto literal = [&](std::string text) {
+            Slot slot;
+            slot.literal = std::move(text);
+            slots_.push_back(slot);
+        };
+        if (c == "!") {
+            fillFromRight_ = true;
+        } else if (c == ">") {
+            caseMode = Case::Upper;
+        } else if (c == "<") {
+            if (i + 1 < chars.size() && chars[i + 1] == ">") {
+                caseMode = Case::AsTyped;
+                ++i;
+            } else {
+                caseMode = Case::Lower;
+            }
+        } else if (c == "\\") {
+            if (i + 1 < chars.size()) literal(chars[++i]);
+        } else if (c == "0") {
+            input(Kind::Digit, true);
+        } else if (c == "9") {
+            input(Kind::Digit, false);
+        } else if (c == "#") {
+            input(Kind::DigitSign, false);
+        } else if (c == "L") {
+            input(Kind::Letter, true);
+        } else if (c == "l") {
+            input(Kind::Letter, false);
+        } else if (c == "A") {
+            input(Kind::AlphaNum, true);
+        } else if (c == "a") {
+            input(Kind::AlphaNum, false);
+        } else if (c == "C") {
+            input(Kind::Any, true);
+        } else if (c == "c") {
+            input(Kind::Any, false);
+        } else if (c == "/") {
+            literal(dateSeparator);
+        } else if (c == ":") {
+            literal(timeSeparator);
+        } else {
+            literal(c);
+        }
+    }
+}
+
+bool EditMask::IsLiteral(size_t index) const {
+    return index < slots_.size() && slots_[index].kind == Kind::Literal;
+}
+
+bool EditMask::IsRequired(size_t index) const {
+    return index < slots_.size() && slots_[index].kind != Kind::Literal && slots_[index].required;
+}
+
+std::string EditMask::Fold(size_t index, std::string_view ch) const {
+    std::string out(ch);
+    if (out.size() != 1) return out;
+    char& c = out[0];
+    switch (slots_[index].caseMode) {
+        case Case::Upper:
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+            break;
+        case Case::Lower:
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+            break;
+        case Case::AsTyped:
+            break;
+    }
+    return out;
+}
+
+bool EditMask::Accepts(size_t index, std::string_view ch) const {
+    if (index >= slots_.size() || ch.empty()) return false;
+    const Slot& slot = slots_[index];
+    switch (slot.kind) {
+        case Kind::Literal: return false;
+        case Kind::Digit: return IsAsciiDigit(ch);
+        case Kind::DigitSign: return IsAsciiDigit(ch) || ch == "+" || ch == "-";
+        case Kind::Letter: return IsAsciiLetter(ch);
+        case Kind::AlphaNum: return IsAsciiLetter(ch) || IsAsciiDigit(ch);
+        case Kind::Any: return static_cast<unsigned char>(ch[0]) >= 0x20;
+    }
+    return false;
+}
+
+EditMask::Cells EditMask::EmptyCells() const {
+    Cells cells(slots_.size());
+    for (size_t i = 0; i < slots_.size(); ++i)
+        if (slots_[i].kind == Kind::Literal) cells[i] = slots_[i].literal;
+    return cells;
+}
+
+EditMask::Cells EditMask::CellsFromText(std::string_view text) const {
+    Cells cells = EmptyCells();
+    std::vector<std::string> chars = SplitCharacters(text);
+    const std::string blank(1, blank_);
+    size_t i = 0, j = 0;
+    while (i < slots_.size() && j < chars.size()) {
+        if (slots_[i].kind == Kind::Literal) {
+            if (chars[j] == slots_[i].literal) ++j;
+            ++i;
+            continue;
+        }
+        size_t groupEnd = i;
+        while (groupEnd < slots_.size() && slots_[groupEnd].kind != Kind::Literal) ++groupEnd;
+        const std::string* closing = groupEnd < slots_.size() ? &slots_[groupEnd].literal : nullptr;
+        Cells taken;
+        bool closedEarly = false;
+        while (i + taken.size() < groupEnd && j < chars.size()) {
+            const std::string& c = chars[j];
+            size_t k = i + taken.size();
+            if (closing && c == *closing) {
+                closedEarly = true;
+                break;
+            }
+            if (c == " " || c == blank) taken.emplace_back();
+            else if (Accepts(k, c)) taken.push_back(Fold(k, c));
+            else {
+                ++j;
+                continue;
+            }
+            ++j;
+        }
+        size_t offset = (fillFromRight_ && closedEarly) ? groupEnd - i - taken.size() : 0;
+        for (size_t t = 0; t < taken.size(); ++t) cells[i + offset + t] = taken[t];
+        i = groupEnd;
+    }
+    return cells;
+}
+
+std::string EditMask::DisplayOf(const Cells& cells) const {
+    std::string out;
+    for (size_t i = 0; i < slots_.size() && i < cells.size(); ++i)
+        if (cells[i].empty()) out.push_back(blank_);
+        else out += cells[i];
+    return out;
+}
+
+std::string EditMask::TextOf(const Cells& cells) const {
+    std::string out;
+    for (size_t i = 0; i < slots_.size() && i < cells.size(); ++i) {
+        if (slots_[i].kind == Kind::Literal) {
+            if (saveLiterals_) out += slots_[i].literal;
+        } else if (cells[i].empty()) {
+            out.push_back(' ');
+        } else {
+            out += cells[i];
+        }
+    }
+    return out;
+}
+
+bool EditMask::Complete(const Cells& cells) const {
+    for (size_t i = 0; i < slots_.size(); ++i)
+        if (IsRequired(i) && (i >= cells.size() || cells[i].empty())) return false;
+    return true;
+}
+
+size_t EditMask::NextInput(size_t from) const {
+    while (from < slots_.size() && slots_[from].kind == Kind::Literal) ++from;
+    return from;
+}
+
+size_t EditMask::SkipLiterals(size_t from) const { return NextInput(from); }
+
+bool EditMask::ClearRange(Cells& cells, size_t from, size_t to) const {
+    bool changed = false;
+    for (size_t i = from; i < to && i < slots_.size(); ++i) {
+        if (slots_[i].kind != Kind::Literal && !cells[i].empty()) {
+            cells[i].clear();
+            changed = true;
+        }
+    }
+    return changed;
+}
+
+bool EditMask::AlignGroupRight(Cells& cells, size_t cursor, size_t groupEnd) const {
+    // Only a group typed from its start and closed early: "1/" becomes " 1/", as the
+    // same text set by the program would.
+    size_t groupStart = cursor;
+    while (groupStart > 0 && slots_[groupStart - 1].kind != Kind::Literal) --groupStart;
+    for (size_t i = cursor; i < groupEnd; ++i)
+        if (!cells[i].empty()) return false;
+    size_t shift = groupEnd - cursor;
+    if (shift == 0 || cursor == groupStart) return false;
+    for (size_t i = cursor; i-- > groupStart;) {
+        cells[i + shift] = cells[i];
+        cells[i].clear();
+    }
+    return true;
+}
+
+bool EditMask::Type(Cells& cells, size_t& cursor, size_t selStart, size_t selEnd,
+                    std::string_view text) const {
+    if (cells.size() != slots_.size()) cells = EmptyCells();
+    bool changed = false;
+    if (selStart < selEnd) {
+        changed = ClearRange(cells, selStart, selEnd);
+        cursor = selStart;
+    }
+    if (cursor > slots_.size()) cursor = slots_.size();
+    for (const std::string& ch : SplitCharacters(text)) {
+        // Typing a separator moves to the group after it; typed right after the cursor
+        // skipped that separator by itself, it is simply taken as already there.
+        if (cursor > 0 && slots_[cursor - 1].kind == Kind::Literal &&
+            slots_[cursor - 1].literal == ch)
+            continue;
+        size_t literalAt = cursor;
+        while (literalAt < slots_.size() && slots_[literalAt].kind != Kind::Literal) ++literalAt;
+        if (literalAt < slots_.size() && slots_[literalAt].literal == ch) {
+            if (fillFromRight_) changed |= AlignGroupRight(cells, cursor, literalAt);
+            cursor = SkipLiterals(literalAt + 1);
+            continue;
+        }
+        size_t n = NextInput(cursor);
+        if (n >= slots_.size()) break;
+        if (ch == " " && !slots_[n].required) {
+            if (!cells[n].empty()) changed = true;
+            cells[n].clear();
+        } else if (Accepts(n, ch)) {
+            std::string folded = Fold(n, ch);
+            if (cells[n] != folded) changed = true;
+            cells[n] = std::move(folded);
+        } else {
+            continue;
+        }
+        cursor = SkipLiterals(n + 1);
+    }
+    return changed;
+}
+
+bool EditMask::Erase(Cells& cells, size_t& cursor, size_t selStart, size_t selEnd,
+                     bool forward) const {
+    if (cells.size() != slots_.size()) cells = EmptyCells();
+    if (selStart < selEnd) {
+        cursor = selStart;
+        return ClearRange(cells, selStart, selEnd);
+    }
+    if (cursor > slots_.size()) cursor = slots_.size();
+    if (forward) {
+        size_t n = NextInput(cursor);
+        if (n >= slots_.size()) return false;
+        return ClearRange(cells, n, n + 1);
+    }
+    size_t p = cursor;
+    while (p > 0 && slots_[p - 1].kind == Kind::Literal) --p;
+    if (p == 0) {
+        cursor = 0;
+        return false;
+    }
+    cursor = p - 1;
+    return ClearRange(cells, p - 1, p);
+}
+
+}  // namespace veldrin

@@ -1,0 +1,85 @@
+#pragma once
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/RegionalSettings.h"
+
+namespace veldrin {
+
+// The edit masks of the program's typed fields, written as "mask;save;blank", for example
+// "!99/99/00;1;_". In the mask part:
+//   0 digit required      9 digit or blank       # digit, sign or blank
+//   L letter required     l letter or blank
+//   A letter/digit req.   a letter/digit or blank
+//   C any character req.  c any character or blank
+//   > upper case from here on, < lower case, <> case as typed
+//   / the date separator of the regional settings, : the time separator
+//   \x the character x as a literal; any other character is a literal
+//   ! a group that receives fewer characters than it holds is filled from the right
+// "save" 1 keeps the literals in the text handed out, 0 leaves them out; "blank" is the
+// character shown in an empty position. A text handed out has one character per position:
+// an empty position is a space.
+//
+// Positions are cells of one character each (a UTF-8 sequence of one code point), so a cell
+// index is also the character index of a line edit showing the mask.
+class EditMask {
+public:
+    using Cells = std::vector<std::string>;  // "" marks an empty input position
+
+    EditMask() = default;
+    EditMask(std::string_view mask, const RegionalSettings& regional);
+
+    bool Empty() const { return slots_.empty(); }
+    size_t Size() const { return slots_.size(); }
+    bool IsLiteral(size_t index) const;
+    bool IsRequired(size_t index) const;
+    char Blank() const { return blank_; }
+    bool SavesLiterals() const { return saveLiterals_; }
+
+    // Whether ch (one character) may stand in input position index; case is applied first.
+    bool Accepts(size_t index, std::string_view ch) const;
+
+    Cells EmptyCells() const;
+    // Places a text as a program would set it: characters fill the input positions in order,
+    // a literal of the mask met in the text closes the group it ends, a space or the blank
+    // character leaves its position empty, and what does not fit or is not accepted is dropped.
+    Cells CellsFromText(std::string_view text) const;
+    std::string DisplayOf(const Cells& cells) const;  // empty positions as the blank character
+    std::string TextOf(const Cells& cells) const;     // empty positions as spaces
+    bool Complete(const Cells& cells) const;           // every required position filled
+
+    // Typing and erasing on the cells, with the selection [selStart, selEnd) and the cursor,
+    // both in cells. Each returns whether the cells changed; the cursor is moved as a user
+    // expects (past the typed character and any literal after it).
+    bool Type(Cells& cells, size_t& cursor, size_t selStart, size_t selEnd,
+              std::string_view text) const;
+    bool Erase(Cells& cells, size_t& cursor, size_t selStart, size_t selEnd, bool forward) const;
+
+private:
+    enum class Kind { Literal, Digit, DigitSign, Letter, AlphaNum, Any };
+    enum class Case { AsTyped, Upper, Lower };
+    struct Slot {
+        Kind kind = Kind::Literal;
+        bool required = false;
+        Case caseMode = Case::AsTyped;
+        std::string literal;
+    };
+
+    std::string Fold(size_t index, std::string_view ch) const;
+    bool ClearRange(Cells& cells, size_t from, size_t to) const;
+    bool AlignGroupRight(Cells& cells, size_t cursor, size_t groupEnd) const;
+    size_t NextInput(size_t from) const;  // Size() when none
+    size_t SkipLiterals(size_t from) const;
+
+    std::vector<Slot> slots_;
+    bool saveLiterals_ = true;
+    bool fillFromRight_ = false;
+    char blank_ = '_';
+};
+
+// Splits UTF-8 text into its characters (code points); a broken sequence counts as one byte.
+std::vector<std::string> SplitCharacters(std::string_view text);
+
+}  // namespace veldrin

@@ -1,0 +1,60 @@
+#pragma once
+#include <QLineEdit>
+#include <QString>
+
+#include "platform/EditMask.h"
+#include "platform/RegionalSettings.h"
+
+class QContextMenuEvent;
+class QDropEvent;
+class QInputMethodEvent;
+class QKeyEvent;
+class QMouseEvent;
+
+namespace veldrin {
+
+// A line edit under one of the program's edit masks (see EditMask). It hands out the text as
+// the program reads it: one character per position, literals kept, empty positions as
+// spaces. Only the user's own typing marks it modified; text set by the program does not.
+// Without a mask it is a plain line edit with the same interface.
+class TMaskEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit TMaskEdit(QWidget* parent = nullptr);
+
+    void SetEditMask(const QString& mask, const RegionalSettings& regional);
+    QString Text() const;
+    void SetText(const QString& text);
+    bool Modified() const { return modified_; }
+    void SetModified(bool modified) { modified_ = modified; }
+    // Every required position of the mask is filled.
+    bool Complete() const;
+    const EditMask& Mask() const { return mask_; }
+
+signals:
+    // Every change of the text, by the user or by the program.
+    void Changed();
+    void DoubleClicked();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void Show(int cursor);
+    void UserType(const QString& text);
+    void UserErase(bool forward);
+    void PasteFromClipboard();
+    void CutToClipboard();
+    size_t SelectionStart() const;
+    size_t SelectionEnd() const;
+
+    EditMask mask_;
+    EditMask::Cells cells_;
+    bool modified_ = false;
+};
+
+}  // namespace veldrin
