@@ -4,10 +4,17 @@
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
+    // The settings and the per-user data directory are found by these two names.
     QApplication::setOrganizationName(QStringLiteral("Quillmere"));
     QApplication::setApplicationName(QStringLiteral("Veldrin"));
     QApplication::setApplicationDisplayName(QStringLiteral("Veldrin"));
+
     veldrin::TForm1 window;
+    // Left without finishing the first-run wizard: end, leaving no settings behind.
+    if (!window.FormCreate()) return 0;
+    window.CreateDialogs();
     window.show();
-    return QApplication::exec();
+    int code = QApplication::exec();
+    window.FormDestroy();
+    return code;
 }

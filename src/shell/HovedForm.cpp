@@ -1,10 +1,577 @@
 #include "shell/HovedForm.h"
 
-namespace veldrin {
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QShowEvent>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QVariant>
+#include <cstdlib>
 
-TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
-    setWindowTitle(QStringLiteral("Veldrin"));
-    resize(536, 369);
+#include "plan/DayNumber.h"
+#include "plan/ProjectFile.h"
+#include "plan/SharedPaths.h"
+#include "platform/QtConvert.h"
+#include "platform/QtDesktop.h"
+#include "platform/QtRegional.h"
+#include "shell/ConfigureUnit.h"
+#include "shell/QtSettingsStore.h"
+#include "shell/Startup.h"
+
+namespace veldrin {
+namespace {
+
+const char* const kHelpTopicProperty = "veldrinHelpTopic";
+
+const QString kProjectFilter = QStringLiteral("Project Files (*.txt *.TXT);;All files (*)");
+const QString kNewProjectFilter = QStringLiteral("Project files (*.txt);;All files (*)");
+
+}  // namespace
+
+// Holds the Appointments page's settings until that page takes them over.
+class TForm1::HeldAppointmentSettings : public AppointmentSettingsLink {
+public:
+    bool DisplayMessage() const override { return display_; }
+    void SetDisplayMessage(bool on) override { display_ = on; }
+    bool PlaySound() const override { return play_; }
+    void SetPlaySound(bool on) override { play_ = on; }
+    std::string SoundToPlay() const override { return sound_; }
+    void SetSoundToPlay(const std::string& path) override { sound_ = path; }
+    std::array<int, 3> ColumnWidths() const override { return widths_; }
+    void SetColumnWidths(const std::array<int, 3>& widths) override { widths_ = widths; }
+
+private:
+    bool display_ = false;
+    bool play_ = false;
+    std::string sound_;
+    std::array<int, 3> widths_ = kDefaultColumnWidths;
+};
+
+TForm1::TForm1(const TForm1Services& services, QWidget* parent) : QMainWindow(parent) {
+    if (!services.Prompts || !services.Wait || !services.Time) desktop_ = std::make_unique<QtDesktop>();
+    prompts_ = services.Prompts ? services.Prompts : desktop_.get();
+    wait_ = services.Wait ? services.Wait : desktop_.get();
+    clock_ = services.Time ? services.Time : desktop_.get();
+    if (!services.Settings) ownSettings_ = std::make_unique<QtSettingsStore>();
+    settings_ = services.Settings ? services.Settings : ownSettings_.get();
+
+    lock_ = std::make_unique<SharedFileLock>(*prompts_, *wait_);
+    lock_->SetGiveUpHandler([this] { EndAtOnce(); });
+
+    heldAppointmentSettings_ = std::make_unique<HeldAppointmentSettings>();
+    appointmentSettings_ = heldAppointmentSettings_.get();
+
+    OpenHelpUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+    EndProgram = [](int code) { std::_Exit(code); };
+    RunWizard = [this] { return RunFirstRunWizard(); };
+
+    state_.Regional = RegionalFromLocale(QLocale::system());
+    state_.Dates = std::make_unique<DateText>(state_.Regional, DecodeDate(clock_->Now()).Year);
+
+    setWindowTitle(QStringLiteral("Veldrin - Overview"));
+    BuildMenus();
+    BuildPages();
+    BuildStatusBar();
+    resize(kStartWidth, kStartHeight);
+    setMinimumSize(538, 366);
+
+    if (desktop_) {
+        desktop_->SetParentWidget(this);
+        desktop_->SetStatusPanel(statusPanels_[0]);
+    }
+    // The window sees every key before the control that has the focus.
+    qApp->installEventFilter(this);
+}
+
+TForm1::~TForm1() {
+    if (qApp) qApp->removeEventFilter(this);
+}
+
+void TForm1::BuildMenus() {
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    reload_ = file->addAction(QStringLiteral("Reload"));
+    reload_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+    save_ = file->addAction(QStringLiteral("Save"));
+    save_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    file->addSeparator();
+    print_ = file->addAction(QStringLiteral("Print"));
+    print_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    print_->setEnabled(false);
+
+    QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
+    const char* scales[4] = {"Scale smallest", "Scale 50%", "Scale 75%", "Scale 100%"};
+    for (size_t i = 0; i < 4; ++i) scales_[i] = view->addAction(QString::fromLatin1(scales[i]));
+
+    QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
+    contents_ = help->addAction(QStringLiteral("Contents"));
+    connect(contents_, &QAction::triggered, this, &TForm1::Verysoon1Click);
+}
+
+void TForm1::BuildPages() {
+    pageControl_ = new QTabWidget(this);
+    pageControl_->setObjectName(QStringLiteral("PageControl1"));
+    const char* titles[5] = {"Projects", "Catagories", "Time management", "Appointments", "Options"};
+    for (size_t i = 0; i < 5; ++i) {
+        auto* page = new QWidget(pageControl_);
+        auto* layout = new QVBoxLayout(page);
+        layout->setContentsMargins(0, 0, 0, 0);
+        pages_[i] = page;
+        pageControl_->addTab(page, QString::fromLatin1(titles[i]));
+    }
+    BuildOptionsPage(pages_[OptionsPageIndex]);
+    setCentralWidget(pageControl_);
+    connect(pageControl_, &QTabWidget::currentChanged, this, &TForm1::PageControl1Change);
+}
+
+QVBoxLayout* TForm1::PageLayout(Page page) const {
+    return static_cast<QVBoxLayout*>(pages_[static_cast<size_t>(page)]->layout());
+}
+
+void TForm1::BuildStatusBar() {
+    const int widths[3] = {180, 180, 120};
+    for (size_t i = 0; i < 3; ++i) {
+        auto* panel = new QLabel(statusBar());
+        panel->setFixedWidth(widths[i]);
+        panel->setFrameShape(QFrame::StyledPanel);
+        panel->setFrameShadow(QFrame::Sunken);
+        statusPanels_[i] = panel;
+        statusBar()->addWidget(panel);
+    }
+}
+
+void TForm1::BuildOptionsPage(QWidget* page) {
+    auto* options = new QGroupBox(QStringLiteral("Options"), page);
+    PageLayout(OptionsPageIndex)->addWidget(options);
+    auto* grid = new QGridLayout(options);
+
+    radioGroup1_ = new QGroupBox(QStringLiteral("Initial view mode"), options);
+    auto* radios = new QGridLayout(radioGroup1_);
+    const char* items[4] = {"One week", "Two week", "One month", "Three monts"};
+    for (size_t i = 0; i < 4; ++i) {
+        radioItems_[i] = new QRadioButton(QString::fromLatin1(items[i]), radioGroup1_);
+        // Two columns, filled top to bottom.
+        radios->addWidget(radioItems_[i], static_cast<int>(i % 2), static_cast<int>(i / 2));
+    }
+    radioItems_[2]->setChecked(true);
+    SetHelpTopic(radioGroup1_, 22);
+    grid->addWidget(radioGroup1_, 0, 0);
+
+    auto* misc = new QGroupBox(QStringLiteral("Misc"), options);
+    auto* miscLayout = new QVBoxLayout(misc);
+    checkBox2_ = new QCheckBox(QStringLiteral("Start"), misc);
+    miscLayout->addWidget(checkBox2_);
+    miscLayout->addWidget(new QLabel(QStringLiteral("minimized"), misc));
+    miscLayout->addStretch();
+    grid->addWidget(misc, 0, 1);
+    connect(checkBox2_, &QCheckBox::clicked, this, &TForm1::CheckBox2Click);
+
+    auto* files = new QGroupBox(QStringLiteral("File management"), options);
+    auto* filesLayout = new QGridLayout(files);
+    filesLayout->addWidget(new QLabel(QStringLiteral("Location of shared project file:"), files), 0, 0, 1, 2);
+    edit9_ = new QLineEdit(files);
+    edit9_->setObjectName(QStringLiteral("Edit9"));
+    edit9_->setReadOnly(true);
+    edit9_->setToolTip(QStringLiteral("Double click to browse for project data file"));
+    edit9_->installEventFilter(this);
+    SetHelpTopic(edit9_, 21);
+    filesLayout->addWidget(edit9_, 1, 0);
+    createNewPrjFile_ = new QPushButton(QStringLiteral("New"), files);
+    createNewPrjFile_->setObjectName(QStringLiteral("CreateNewPrjFile"));
+    createNewPrjFile_->setToolTip(QStringLiteral("Create an empty project file"));
+    filesLayout->addWidget(createNewPrjFile_, 1, 1);
+    connect(createNewPrjFile_, &QPushButton::clicked, this, &TForm1::CreateNewPrjFileClick);
+
+    filesLayout->addWidget(new QLabel(QStringLiteral("User name:"), files), 2, 0, 1, 2);
+    edit10_ = new QLineEdit(files);
+    edit10_->setObjectName(QStringLiteral("Edit10"));
+    SetHelpTopic(edit10_, 21);
+    filesLayout->addWidget(edit10_, 3, 0, 1, 2);
+    connect(edit10_, &QLineEdit::textChanged, this, &TForm1::Edit10Change);
+
+    checkBox1_ = new QCheckBox(QStringLiteral("Auto save"), files);
+    checkBox1_->setChecked(true);
+    SetHelpTopic(checkBox1_, 21);
+    filesLayout->addWidget(checkBox1_, 4, 0, 1, 2);
+    connect(checkBox1_, &QCheckBox::toggled, this, &TForm1::CheckBox1Click);
+    grid->addWidget(files, 1, 0, 1, 2);
+    grid->setRowStretch(2, 1);
+}
+
+int TForm1::RadioGroup1ItemIndex() const {
+    for (size_t i = 0; i < radioItems_.size(); ++i)
+        if (radioItems_[i]->isChecked()) return static_cast<int>(i);
+    return -1;
+}
+
+void TForm1::SetRadioGroup1ItemIndex(int index) {
+    if (index >= 0 && index < static_cast<int>(radioItems_.size()))
+        radioItems_[static_cast<size_t>(index)]->setChecked(true);
+}
+
+void TForm1::SetAppointmentSettingsLink(AppointmentSettingsLink* link) {
+    if (!link) {
+        appointmentSettings_ = heldAppointmentSettings_.get();
+        return;
+    }
+    // What was read before the page existed goes over to it.
+    link->SetDisplayMessage(appointmentSettings_->DisplayMessage());
+    link->SetPlaySound(appointmentSettings_->PlaySound());
+    link->SetSoundToPlay(appointmentSettings_->SoundToPlay());
+    link->SetColumnWidths(appointmentSettings_->ColumnWidths());
+    appointmentSettings_ = link;
+}
+
+void TForm1::SetHelpTopic(QWidget* control, int topic) { control->setProperty(kHelpTopicProperty, topic); }
+
+// ---------------------------------------------------------------------------------------
+// Start-up
+
+bool TForm1::FormCreate() {
+    state_.Regional.ShortDateFormat = AdjustDatePattern(state_.Regional.ShortDateFormat);
+    state_.Dates = std::make_unique<DateText>(state_.Regional, DecodeDate(clock_->Now()).Year);
+
+    MarkNoAppointmentReminded();
+    ShowTrayIcon();
+
+    state_.AppDir = FromQt(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    // The appointments, the recovery file and the wizard's default plan file live here,
+    // so it has to exist before any of them is written.
+    QDir().mkpath(ToQt(state_.AppDir));
+
+    LoadAppointments();
+
+    // Stays until the first shared-file lock sets it back, so the wizard shows it too.
+    wait_->SetPointer(PointerShape::Busy);
+
+    resize(kStartWidth, kStartHeight);
+    state_.ThePlan->NrProjects = 0;
+    viewDays_ = 31;
+    SetViewDays(viewDays_);
+
+    PreparePlanView();
+    statusPanels_[0]->setText(QString::fromLatin1(kAllProjectsView));
+    statusPanels_[2]->setText(ToQt(TodaysDateText(clock_->Now(), state_.Regional)));
+    BuildAnchorTable();
+    SetSingleProjectViewOff();
+
+    if (!LoadConfig()) return false;
+
+    InitCatagories();
+    LoadTimeManagement();
+    ReadProjects();
+
+    DrawCatagories();
+    DrawEverything();
+
+    pageControl_->setCurrentIndex(ProjectsPageIndex);
+    FormResize();
+    FormResize();
+
+    SetRowButtonPictures();
+    LayoutTimeEntryPage();
+    created_ = true;
+    return true;
+}
+
+void TForm1::CreateDialogs() {
+    // The event dialog, the date picker, the name list dialog, the category editor, the
+    // time project dialog, the appointment editor, the move dialog and the report set-up
+    // are made here, in that order, by their subsystems.
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    // Coming back from the tray shows the window again; only the first show is the
+    // start-up's, or start-minimised would hide it at once every time.
+    if (shown_ || event->spontaneous()) return;
+    shown_ = true;
+    if (QScreen* screen = this->screen()) {
+        QRect area = screen->availableGeometry();
+        move(area.center() - QPoint(width() / 2, height() / 2));
+    }
+    FormShow();
+}
+
+void TForm1::FormShow() {
+    ShowEnterTimeUsagePage();
+    pageControl_->setCurrentIndex(AppointmentsPageIndex);
+    appointmentSettings_->SetColumnWidths(ReadColumnWidths(*settings_));
+    pageControl_->setCurrentIndex(ProjectsPageIndex);
+    MakeTimeUsageListReadOnly();
+    if (checkBox2_->isChecked()) {
+        hide();
+        Minimize();
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Settings
+
+SettingsValues TForm1::CollectSettings() const {
+    SettingsValues v;
+    v.AutoSave = state_.AutoSave;
+    v.UserName = state_.UserName;
+    v.ProjectFile = FromQt(edit9_->text());
+    v.ViewModeIndex = RadioGroup1ItemIndex();
+    v.ViewDays = viewDays_;
+    v.DisplayMessage = appointmentSettings_->DisplayMessage();
+    v.PlaySound = appointmentSettings_->PlaySound();
+    v.SoundToPlay = appointmentSettings_->SoundToPlay();
+    v.StartMinimized = checkBox2_->isChecked();
+    v.WindowWidth = width();
+    v.WindowHeight = height();
+    v.ColumnWidths = appointmentSettings_->ColumnWidths();
+    return v;
+}
+
+bool TForm1::LoadConfig() {
+    if (!settings_->Exists() && !RunWizard()) return false;
+
+    SettingsValues v = CollectSettings();
+    v.ProjectFile = state_.ProjectFile;
+    v.WindowWidth = width();
+    v.WindowHeight = height();
+    LoadSettings(*settings_, v);
+    settings_->Flush();
+
+    state_.AutoSave = v.AutoSave;
+    {
+        QSignalBlocker quiet(checkBox1_);
+        checkBox1_->setChecked(v.AutoSave);
+    }
+    if (v.ViewDays != viewDays_) {
+        viewDays_ = v.ViewDays;
+        SetViewDays(viewDays_);
+    }
+    SetRadioGroup1ItemIndex(v.ViewModeIndex);
+    appointmentSettings_->SetDisplayMessage(v.DisplayMessage);
+    appointmentSettings_->SetPlaySound(v.PlaySound);
+    appointmentSettings_->SetSoundToPlay(v.SoundToPlay);
+    {
+        QSignalBlocker quiet(checkBox2_);
+        checkBox2_->setChecked(v.StartMinimized);
+    }
+    FormResize();
+    resize(v.WindowWidth, v.WindowHeight);
+    FormResize();
+
+    state_.UserName = v.UserName;
+    SetTimeEntryUser(state_.UserName);
+    SetProjectFile(v.ProjectFile);
+    edit10_->setText(ToQt(state_.UserName));
+    return true;
+}
+
+void TForm1::SaveConfig() {
+    if (!SaveSettings(*settings_, CollectSettings())) {
+        EndAtOnce();
+        return;
+    }
+    settings_->Flush();
+}
+
+bool TForm1::RunFirstRunWizard() {
+    TInitiateForm wizard(*settings_, state_.AppDir, *prompts_, this);
+    return wizard.exec() == QDialog::Accepted;
+}
+
+// ---------------------------------------------------------------------------------------
+// The plan file
+
+void TForm1::SetProjectFile(const std::string& path) {
+    state_.ProjectFile = path;
+    state_.DataDir = DataDirOf(path);
+    lock_->SetDataDir(state_.DataDir);
+    edit9_->setText(ToQt(path));
+}
+
+void TForm1::ReadProjects() {
+    ReadProjectsResult result = veldrin::ReadProjects(*state_.ThePlan, state_.ProjectFile, *lock_, *state_.Dates);
+    if (result.Status == ReadProjectsResult::Status::Failed)
+        prompts_->ShowMessage(kErrorReadingDataFile, MessageIcon::None);
+    if (result.Status == ReadProjectsResult::Status::Read || result.Status == ReadProjectsResult::Status::Failed) {
+        state_.ProjectFileTime = result.Stamp;
+        SetScrollBarValues();
+    }
+}
+
+void TForm1::SaveProjects(bool force) {
+    SaveResult result = veldrin::SaveProjects(*state_.ThePlan, force, state_.AutoSave, state_.ProjectFile,
+                                              *lock_, *state_.Dates);
+    if (result.Stamp) state_.ProjectFileTime = result.Stamp;
+    if (result.Failed) prompts_->ShowMessage(result.Message, MessageIcon::Error);
+}
+
+void TForm1::AfterProjectFileChanged() {
+    ReadProjects();
+    InitCatagories();
+    DrawCatagories();
+    DrawEverything();
+}
+
+void TForm1::Edit9DblClick() {
+    FileDialogRequest request;
+    request.Mode = FileDialogRequest::Kind::Open;
+    request.Title = QStringLiteral("Choose a Veldrin data file");
+    request.Filter = kProjectFilter;
+    request.DefaultSuffix = QStringLiteral("txt");
+    for (;;) {
+        std::optional<QString> chosen = RunFileDialog(this, request);
+        if (!chosen) return;
+        std::string path = FromQt(*chosen);
+        if (!HasProjectFileHeader(path, HeaderCheck::CaseSensitive)) {
+            prompts_->ShowMessage(kNotAVeldrinFile, MessageIcon::None);
+            continue;
+        }
+        SetProjectFile(path);
+        AfterProjectFileChanged();
+        return;
+    }
+}
+
+void TForm1::CreateNewPrjFileClick() {
+    FileDialogRequest request;
+    request.Mode = FileDialogRequest::Kind::Save;
+    request.Title = QStringLiteral("Create a new Veldrin data file");
+    request.Filter = kNewProjectFilter;
+    request.DefaultSuffix = QStringLiteral("txt");
+    for (;;) {
+        std::optional<QString> chosen = RunFileDialog(this, request);
+        if (!chosen) return;
+        std::string path = FromQt(*chosen);
+        if (!CreateEmptyProjectFile(path).Ok) {
+            prompts_->ShowMessage(kUnableToCreateFile, MessageIcon::None);
+            continue;
+        }
+        SetProjectFile(path);
+        AfterProjectFileChanged();
+        return;
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Options page and pages
+
+void TForm1::PageControl1Change(int index) {
+    if (index == TimeManagementPageIndex) SetTimeEntryDateToToday();
+    if (index != ProjectsPageIndex && !statusPutAside_) {
+        statusAside_ = statusPanels_[0]->text();
+        statusPutAside_ = true;
+        statusPanels_[0]->clear();
+        statusPanels_[1]->clear();
+    }
+    if (index == ProjectsPageIndex && statusPutAside_) {
+        statusPanels_[0]->setText(statusAside_);
+        statusPutAside_ = false;
+    }
+}
+
+void TForm1::Edit10Change(const QString& text) {
+    state_.UserName = FromQt(text);
+    SetTimeEntryUser(state_.UserName);
+}
+
+void TForm1::CheckBox1Click() { state_.AutoSave = checkBox1_->isChecked(); }
+
+void TForm1::CheckBox2Click() { SaveConfig(); }
+
+// ---------------------------------------------------------------------------------------
+// Help, keys, minimising, closing
+
+void TForm1::Verysoon1Click() {
+    helpFile_ = SharedFilePath(state_.DataDir, "veldrin.hlp");
+    ShowHelpTopic(0);
+}
+
+void TForm1::ShowHelpTopic(int topic) {
+    QFileInfo file(ToQt(helpFile_));
+    // The help file is not part of the program; without it, F1 does nothing.
+    if (!file.isFile()) return;
+    QUrl url = QUrl::fromLocalFile(file.absoluteFilePath());
+    if (topic > 0) url.setFragment(QString::number(topic));
+    OpenHelpUrl(url);
+}
+
+bool TForm1::FormKeyDown(int key) {
+    if (key == Qt::Key_Escape) {
+        Minimize();
+        return true;
+    }
+    if (key == Qt::Key_F1) {
+        for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget()) {
+            QVariant topic = w->property(kHelpTopicProperty);
+            if (topic.isValid()) {
+                ShowHelpTopic(topic.toInt());
+                return true;
+            }
+            if (w == this) break;
+        }
+    }
+    return false;
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == edit9_ && event->type() == QEvent::MouseButtonDblClick) {
+        Edit9DblClick();
+        return true;
+    }
+    if (event->type() == QEvent::KeyPress) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        // Only keys meant for this window: a dialog in front of it keeps its own Esc.
+        if (widget && widget->window() == this && widget->isVisible()) {
+            if (FormKeyDown(static_cast<QKeyEvent*>(event)->key())) return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TForm1::Minimize() {
+    // Until the tray icon can bring the window back, minimising is the desktop's own.
+    showMinimized();
+}
+
+bool TForm1::FormCloseQuery() { return prompts_->AskYesNo(kCloseQuestion, MessageIcon::Question); }
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    // A window that never started up has nothing to lose by closing.
+    if (!created_ || FormCloseQuery())
+        event->accept();
+    else
+        event->ignore();
+}
+
+void TForm1::FormDestroy() {
+    if (!created_ || destroyed_) return;
+    destroyed_ = true;
+    SaveConfig();
+    SaveProjects(false);
+}
+
+void TForm1::EndAtOnce() {
+    // Whatever is in memory goes to the recovery file first, so that ending at once
+    // loses no edits.
+    WriteRecoveryFile(*state_.ThePlan, state_.AppDir, *state_.Dates);
+    HideTrayIcon();
+    EndProgram(EXIT_FAILURE);
 }
 
 }  // namespace veldrin

@@ -1,13 +1,240 @@
 #pragma once
 #include <QMainWindow>
+#include <QString>
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "plan/SharedFileLock.h"
+#include "platform/Clock.h"
+#include "platform/UserPrompts.h"
+#include "platform/WaitUi.h"
+#include "shell/AppState.h"
+#include "shell/FileDialogs.h"
+#include "shell/Settings.h"
+
+class QAction;
+class QCheckBox;
+class QEvent;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+class QUrl;
+class QVBoxLayout;
+class QWidget;
 
 namespace veldrin {
+
+class QtDesktop;
+class SettingsStore;
+
+// What the main window may be given in place of the real desktop; tests pass their
+// fakes, the program leaves everything empty.
+struct TForm1Services {
+    UserPrompts* Prompts = nullptr;
+    WaitUi* Wait = nullptr;
+    Clock* Time = nullptr;
+    SettingsStore* Settings = nullptr;
+};
+
+// The controls of the Appointments page that the settings mirror. The page provides
+// them once it exists; until then the main window keeps the values itself, so that a
+// start and a close never wipe out what the user chose there.
+class AppointmentSettingsLink {
+public:
+    virtual ~AppointmentSettingsLink() = default;
+    virtual bool DisplayMessage() const = 0;
+    virtual void SetDisplayMessage(bool on) = 0;
+    virtual bool PlaySound() const = 0;
+    virtual void SetPlaySound(bool on) = 0;
+    virtual std::string SoundToPlay() const = 0;
+    virtual void SetSoundToPlay(const std::string& path) = 0;
+    virtual std::array<int, 3> ColumnWidths() const = 0;
+    virtual void SetColumnWidths(const std::array<int, 3>& widths) = 0;
+};
 
 // The main window. It owns the program's long-lived state and hands it to its pages.
 class TForm1 : public QMainWindow {
     Q_OBJECT
 public:
-    explicit TForm1(QWidget* parent = nullptr);
+    enum Page { ProjectsPageIndex = 0, CatagoriesPageIndex, TimeManagementPageIndex,
+                AppointmentsPageIndex, OptionsPageIndex };
+
+    explicit TForm1(const TForm1Services& services = {}, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    AppState& State() { return state_; }
+    UserPrompts& Prompts() { return *prompts_; }
+    WaitUi& Wait() { return *wait_; }
+    Clock& Time() { return *clock_; }
+    SharedFileLock& Lock() { return *lock_; }
+    SettingsStore& Settings() { return *settings_; }
+
+    // The five pages in order; each is an empty container whose vertical layout takes
+    // the page widget of its subsystem.
+    QTabWidget* PageControl1() const { return pageControl_; }
+    QWidget* ProjectsPage() const { return pages_[ProjectsPageIndex]; }
+    QWidget* CatagoriesPage() const { return pages_[CatagoriesPageIndex]; }
+    QWidget* TimeManagementPage() const { return pages_[TimeManagementPageIndex]; }
+    QWidget* AppointmentsPage() const { return pages_[AppointmentsPageIndex]; }
+    QWidget* OptionsPage() const { return pages_[OptionsPageIndex]; }
+    QVBoxLayout* PageLayout(Page page) const;
+
+    // Status bar panels 0 to 2 (180, 180 and 120 pixels wide).
+    QLabel* StatusPanel(int index) const { return statusPanels_.at(static_cast<size_t>(index)); }
+
+    // Menu items.
+    QAction* Reload1() const { return reload_; }
+    QAction* Save1() const { return save_; }
+    QAction* Print1() const { return print_; }
+    QAction* ScaleSmallest1() const { return scales_[0]; }
+    QAction* Scale501() const { return scales_[1]; }
+    QAction* Scale751() const { return scales_[2]; }
+    QAction* Scale1001() const { return scales_[3]; }
+    QAction* Verysoon1Action() const { return contents_; }
+
+    // Options page controls.
+    QGroupBox* RadioGroup1() const { return radioGroup1_; }
+    QRadioButton* RadioItem(int index) const { return radioItems_.at(static_cast<size_t>(index)); }
+    int RadioGroup1ItemIndex() const;
+    void SetRadioGroup1ItemIndex(int index);
+    QCheckBox* CheckBox1() const { return checkBox1_; }
+    QCheckBox* CheckBox2() const { return checkBox2_; }
+    QLineEdit* Edit9() const { return edit9_; }
+    QLineEdit* Edit10() const { return edit10_; }
+    QPushButton* CreateNewPrjFile() const { return createNewPrjFile_; }
+
+    void SetAppointmentSettingsLink(AppointmentSettingsLink* link);
+
+    // F1 on a control, or on anything inside it, opens this topic of the help file.
+    static void SetHelpTopic(QWidget* control, int topic);
+    std::string HelpFile() const { return helpFile_; }
+
+    // Start-up, part one. False when the program is to end at once (the first-run
+    // wizard was left without finishing).
+    bool FormCreate();
+    // The dialogs, made once after FormCreate, hidden and reused.
+    void CreateDialogs();
+    // Start-up, part two; runs on the first show.
+    void FormShow();
+    // Saving at the end; main() calls it once the window has closed.
+    void FormDestroy();
+
+    // The settings, read at start-up and written at the end and by "Start minimized".
+    // False when the first-run wizard was left without finishing.
+    bool LoadConfig();
+    void SaveConfig();
+
+    void ReadProjects();
+    void SaveProjects(bool force);
+
+    // Points the program at another project file: the path, its data directory and
+    // the lock that lives there.
+    void SetProjectFile(const std::string& path);
+
+    // Seams the tests replace: the file dialogs, the desktop's opening of the help file,
+    // the first-run wizard, and ending the program at once.
+    std::function<std::optional<QString>(QWidget*, const FileDialogRequest&)> RunFileDialog =
+        veldrin::RunFileDialog;
+    std::function<void(const QUrl&)> OpenHelpUrl;
+    std::function<bool()> RunWizard;
+    std::function<void(int)> EndProgram;
+
+public slots:
+    void PageControl1Change(int index);
+    void Edit10Change(const QString& text);
+    void CheckBox1Click();
+    void CheckBox2Click();
+    void Edit9DblClick();
+    void CreateNewPrjFileClick();
+    void Verysoon1Click();
+    void Minimize();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildMenus();
+    void BuildStatusBar();
+    void BuildPages();
+    void BuildOptionsPage(QWidget* page);
+
+    bool FormCloseQuery();
+    bool FormKeyDown(int key);
+    void ShowHelpTopic(int topic);
+    void EndAtOnce();
+    void AfterProjectFileChanged();
+    SettingsValues CollectSettings() const;
+    void ApplySettings(const SettingsValues& values);
+    bool RunFirstRunWizard();
+
+    // Steps of the start-up order that belong to other parts of the program. Each keeps
+    // its place in FormCreate and FormShow; its subsystem fills it in.
+    void MarkNoAppointmentReminded() {}
+    void ShowTrayIcon() {}
+    void LoadAppointments() {}
+    void PreparePlanView() {}
+    void BuildAnchorTable() {}
+    void SetSingleProjectViewOff() {}
+    void SetViewDays(int /*days*/) {}
+    void FormResize() {}
+    void InitCatagories() {}
+    void LoadTimeManagement() {}
+    void DrawCatagories() {}
+    void DrawEverything() {}
+    void SetScrollBarValues() {}
+    void SetRowButtonPictures() {}
+    void LayoutTimeEntryPage() {}
+    void ShowEnterTimeUsagePage() {}
+    void MakeTimeUsageListReadOnly() {}
+    void SetTimeEntryDateToToday() {}
+    void SetTimeEntryUser(const std::string& /*userName*/) {}
+    void HideTrayIcon() {}
+
+    std::unique_ptr<QtDesktop> desktop_;
+    std::unique_ptr<SettingsStore> ownSettings_;
+    UserPrompts* prompts_ = nullptr;
+    WaitUi* wait_ = nullptr;
+    Clock* clock_ = nullptr;
+    SettingsStore* settings_ = nullptr;
+    AppState state_;
+    std::unique_ptr<SharedFileLock> lock_;
+
+    class HeldAppointmentSettings;
+    std::unique_ptr<HeldAppointmentSettings> heldAppointmentSettings_;
+    AppointmentSettingsLink* appointmentSettings_ = nullptr;
+
+    QTabWidget* pageControl_ = nullptr;
+    std::array<QWidget*, 5> pages_{};
+    std::array<QLabel*, 3> statusPanels_{};
+    QAction* reload_ = nullptr;
+    QAction* save_ = nullptr;
+    QAction* print_ = nullptr;
+    std::array<QAction*, 4> scales_{};
+    QAction* contents_ = nullptr;
+
+    QGroupBox* radioGroup1_ = nullptr;
+    std::array<QRadioButton*, 4> radioItems_{};
+    QCheckBox* checkBox1_ = nullptr;
+    QCheckBox* checkBox2_ = nullptr;
+    QLineEdit* edit9_ = nullptr;
+    QLineEdit* edit10_ = nullptr;
+    QPushButton* createNewPrjFile_ = nullptr;
+
+    std::string helpFile_ = "VELDRIN.HLP";
+    int viewDays_ = 31;
+    bool created_ = false;
+    bool shown_ = false;
+    bool destroyed_ = false;
+    bool statusPutAside_ = false;
+    QString statusAside_;
 };
 
 }  // namespace veldrin

@@ -1,0 +1,23 @@
+#pragma once
+#include <QString>
+#include <optional>
+
+class QWidget;
+
+namespace veldrin {
+
+// One file-open or file-save dialog as a form asks for it. Forms call it through a
+// std::function member, so that tests answer it without a modal loop.
+struct FileDialogRequest {
+    enum class Kind { Open, Save } Mode = Kind::Open;
+    QString Title;
+    QString Filter;         // Qt form: "Project Files (*.txt *.TXT);;All files (*)"
+    QString DefaultSuffix;  // added to a typed name without one
+    QString InitialName;
+};
+
+// The real dialog: Open takes only an existing file; Save takes a name in an existing
+// directory and does not ask before an existing file is chosen. nullopt on cancel.
+std::optional<QString> RunFileDialog(QWidget* parent, const FileDialogRequest& request);
+
+}  // namespace veldrin

@@ -1,0 +1,98 @@
+#include "shell/Settings.h"
+
+#include <optional>
+
+namespace veldrin {
+namespace {
+
+std::string UpperAscii(std::string s) {
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return s;
+}
+
+// A missing text value reads as an empty text.
+std::string Text(const SettingsStore& store, const char* name) {
+    return store.ReadString(name).value_or(std::string());
+}
+
+}  // namespace
+
+void LoadSettings(SettingsStore& store, SettingsValues& v) {
+    if (Text(store, "Version info") != kVersionText) store.WriteString("Version info", kVersionText);
+
+    v.AutoSave = UpperAscii(Text(store, "Autosave")) == "YES";
+    v.UserName = Text(store, "User name");
+    v.ProjectFile = Text(store, "Project File");
+
+    std::string mode = UpperAscii(Text(store, "View mode"));
+    for (size_t i = 0; i < kViewModes.size(); ++i) {
+        if (mode == UpperAscii(kViewModes[i].Stored)) {
+            v.ViewDays = kViewModes[i].Days;
+            v.ViewModeIndex = static_cast<int>(i);
+        }
+    }
+
+    v.DisplayMessage = Text(store, "Display message") == "Yes";
+
+    // A missing "Play sound" leaves the sound file alone as well: the two are one block.
+    if (std::optional<int> play = store.ReadInteger("Play sound")) {
+        v.PlaySound = *play == 1;
+        v.SoundToPlay = Text(store, "Sound file");
+    }
+
+    if (std::optional<int> minimized = store.ReadInteger("StartMinimized"))
+        v.StartMinimized = *minimized == 1;
+
+    // One block as well: a missing width skips the height.
+    if (std::optional<int> width = store.ReadInteger("WindowW")) {
+        if (*width != -1) v.WindowWidth = *width;
+        if (std::optional<int> height = store.ReadInteger("WindowH")) {
+            if (*height != -1) v.WindowHeight = *height;
+        }
+    }
+}
+
+std::array<int, 3> ReadColumnWidths(const SettingsStore& store) {
+    std::array<int, 3> widths{};
+    const char* names[3] = {"Columns 0", "Columns 1", "Columns 2"};
+    for (size_t i = 0; i < 3; ++i) {
+        std::optional<int> w = store.ReadInteger(names[i]);
+        if (!w) return kDefaultColumnWidths;
+        widths[i] = *w;
+    }
+    if (widths[1] == 0 || widths[2] == 0) return kDefaultColumnWidths;
+    return widths;
+}
+
+bool SaveSettings(SettingsStore& store, const SettingsValues& v) {
+    if (!store.Exists()) return false;
+    store.WriteString("Autosave", v.AutoSave ? "Yes" : "No");
+    store.WriteString("User name", v.UserName);
+    store.WriteString("Project File", v.ProjectFile);
+    if (v.ViewModeIndex >= 0 && v.ViewModeIndex < static_cast<int>(kViewModes.size()))
+        store.WriteString("View mode", kViewModes[static_cast<size_t>(v.ViewModeIndex)].Stored);
+    store.WriteString("Display message", v.DisplayMessage ? "Yes" : "No");
+    store.WriteInteger("WindowW", v.WindowWidth);
+    store.WriteInteger("WindowH", v.WindowHeight);
+    store.WriteInteger("StartMinimized", v.StartMinimized ? 1 : 0);
+    store.WriteInteger("Play sound", v.PlaySound ? 1 : 0);
+    if (!v.SoundToPlay.empty()) store.WriteString("Sound file", v.SoundToPlay);
+    store.WriteInteger("Columns 0", v.ColumnWidths[0]);
+    store.WriteInteger("Columns 1", v.ColumnWidths[1]);
+    store.WriteInteger("Columns 2", v.ColumnWidths[2]);
+    return true;
+}
+
+std::string WriteFirstSettings(SettingsStore& store, const std::string& userName,
+                               const std::string& location, const std::string& appDir) {
+    std::string projectFile = location.empty() ? appDir + "/Projects.txt" : location;
+    store.WriteString("Version info", kVersionText);
+    store.WriteString("User name", userName);
+    store.WriteString("Project File", projectFile);
+    store.WriteString("Autosave", "No");
+    store.WriteString("View mode", "One month");
+    return projectFile;
+}
+
+}  // namespace veldrin

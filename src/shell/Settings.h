@@ -1,0 +1,59 @@
+#pragma once
+#include <array>
+#include <string>
+
+#include "shell/SettingsStore.h"
+
+namespace veldrin {
+
+inline constexpr const char* kVersionText = "Version 1.0";
+inline constexpr int kStartWidth = 536;
+inline constexpr int kStartHeight = 369;
+inline constexpr std::array<int, 3> kDefaultColumnWidths{140, 80, 125};
+
+// The values the settings mirror, as the controls and variables hold them. Reading the
+// settings starts from what the controls show, because a value that is missing or
+// broken leaves its control as it was.
+struct SettingsValues {
+    bool AutoSave = true;
+    std::string UserName;
+    std::string ProjectFile;
+    int ViewModeIndex = 2;  // the "Initial view mode" item; -1 when none is chosen
+    int ViewDays = 31;
+    bool DisplayMessage = false;
+    bool PlaySound = false;
+    std::string SoundToPlay;
+    bool StartMinimized = false;
+    int WindowWidth = kStartWidth;
+    int WindowHeight = kStartHeight;
+    std::array<int, 3> ColumnWidths = kDefaultColumnWidths;
+};
+
+// The view mode's stored text and its number of days, by item of "Initial view mode".
+struct ViewMode {
+    const char* Stored;
+    int Days;
+};
+inline constexpr std::array<ViewMode, 4> kViewModes{{
+    {"One week", 7}, {"Two weeks", 14}, {"One month", 31}, {"Three months", 93}}};
+
+// Reads every value but the column widths into `values`, which holds the controls'
+// state. Puts the version text right when it is not the current one. The store must
+// exist: the first-run wizard comes before this.
+void LoadSettings(SettingsStore& store, SettingsValues& values);
+
+// The appointment list's column widths: the stored three, or the defaults when one is
+// missing or column 1 or 2 would be invisible.
+std::array<int, 3> ReadColumnWidths(const SettingsStore& store);
+
+// Writes every value but the version text. False, with nothing written, when the
+// settings do not exist (only the first-run wizard creates them).
+bool SaveSettings(SettingsStore& store, const SettingsValues& values);
+
+// The first settings the wizard leaves: the name and the project file location typed
+// there; an empty location means Projects.txt in the per-user program directory.
+// Returns the project file stored.
+std::string WriteFirstSettings(SettingsStore& store, const std::string& userName,
+                               const std::string& location, const std::string& appDir);
+
+}  // namespace veldrin
