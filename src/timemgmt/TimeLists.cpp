@@ -1,0 +1,138 @@
+#include "timemgmt/TimeLists.h"
+
+#include <algorithm>
+#include <numeric>
+
+#include "plan/TextLines.h"
+
+namespace veldrin {
+namespace {
+
+constexpr std::string_view kCrLf = "\r\n";
+
+unsigned char Lowered(char c) {
+    unsigned char u = static_cast<unsigned char>(c);
+    return (u >= 'A' && u <= 'Z') ? static_cast<unsigned char>(u - 'A' + 'a') : u;
+}
+
+void AppendLine(std::string& out, std::string_view text) {
+    out += text;
+    out += kCrLf;
+}
+
+std::vector<size_t> NameOrder(const std::vector<std::string>& names) {
+    std::vector<size_t> order(names.size());
+    std::iota(order.begin(), order.end(), size_t{0});
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return TimeNameLess(names[a], names[b]); });
+    return order;
+}
+
+std::vector<std::string> Permuted(std::vector<std::string>& from, const std::vector<size_t>& order) {
+    std::vector<std::string> to;
+    to.reserve(order.size());
+    for (size_t i : order) to.push_back(std::move(from[i]));
+    return to;
+}
+
+}  // namespace
+
+void TimeProjectList::Clear() {
+    Names.clear();
+    Clients.clear();
+    PrjIds.clear();
+}
+
+void TimeProjectList::Append(std::string name, std::string client, std::string prjId) {
+    Names.push_back(std::move(name));
+    Clients.push_back(std::move(client));
+    PrjIds.push_back(std::move(prjId));
+}
+
+void TimeProjectList::Replace(size_t index, std::string name, std::string client, std::string prjId) {
+    if (index >= Size()) return;
+    Names[index] = std::move(name);
+    Clients[index] = std::move(client);
+    PrjIds[index] = std::move(prjId);
+}
+
+void TimeProjectList::Remove(size_t index) {
+    if (index >= Size()) return;
+    auto at = static_cast<std::ptrdiff_t>(index);
+    Names.erase(Names.begin() + at);
+    Clients.erase(Clients.begin() + at);
+    PrjIds.erase(PrjIds.begin() + at);
+}
+
+bool TimeNameLess(std::string_view a, std::string_view b) {
+    size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        unsigned char x = Lowered(a[i]);
+        unsigned char y = Lowered(b[i]);
+        if (x != y) return x < y;
+    }
+    return a.size() < b.size();
+}
+
+void SortTimeProjects(TimeProjectList& list) {
+    std::vector<size_t> order = NameOrder(list.Names);
+    list.Names = Permuted(list.Names, order);
+    list.Clients = Permuted(list.Clients, order);
+    list.PrjIds = Permuted(list.PrjIds, order);
+}
+
+void SortTimeCategories(std::vector<std::string>& list) {
+    std::stable_sort(list.begin(), list.end(),
+                     [](const std::string& a, const std::string& b) { return TimeNameLess(a, b); });
+}
+
+std::string FormatTimeProjects(const TimeProjectList& list) {
+    std::string out;
+    AppendLine(out, "[Active projects]");
+    for (size_t i = 0; i < list.Size(); ++i) {
+        AppendLine(out, list.Names[i]);
+        AppendLine(out, "[Client]");
+        AppendLine(out, list.Clients[i]);
+        AppendLine(out, "[Project ID]");
+        AppendLine(out, list.PrjIds[i]);
+        out += kCrLf;
+    }
+    AppendLine(out, "@");
+    return out;
+}
+
+std::string FormatTimeCategories(const std::vector<std::string>& list) {
+    std::string out;
+    AppendLine(out, "[Time catagories]");
+    for (const std::string& name : list) AppendLine(out, name);
+    return out;
+}
+
+void ParseTimeProjects(std::string_view bytes, TimeProjectList& into) {
+    LineReader in(bytes);
+    in.Skip(1);
+    while (!in.AtEnd()) {
+        std::string_view name = in.Next();
+        if (name == "@") break;
+        // Each text is taken before the next is read, so a file that ends inside a record
+        // still gives the name, with whatever follows it empty.
+        into.Names.emplace_back(name);
+        in.Skip(1);
+        into.Clients.emplace_back(in.Next());
+        in.Skip(1);
+        into.PrjIds.emplace_back(in.Next());
+        in.Skip(1);
+    }
+}
+
+void ParseTimeCategories(std::string_view bytes, std::vector<std::string>& into) {
+    LineReader in(bytes);
+    in.Skip(1);
+    while (!in.AtEnd()) {
+        std::string_view name = in.Next();
+        if (name.empty()) break;
+        into.emplace_back(name);
+    }
+}
+
+}  // namespace veldrin

@@ -1,0 +1,51 @@
+#pragma once
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace veldrin {
+
+inline constexpr const char* kTimeProjectsFileName = "TimePrjs.txt";
+inline constexpr const char* kTimeCategoriesFileName = "TimeTypes.txt";
+
+// The time projects as three parallel lists sharing one index, the way the entry page
+// offers them: every change goes through these members so that the three never drift.
+struct TimeProjectList {
+    std::vector<std::string> Names;
+    std::vector<std::string> Clients;
+    std::vector<std::string> PrjIds;
+
+    size_t Size() const { return Names.size(); }
+    bool Empty() const { return Names.empty(); }
+    void Clear();
+    void Append(std::string name, std::string client, std::string prjId);
+    void Replace(size_t index, std::string name, std::string client, std::string prjId);
+    void Remove(size_t index);
+    bool operator==(const TimeProjectList&) const = default;
+};
+
+// Both lists the time-entry page offers; the main window keeps one for the whole run.
+struct TimeLists {
+    TimeProjectList Projects;
+    std::vector<std::string> Catagories;
+};
+
+// Name order of both lists: ASCII A-Z lowered, then plain unsigned byte order. Nothing
+// outside A-Z is folded, so "_x" comes before every letter.
+bool TimeNameLess(std::string_view a, std::string_view b);
+
+// Stable: names equal after lowering keep the order they had.
+void SortTimeProjects(TimeProjectList& list);
+void SortTimeCategories(std::vector<std::string>& list);
+
+// The files as bytes, lines ended by CR LF.
+std::string FormatTimeProjects(const TimeProjectList& list);
+std::string FormatTimeCategories(const std::vector<std::string>& list);
+
+// Positional readers: marker lines are skipped by place, never compared. A project
+// file cut short inside a record still yields that record, its missing texts empty.
+void ParseTimeProjects(std::string_view bytes, TimeProjectList& into);
+void ParseTimeCategories(std::string_view bytes, std::vector<std::string>& into);
+
+}  // namespace veldrin

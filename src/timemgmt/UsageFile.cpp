@@ -1,0 +1,201 @@
+#include "timemgmt/UsageFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "plan/AtomicFile.h"
+#include "plan/FileStamp.h"
+#include "plan/SharedPaths.h"
+
+namespace veldrin {
+namespace {
+
+std::string UsagePath(const std::string& dataDir) { return SharedFilePath(dataDir, kTimeUsageFileName); }
+
+std::string AppendFailure(const std::string& path, int err) {
+    return "The time usage could not be added to " + path + " (" + std::strerror(err) +
+           ").\rThe record was not written.";
+}
+
+bool WriteAll(int fd, std::string_view bytes, int& err) {
+    if (AtomicFileFaults::FailWriteWithErrno != 0) {
+        err = AtomicFileFaults::FailWriteWithErrno;
+        return false;
+    }
+    while (!bytes.empty()) {
+        ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            err = errno;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<size_t>(n));
+    }
+    return true;
+}
+
+// Whether the file's last byte ends a line; an empty file counts as ended.
+bool EndsWithLineEnd(int fd, off_t size) {
+    if (size == 0) return true;
+    char last = 0;
+    return ::pread(fd, &last, 1, size - 1) == 1 && last == '\n';
+}
+
+}  // namespace
+
+AppendUsageResult AppendUsageRecord(const UsageRecord& record, const std::string& dataDir,
+                                    SharedFileLock& lock) {
+    AppendUsageResult result;
+    const std::string path = UsagePath(dataDir);
+    LockHold hold(lock);
+    if (!hold.Ok()) {
+        result.Message = "The time usage could not be added to " + path +
+                         ": the data directory cannot be reached.\rThe record was not written.";
+        return result;
+    }
+    // Read-write: the last byte is looked at before the record goes on.
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        result.Message = AppendFailure(path, errno);
+        return result;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        int err = S_ISREG(st.st_mode) ? errno : EISDIR;
+        ::close(fd);
+        result.Message = AppendFailure(path, err);
+        return result;
+    }
+    std::string line;
+    // A last line cut off without its line end (a crash elsewhere, an editor) would
+    // swallow this record; end it first so both stay whole.
+    if (!EndsWithLineEnd(fd, st.st_size)) line += "\r\n";
+    AppendUsageLine(line, record);
+    line += "\r\n";
+    int err = 0;
+    bool ok = ::lseek(fd, st.st_size, SEEK_SET) >= 0 || ((err = errno), false);
+    ok = ok && WriteAll(fd, line, err);
+    ok = ok && (::fsync(fd) == 0 || ((err = errno), false));
+    if (!ok) {
+        // Take back whatever part of the line made it, so the file keeps whole lines.
+        [[maybe_unused]] int ignored = ::ftruncate(fd, st.st_size);
+        ::close(fd);
+        result.Message = AppendFailure(path, err);
+        return result;
+    }
+    if (::close(fd) != 0) {
+        result.Message = AppendFailure(path, errno);
+        return result;
+    }
+    result.Written = true;
+    return result;
+}
+
+ReadUsageResult ReadUsageRecords(UsageRows& rows, const std::string& dataDir, SharedFileLock& lock,
+                                 const std::function<void(double)>& progress) {
+    ReadUsageResult result;
+    const std::string path = UsagePath(dataDir);
+    std::string bytes;
+    {
+        LockHold hold(lock);
+        if (!hold.Ok()) {
+            result.Status = ReadUsageResult::Status::GaveUp;
+            return result;
+        }
+        if (!FileExists(path)) return result;
+        if (!ReadWholeFile(path, bytes)) {
+            result.Status = ReadUsageResult::Status::Failed;
+            result.Message = "The time usage file " + path + " could not be read (" +
+                             std::strerror(errno) + ").";
+            return result;
+        }
+    }
+    // Splitting needs no lock: the bytes are ours now, and other copies need not wait.
+    rows.Assign(std::move(bytes), progress);
+    result.Status = ReadUsageResult::Status::Read;
+    return result;
+}
+
+DeleteUsageResult DeleteUsageLines(const std::vector<UsageLineRef>& lines, const std::string& dataDir) {
+    DeleteUsageResult result;
+    if (lines.empty()) return result;
+    const std::string path = UsagePath(dataDir);
+
+    std::vector<const UsageLineRef*> wanted;
+    wanted.reserve(lines.size());
+    for (const UsageLineRef& ref : lines) wanted.push_back(&ref);
+    std::sort(wanted.begin(), wanted.end(),
+              [](const UsageLineRef* a, const UsageLineRef* b) { return a->LineNumber < b->LineNumber; });
+    wanted.erase(std::unique(wanted.begin(), wanted.end(),
+                             [](const UsageLineRef* a, const UsageLineRef* b) {
+                                 return a->LineNumber == b->LineNumber;
+                             }),
+                 wanted.end());
+
+    std::string bytes;
+    if (!FileExists(path) || !ReadWholeFile(path, bytes)) {
+        result.Status = DeleteUsageResult::Status::Changed;
+        result.Message = kUsageFileChanged;
+        return result;
+    }
+
+    std::string kept;
+    kept.reserve(bytes.size());
+    const char* data = bytes.data();
+    const size_t size = bytes.size();
+    size_t pos = 0;       // start of the current line
+    size_t copyFrom = 0;  // start of the run of kept lines not yet copied
+    std::uint32_t number = 1;
+    for (const UsageLineRef* ref : wanted) {
+        // Skip whole lines up to the one to remove; they are copied later as one run.
+        while (number < ref->LineNumber && pos < size) {
+            const void* nl = std::memchr(data + pos, '\n', size - pos);
+            pos = nl ? static_cast<size_t>(static_cast<const char*>(nl) - data) + 1 : size;
+            ++number;
+        }
+        if (number != ref->LineNumber || pos >= size) {
+            result.Status = DeleteUsageResult::Status::Changed;
+            result.Message = kUsageFileChanged;
+            return result;
+        }
+        const void* nl = std::memchr(data + pos, '\n', size - pos);
+        size_t next = nl ? static_cast<size_t>(static_cast<const char*>(nl) - data) + 1 : size;
+        size_t end = nl ? next - 1 : size;
+        if (end > pos && data[end - 1] == '\r') --end;
+        if (std::string_view(data + pos, end - pos) != ref->Text) {
+            result.Status = DeleteUsageResult::Status::Changed;
+            result.Message = kUsageFileChanged;
+            return result;
+        }
+        kept.append(data + copyFrom, pos - copyFrom);
+        copyFrom = next;
+        pos = next;
+        ++number;
+    }
+    kept.append(data + copyFrom, size - copyFrom);
+
+    if (!WriteFileAtomically(path, kept).Ok) {
+        result.Status = DeleteUsageResult::Status::Failed;
+        result.Message = kErrorWritingTmpFile;
+    }
+    return result;
+}
+
+DeleteUsageResult DeleteUsageEntries(const std::vector<UsageLineRef>& lines, const std::string& dataDir,
+                                     SharedFileLock& lock) {
+    LockHold hold(lock);
+    if (!hold.Ok()) {
+        DeleteUsageResult result;
+        result.Status = DeleteUsageResult::Status::GaveUp;
+        result.Message = kErrorWritingTmpFile;
+        return result;
+    }
+    return DeleteUsageLines(lines, dataDir);
+}
+
+}  // namespace veldrin

@@ -1,0 +1,102 @@
+#include "timemgmt/UsageSort.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <numeric>
+
+namespace veldrin {
+namespace {
+
+unsigned char Upper(char c) {
+    unsigned char u = static_cast<unsigned char>(c);
+    return (u >= 'a' && u <= 'z') ? static_cast<unsigned char>(u - 'a' + 'A') : u;
+}
+
+// Unreadable dates sort last and tie with each other.
+double DateKey(std::string_view text, const DateText& dates) {
+    auto day = dates.Parse(text);
+    return day ? *day : std::numeric_limits<double>::infinity();
+}
+
+// The first eight folded bytes, big end first, so that most comparisons of a long sort
+// are one integer compare; only equal prefixes look at the texts themselves.
+std::uint64_t Prefix(std::string_view s) {
+    std::uint64_t key = 0;
+    for (size_t i = 0; i < 8; ++i) key = (key << 8) | (i < s.size() ? Upper(s[i]) : 0u);
+    return key;
+}
+
+}  // namespace
+
+bool UsageTextLess(std::string_view a, std::string_view b) {
+    size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        unsigned char x = Upper(a[i]);
+        unsigned char y = Upper(b[i]);
+        if (x != y) return x < y;
+    }
+    return a.size() < b.size();
+}
+
+bool CompareUsageRows(const UsageRows& rows, std::uint32_t a, std::uint32_t b, int column,
+                      const DateText& dates) {
+    const UsageField field = kUsageColumnFields[static_cast<size_t>(column)];
+    std::string_view x = rows.Field(a, field);
+    std::string_view y = rows.Field(b, field);
+    if (column == kUsageDateColumn) {
+        double dx = DateKey(x, dates), dy = DateKey(y, dates);
+        if (dx != dy) return dx < dy;
+    } else {
+        if (UsageTextLess(x, y)) return true;
+        if (UsageTextLess(y, x)) return false;
+    }
+    return a < b;
+}
+
+std::vector<std::uint32_t> SortUsageRows(const UsageRows& rows, int column, const DateText& dates) {
+    const size_t n = rows.Size();
+    std::vector<std::uint32_t> order(n);
+    std::iota(order.begin(), order.end(), std::uint32_t{0});
+    const UsageField field = kUsageColumnFields[static_cast<size_t>(column)];
+
+    if (column == kUsageDateColumn) {
+        // Dates repeat a great deal (a team writes a few per working day), so the last
+        // text read is remembered; the file is mostly in date order already.
+        std::vector<double> keys(n);
+        std::string_view lastText;
+        double lastKey = 0;
+        bool haveLast = false;
+        for (size_t i = 0; i < n; ++i) {
+            std::string_view text = rows.Field(i, field);
+            if (!haveLast || text != lastText) {
+                lastKey = DateKey(text, dates);
+                lastText = text;
+                haveLast = true;
+            }
+            keys[i] = lastKey;
+        }
+        std::stable_sort(order.begin(), order.end(),
+                         [&](std::uint32_t a, std::uint32_t b) { return keys[a] < keys[b]; });
+        return order;
+    }
+
+    struct Keyed {
+        std::uint64_t Prefix;
+        std::uint32_t Row;
+    };
+    std::vector<Keyed> keyed(n);
+    for (size_t i = 0; i < n; ++i)
+        keyed[i] = {Prefix(rows.Field(i, field)), static_cast<std::uint32_t>(i)};
+    std::stable_sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
+        if (a.Prefix != b.Prefix) return a.Prefix < b.Prefix;
+        std::string_view x = rows.Field(a.Row, field), y = rows.Field(b.Row, field);
+        if (x.size() <= 8 && y.size() <= 8) return x.size() < y.size();
+        return UsageTextLess(x.substr(std::min<size_t>(8, x.size())), y.substr(std::min<size_t>(8, y.size())));
+    });
+    for (size_t i = 0; i < n; ++i) order[i] = keyed[i].Row;
+    return order;
+}
+
+}  // namespace veldrin

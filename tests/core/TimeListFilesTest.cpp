@@ -1,0 +1,214 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <functional>
+
+#include "plan/AtomicFile.h"
+#include "support/FakeDesktop.h"
+#include "support/TempDir.h"
+#include "timemgmt/TimeListFiles.h"
+
+using namespace veldrin;
+using veldrin::test::FakeDesktop;
+using veldrin::test::ReadFile;
+using veldrin::test::TempDir;
+using veldrin::test::WriteFile;
+
+namespace {
+
+const char* kTwoProjects =
+    "[Active projects]\r\nweb\r\n[Client]\r\nAcme\r\n[Project ID]\r\n1\r\n\r\n"
+    "Audit\r\n[Client]\r\nBank\r\n[Project ID]\r\n2\r\n\r\n@\r\n";
+
+class TimeListFilesTest : public ::testing::Test {
+protected:
+    FakeDesktop desktop;
+    SharedFileLock lock{desktop, desktop};
+    TempDir dir;
+    TimeLists lists;
+    std::optional<FileStamp> stamp;
+
+    void SetUp() override { lock.SetDataDir(dir.Path()); }
+    void TearDown() override { AtomicFileFaults::FailWriteWithErrno = 0; }
+    std::string Projects() const { return dir.File("TimePrjs.txt"); }
+    std::string Types() const { return dir.File("TimeTypes.txt"); }
+    LoadTimeResult Load() { return LoadTimeManagement(lists, dir.Path(), lock, stamp); }
+};
+
+}  // namespace
+
+TEST_F(TimeListFilesTest, LoadSortsProjectsKeepsCategoryOrderAndTakesTheStamp) {
+    WriteFile(Projects(), kTwoProjects);
+    WriteFile(Types(), "[Time catagories]\r\nTravel\r\nDesign\r\n");
+    LoadTimeResult r = Load();
+    EXPECT_FALSE(r.GaveUp);
+    EXPECT_TRUE(r.Messages.empty());
+    EXPECT_EQ(lists.Projects.Names, (std::vector<std::string>{"Audit", "web"}));
+    EXPECT_EQ(lists.Projects.Clients, (std::vector<std::string>{"Bank", "Acme"}));
+    EXPECT_EQ(lists.Projects.PrjIds, (std::vector<std::string>{"2", "1"}));
+    EXPECT_EQ(lists.Catagories, (std::vector<std::string>{"Travel", "Design"}));
+    EXPECT_EQ(stamp, StampOf(Projects()));
+    EXPECT_FALSE(lock.Held());
+}
+
+TEST_F(TimeListFilesTest, LoadStopsWhereAFileIsMissing) {
+    struct Case {
+        const char* name;
+        bool projects;
+        bool types;
+        size_t projectCount;
+        size_t categoryCount;
+        bool stamped;
+    } cases[] = {
+        {"neither", false, false, 0, 0, false},
+        {"types without projects stay unread", false, true, 0, 0, false},
+        {"projects without types: no stamp", true, false, 2, 0, false},
+        {"both", true, true, 2, 1, true},
+    };
+    for (const Case& c : cases) {
+        TempDir fresh;
+        lock.SetDataDir(fresh.Path());
+        if (c.projects) WriteFile(fresh.File("TimePrjs.txt"), kTwoProjects);
+        if (c.types) WriteFile(fresh.File("TimeTypes.txt"), "[Time catagories]\r\nDesign\r\n");
+        // Whatever was there before a load is gone after it.
+        lists.Projects.Append("old", "old", "old");
+        lists.Catagories = {"old"};
+        stamp.reset();
+        LoadTimeResult r = LoadTimeManagement(lists, fresh.Path(), lock, stamp);
+        EXPECT_TRUE(r.Messages.empty()) << c.name;
+        EXPECT_EQ(lists.Projects.Size(), c.projectCount) << c.name;
+        EXPECT_EQ(lists.Catagories.size(), c.categoryCount) << c.name;
+        EXPECT_EQ(stamp.has_value(), c.stamped) << c.name;
+        EXPECT_FALSE(lock.Held()) << c.name;
+    }
+}
+
+TEST_F(TimeListFilesTest, UnreadableFilesGiveTheMessageAndTheLoadGoesOn) {
+    ::mkdir(Projects().c_str(), 0755);  // present but not readable as a file
+    WriteFile(Types(), "[Time catagories]\r\nDesign\r\n");
+    LoadTimeResult r = Load();
+    // A directory is no file: the projects file counts as missing.
+    EXPECT_TRUE(r.Messages.empty());
+
+    ::rmdir(Projects().c_str());
+    WriteFile(Projects(), kTwoProjects);
+    ::chmod(Types().c_str(), 0);
+    if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
+    r = Load();
+    ASSERT_EQ(r.Messages, std::vector<std::string>{kErrorInProjectsDataFile});
+    EXPECT_EQ(lists.Projects.Size(), 2u);
+    EXPECT_TRUE(lists.Catagories.empty());
+    EXPECT_FALSE(lock.Held());
+}
+
+TEST_F(TimeListFilesTest, SaveWritesReadsBackSortedAndRecordsItsOwnStamp) {
+    lists.Projects.Append("web", "Acme", "1");
+    lists.Projects.Append("Audit", "Bank", "2");
+    WriteFile(Types(), "[Time catagories]\r\nDesign\r\n");
+    SaveResult r = SaveTimeProjects(lists, false, true, dir.Path(), lock, stamp);
+    EXPECT_TRUE(r.Written);
+    EXPECT_FALSE(r.Failed);
+    EXPECT_EQ(ReadFile(Projects()),
+              "[Active projects]\r\nweb\r\n[Client]\r\nAcme\r\n[Project ID]\r\n1\r\n\r\n"
+              "Audit\r\n[Client]\r\nBank\r\n[Project ID]\r\n2\r\n\r\n@\r\n");
+    EXPECT_EQ(lists.Projects.Names, (std::vector<std::string>{"Audit", "web"}));
+    EXPECT_EQ(lists.Catagories, std::vector<std::string>{"Design"});
+    EXPECT_EQ(stamp, StampOf(Projects()));
+}
+
+TEST_F(TimeListFilesTest, AutoSaveOffWritesOnlyWhenForced) {
+    lists.Projects.Append("web", "Acme", "1");
+    lists.Projects.Append("Audit", "Bank", "2");
+    lists.Catagories = {"Travel", "design"};
+    EXPECT_FALSE(SaveTimeProjects(lists, false, false, dir.Path(), lock, stamp).Written);
+    EXPECT_FALSE(SaveCatagories(lists, false, false, dir.Path(), lock).Written);
+    EXPECT_FALSE(FileExists(Projects()));
+    EXPECT_FALSE(FileExists(Types()));
+    EXPECT_EQ(lists.Projects.Names, (std::vector<std::string>{"web", "Audit"}));  // not sorted
+    EXPECT_EQ(lists.Catagories, (std::vector<std::string>{"Travel", "design"}));
+    EXPECT_FALSE(stamp.has_value());
+
+    EXPECT_TRUE(SaveCatagories(lists, true, false, dir.Path(), lock).Written);
+    EXPECT_EQ(ReadFile(Types()), "[Time catagories]\r\ndesign\r\nTravel\r\n");
+    EXPECT_TRUE(SaveTimeProjects(lists, true, false, dir.Path(), lock, stamp).Written);
+    EXPECT_EQ(lists.Projects.Names, (std::vector<std::string>{"Audit", "web"}));
+    // The read-back also brought the saved categories back.
+    EXPECT_EQ(lists.Catagories, (std::vector<std::string>{"design", "Travel"}));
+}
+
+TEST_F(TimeListFilesTest, EmptyListsRoundTrip) {
+    WriteFile(Types(), "[Time catagories]\r\n");
+    EXPECT_TRUE(SaveTimeProjects(lists, true, false, dir.Path(), lock, stamp).Written);
+    EXPECT_EQ(ReadFile(Projects()), "[Active projects]\r\n@\r\n");
+    EXPECT_TRUE(lists.Projects.Empty());
+    EXPECT_TRUE(SaveCatagories(lists, true, false, dir.Path(), lock).Written);
+    EXPECT_EQ(ReadFile(Types()), "[Time catagories]\r\n");
+}
+
+TEST_F(TimeListFilesTest, FailedWritesKeepFileAndEditsAndSayWhy) {
+    WriteFile(Projects(), kTwoProjects);
+    WriteFile(Types(), "[Time catagories]\r\nDesign\r\n");
+    ASSERT_TRUE(Load().Messages.empty());
+    auto before = stamp;
+    lists.Projects.Append("Zulu", "Z", "9");
+    lists.Catagories.push_back("Travel");
+    AtomicFileFaults::FailWriteWithErrno = ENOSPC;
+
+    SaveResult p = SaveTimeProjects(lists, true, true, dir.Path(), lock, stamp);
+    EXPECT_TRUE(p.Failed);
+    EXPECT_FALSE(p.Written);
+    EXPECT_EQ(p.Message, kErrorWritingTimeDatabase);
+    EXPECT_EQ(ReadFile(Projects()), kTwoProjects);
+    EXPECT_EQ(lists.Projects.Size(), 3u);  // the unsaved edit is still there for the next save
+    EXPECT_EQ(stamp, before);
+
+    SaveResult c = SaveCatagories(lists, true, true, dir.Path(), lock);
+    EXPECT_TRUE(c.Failed);
+    EXPECT_EQ(c.Message, kErrorCreatingTimeCatagoriesFile);
+    EXPECT_EQ(ReadFile(Types()), "[Time catagories]\r\nDesign\r\n");
+    EXPECT_FALSE(lock.Held());
+}
+
+TEST_F(TimeListFilesTest, EveryOperationWaitsForTheLock) {
+    WriteFile(Projects(), kTwoProjects);
+    WriteFile(Types(), "[Time catagories]\r\nDesign\r\n");
+    struct Case {
+        const char* name;
+        std::function<void()> run;
+        std::function<bool()> done;
+    } cases[] = {
+        {"load", [&] { Load(); }, [&] { return lists.Projects.Size() == 2; }},
+        {"save projects",
+         [&] {
+             lists.Projects.Append("new", "c", "i");
+             SaveTimeProjects(lists, true, true, dir.Path(), lock, stamp);
+         },
+         [&] { return ReadFile(Projects()).find("new") != std::string::npos; }},
+        {"save categories",
+         [&] {
+             lists.Catagories.push_back("Extra");
+             SaveCatagories(lists, true, true, dir.Path(), lock);
+         },
+         [&] { return ReadFile(Types()).find("Extra") != std::string::npos; }},
+    };
+    for (const Case& c : cases) {
+        lists = {};
+        FakeDesktop otherDesktop;
+        SharedFileLock other(otherDesktop, otherDesktop);
+        other.SetDataDir(dir.Path());
+        ASSERT_TRUE(other.AcquireFileLock());
+        bool doneWhileHeld = true;
+        desktop.OnPause = [&] {
+            if (other.Held()) {
+                doneWhileHeld = c.done();
+                other.ReleaseFileLock();
+            }
+        };
+        desktop.Pauses = 0;
+        c.run();
+        desktop.OnPause = nullptr;
+        EXPECT_GT(desktop.Pauses, 0) << c.name;
+        EXPECT_FALSE(doneWhileHeld) << c.name;
+        EXPECT_TRUE(c.done()) << c.name;
+    }
+}

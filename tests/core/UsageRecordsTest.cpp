@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include "timemgmt/UsageRecords.h"
+
+using namespace veldrin;
+
+namespace {
+
+UsageRecord Sample() {
+    UsageRecord r;
+    r.Fields = {"Acme", "Web site", "P-17", "12/21/26", "kari", "Design", " 7,50", "Yes", "Mock-ups"};
+    return r;
+}
+
+}  // namespace
+
+TEST(UsageRecordsTest, LineQuotesAllButProjectIdAndDate) {
+    EXPECT_EQ(FormatUsageLine(Sample()),
+              "\"Acme\";\"Web site\";P-17;12/21/26;\"kari\";\"Design\";\" 7,50\";\"Yes\";\"Mock-ups\"");
+    UsageRecord noComment = Sample();
+    noComment[kUsageComment] = "";
+    noComment[kUsageChargeable] = "No";
+    std::string line = FormatUsageLine(noComment);
+    EXPECT_EQ(line.substr(line.size() - 8), ";\"No\";\"\"");
+}
+
+TEST(UsageRecordsTest, ScannerReadsBackWhatWasWritten) {
+    UsageRecord r = Sample();
+    EXPECT_EQ(SplitUsageLine(FormatUsageLine(r)).Fields, r.Fields);
+    UsageRecord blanks;
+    blanks.Fields = {"", " ", "", "  /  /  ", "", "", "  ,  ", "No", ""};
+    EXPECT_EQ(SplitUsageLine(FormatUsageLine(blanks)).Fields, blanks.Fields);
+}
+
+TEST(UsageRecordsTest, ScannerOnOddLines) {
+    using F = std::array<std::string, kUsageFieldCount>;
+    struct Case {
+        const char* line;
+        F expected;
+    } cases[] = {
+        {"", {}},
+        {"\"A\";\"B\"", {"A", "B"}},
+        {"a;b;c", {"a", "b", "c"}},
+        // A semicolon in the comment cuts it there.
+        {"\"A\";\"B\";1;d;\"u\";\"t\";\"1,00\";\"No\";\"one; two\"", {"A", "B", "1", "d", "u", "t", "1,00", "No", "one"}},
+        // A quote inside the client shifts every field after it.
+        {"\"A\"x\";\"B\";1", {"A", "x", "B", "1"}},
+        {";;;;;;;;;;;", {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(SplitUsageLine(c.line).Fields, c.expected) << c.line;
+}
+
+TEST(UsageRecordsTest, NextUsageFieldMovesPastQuoteAndSemicolon) {
+    std::string_view line = "\"ab\";cd;\"ef\"";
+    size_t pos = 0;
+    EXPECT_EQ(NextUsageField(line, pos), "ab");
+    EXPECT_EQ(pos, 5u);
+    EXPECT_EQ(NextUsageField(line, pos), "cd");
+    EXPECT_EQ(pos, 8u);
+    EXPECT_EQ(NextUsageField(line, pos), "ef");
+    EXPECT_EQ(pos, line.size());
+    EXPECT_EQ(NextUsageField(line, pos), "");
+    EXPECT_EQ(pos, line.size());
+}
+
+TEST(UsageRecordsTest, BreakingCharacters) {
+    EXPECT_TRUE(BreaksUsageField("a;b"));
+    EXPECT_TRUE(BreaksUsageField("say \"hi\""));
+    EXPECT_FALSE(BreaksUsageField("plain, text: 'quoted' \xc3\xa6"));
+    EXPECT_FALSE(BreaksUsageField(""));
+}
+
+TEST(UsageRecordsTest, RowsSliceEveryLineIncludingEmptyOnes) {
+    std::string first = FormatUsageLine(Sample());
+    std::string bytes = first + "\r\n\r\n\"C\";\"P\"\n\"last\";\"no line end\"";
+    UsageRows rows;
+    std::vector<double> progress;
+    rows.Assign(bytes, [&](double share) { progress.push_back(share); });
+    ASSERT_EQ(rows.Size(), 4u);
+    EXPECT_EQ(rows.Record(0).Fields, Sample().Fields);
+    EXPECT_EQ(rows.Line(0), first);
+    EXPECT_EQ(rows.Line(1), "");
+    EXPECT_EQ(rows.Field(1, kUsageProject), "");
+    EXPECT_EQ(rows.Field(2, kUsageClient), "C");
+    EXPECT_EQ(rows.Field(2, kUsageProject), "P");
+    EXPECT_EQ(rows.Line(2), "\"C\";\"P\"");  // an LF-only line end is not part of the line
+    EXPECT_EQ(rows.Field(3, kUsageProject), "no line end");
+    EXPECT_EQ(rows.LineNumber(3), 4u);
+    EXPECT_TRUE(progress.empty());  // too short to report progress
+
+    rows.Assign("");
+    EXPECT_TRUE(rows.Empty());
+}
+
+TEST(UsageRecordsTest, LongFileReportsProgressUpToTheEnd) {
+    std::string bytes;
+    for (int i = 0; i < 70000; ++i) bytes += "\"c\";\"p\"\r\n";
+    UsageRows rows;
+    std::vector<double> progress;
+    rows.Assign(bytes, [&](double share) { progress.push_back(share); });
+    EXPECT_EQ(rows.Size(), 70000u);
+    ASSERT_EQ(progress.size(), 1u);
+    EXPECT_GT(progress[0], 0.9);
+    EXPECT_LT(progress[0], 1.0);
+}
