@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "appointments/Appointments.h"
 #include "categories/CategoryTable.h"
 #include "plan/DateText.h"
 #include "plan/FileStamp.h"
@@ -36,6 +37,7 @@ struct AppState {
     std::unique_ptr<DateText> Dates;
 
     CategoryTable Catagories;
+    AppointmentTable Appointments;
 };
 
 }  // namespace veldrin

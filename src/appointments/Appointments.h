@@ -1,0 +1,93 @@
+#pragma once
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "platform/RegionalSettings.h"
+
+namespace veldrin {
+
+struct TAppointment {
+    double AppointmentTime = 0;  // day number, time of day as the fraction
+    std::string Description;
+    double WarnBefore = 0;  // fraction of a day
+    // Set once the reminder was given and not asked again; lives only in memory.
+    bool Warned = false;
+};
+
+inline constexpr int kMaxAppointments = 100;
+
+// The user's appointments: slots 0 to AppointmentCount - 1 are in use. The alerting
+// appointment is kept here as a slot index so that sorting and deleting carry it along
+// with the record it denotes.
+struct AppointmentTable {
+    std::array<TAppointment, kMaxAppointments> Appointments;
+    int AppointmentCount = 0;
+    int Alerting = -1;  // slot of the appointment whose reminder started the flashing; -1 none
+
+    bool Full() const { return AppointmentCount >= kMaxAppointments; }
+    void Clear() {
+        AppointmentCount = 0;
+        Alerting = -1;
+    }
+};
+
+inline constexpr std::string_view kAppointmentFileName = "Appoint.txt";
+inline constexpr std::string_view kAppointmentReadError = "Error reading from appointment data file.";
+inline constexpr std::string_view kAppointmentWriteError = "Error writing to appointment data file.";
+inline constexpr std::string_view kAppointmentTableFull =
+    "Maximum number of appointments reached. Max = 100.";
+
+std::string AppointmentFilePath(const std::string& appDir);
+
+// The whole file: header, count, then description, date-and-time and warn time per slot.
+std::string FormatAppointmentFile(const AppointmentTable& table, const RegionalSettings& regional);
+
+// Fills the table from the file's text. Entries read in full before a failure stay in the
+// table; a count outside 0..100 is a failure, of which at most the first 100 entries are kept.
+// Returns false on any failure. Warned marks start false.
+bool ReadAppointmentFile(std::string_view bytes, const RegionalSettings& regional, int currentYear,
+                         AppointmentTable& table);
+
+enum class LoadResult { NotFound, Loaded, ReadError };
+LoadResult LoadAppointments(const std::string& appDir, const RegionalSettings& regional,
+                            int currentYear, AppointmentTable& table);
+
+// Replaces the file as a whole, creating the directory when it is missing; false when it
+// could not be written, in which case the old file is left as it was.
+bool SaveAppointments(const std::string& appDir, const AppointmentTable& table,
+                      const RegionalSettings& regional);
+
+// Ascending by time; equal times keep their order. Whole records move, Warned included.
+void SortAppointments(AppointmentTable& table);
+
+// Appends in the first free slot, unwarned; false when the table is full.
+bool AddAppointment(AppointmentTable& table, TAppointment appointment);
+
+// Removes slot k, moving the later ones down; an index outside the used slots does nothing.
+void DeleteAppointment(AppointmentTable& table, int k);
+
+// A moment cut into its day and its time of day in whole milliseconds, rounded so that a
+// time computed as a difference (10:00 minus ten minutes) lands on the minute it means.
+struct MomentParts {
+    long long Day = 0;
+    long long MsOfDay = 0;
+};
+MomentParts SplitMoment(double value);
+inline constexpr long long kMsPerMinute = 60000;
+inline constexpr long long kMsPerDay = 86400000;
+
+// The list's row picture: 0 past (today up to the current minute included), 1 later
+// today, 2 on a later day.
+int RowPicture(double appointmentTime, double now);
+
+// The time the editor proposes for a new appointment: the next full hour, which after
+// 23:00 is midnight of the next day.
+double NextFullHour(double now);
+
+// A date text passed through the first-letter rule of the long date forms: an ASCII
+// letter a to z at the start becomes upper case.
+std::string FormatCapitalized(std::string_view pattern, double value,
+                              const RegionalSettings& regional);
+
+}  // namespace veldrin

@@ -1,0 +1,24 @@
+#pragma once
+#include <optional>
+#include <string_view>
+
+#include "platform/RegionalSettings.h"
+
+namespace veldrin {
+
+// Reads a time of day the way typed times and the long time form are read: hours, then
+// optionally minutes and seconds after the time separator, with the morning or afternoon
+// designator (the regional one, or "AM"/"PM", in any case) before or after the numbers,
+// blanks allowed around the parts. With a designator the hours run from 1 to 12.
+// nullopt is a conversion error.
+std::optional<double> ParseTime(std::string_view text, const RegionalSettings& regional);
+
+// A short date, optionally followed by blanks and a time, as the date-and-time form writes it.
+std::optional<double> ParseDateTime(std::string_view text, const RegionalSettings& regional,
+                                    int currentYear);
+
+// A day number with the time of day added; days before day 0 carry the time as a
+// magnitude, as the day-number convention has them.
+double CombineDateAndTime(double date, double time);
+
+}  // namespace veldrin
