@@ -1,0 +1,70 @@
+#pragma once
+#include <QDate>
+#include <QDialog>
+#include <QPoint>
+#include <functional>
+
+#include "plan/DateText.h"
+#include "platform/RegionalSettings.h"
+#include "platform/UserPrompts.h"
+
+class QCalendarWidget;
+class QLabel;
+class QPushButton;
+class QScrollBar;
+class QTabWidget;
+
+namespace veldrin {
+
+class TMaskEdit;
+
+// The small calendar that fills a date field. Created once and reused: the calendar and the
+// scroll bar keep their state between showings. It knows nothing of its callers.
+class TDateForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TDateForm(const RegionalSettings& regional, QWidget* parent = nullptr);
+
+    void SetDate(const QDate& date);
+    QDate SelectedDate() const;
+    int LastScrollPosition = 0;
+
+    // Shows the picker modally; tests put a script here instead.
+    std::function<int()> RunModal;
+
+    QLabel* CurMonth = nullptr;
+    QCalendarWidget* Calendar1 = nullptr;
+    QScrollBar* Scroll = nullptr;
+    QPushButton* OkButton = nullptr;
+    QPushButton* CancelButton = nullptr;
+    QTabWidget* Pages = nullptr;
+
+public slots:
+    void ScrollChange(int position);
+
+private:
+    void FormCreate();
+    void ShowMonthName();
+
+    const RegionalSettings& regional_;
+};
+
+// The steps every opener shares: the field's date (or the invalid-date error, and no
+// picker), the calendar set to it, the picker placed with its top-left corner at topLeft
+// and shown; on OK the chosen date goes back into the field in the short date form.
+// True when a date was put into the field.
+bool PickDateIntoField(TDateForm& picker, TMaskEdit& field, const DateText& dates,
+                       UserPrompts& prompts, const QPoint& topLeft);
+
+// Where the openers put the picker. Window positions are on the screen, the field's and the
+// button's within their direct parent, as the formulas take them.
+QPoint EventDialogPickerPlace(const QWidget& dialog, const QWidget& button, const QWidget& group,
+                              const QWidget& page, int pickerHeight);
+// Top = field top + window top + dy, left = field left + window left + dx.
+QPoint FieldPickerPlace(const QWidget& window, const QWidget& field, int dx, int dy);
+// The offsets of the double-click openers.
+inline constexpr QPoint kAppointmentEditorPickerOffset{70, -40};
+inline constexpr QPoint kMoveDialogPickerOffset{70, -40};
+inline constexpr QPoint kMainWindowPickerOffset{80, 20};
+
+}  // namespace veldrin

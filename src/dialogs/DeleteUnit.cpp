@@ -1,0 +1,90 @@
+#include "dialogs/DeleteUnit.h"
+
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include "dialogs/NameListRules.h"
+#include "platform/QtConvert.h"
+
+namespace veldrin {
+
+TDeleteForm::TDeleteForm(UserPrompts& prompts, QWidget* parent) : QDialog(parent), prompts_(prompts) {
+    Label1 = new QLabel(QStringLiteral("Double click to select:"), this);
+    ListBox1 = new QListWidget(this);
+    ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
+    Label1->setBuddy(ListBox1);
+    Button1 = new QPushButton(QStringLiteral("OK"), this);
+    Button2 = new QPushButton(QStringLiteral("Cancel"), this);
+    // Enter cancels, wherever the focus is: no button becomes the default by taking focus.
+    Button1->setAutoDefault(false);
+    Button2->setAutoDefault(false);
+    Button2->setDefault(true);
+
+    auto* left = new QVBoxLayout;
+    left->addWidget(Label1);
+    left->addWidget(ListBox1);
+    auto* right = new QVBoxLayout;
+    right->addWidget(Button1);
+    right->addWidget(Button2);
+    right->addStretch();
+    auto* layout = new QHBoxLayout(this);
+    layout->addLayout(left);
+    layout->addLayout(right);
+    setFixedSize(360, 260);
+
+    connect(Button1, &QPushButton::clicked, this, &TDeleteForm::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ListBox1, &QListWidget::itemDoubleClicked, this, [this] { Button1Click(); });
+}
+
+void TDeleteForm::SetNames(const std::vector<std::string>& names) {
+    ListBox1->clear();
+    for (const std::string& name : names) ListBox1->addItem(ToQt(name));
+}
+
+void TDeleteForm::SetRenameTarget(Plan* plan, bool singleProjectView, int currentProject) {
+    plan_ = plan;
+    singleProjectView_ = singleProjectView;
+    currentProject_ = currentProject;
+}
+
+void TDeleteForm::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        move(area.center() - QPoint(width() / 2, height() / 2));
+    }
+}
+
+void TDeleteForm::Button1Click() {
+    SelectedIndex = -1;
+    for (int i = 0; i < ListBox1->count(); ++i)
+        if (ListBox1->item(i)->isSelected()) SelectedIndex = i;
+    if (SelectedIndex == -1) return;
+
+    switch (ModeOfCaption(FromQt(Button1->text()))) {
+        case NameListMode::Select:
+            accept();
+            return;
+        case NameListMode::ConfirmDeletion: {
+            const std::string line = FromQt(ListBox1->item(SelectedIndex)->text());
+            if (prompts_.AskYesNoCancel(ConfirmDeletionText(line), MessageIcon::Warning) == Answer::Yes)
+                accept();
+            return;
+        }
+        case NameListMode::Rename: {
+            std::string* name =
+                plan_ ? ListedName(*plan_, singleProjectView_, currentProject_, SelectedIndex) : nullptr;
+            if (name) AskNewName(*name, prompts_);
+            accept();
+            return;
+        }
+    }
+}
+
+}  // namespace veldrin
