@@ -28,6 +28,33 @@ SharedSaveResult SaveSharedFile(const std::string& path, std::string_view bytes,
     return result;
 }
 
+std::string OverwriteQuestion(const std::string& path) {
+    return "Another user has saved " + path +
+           " since you last loaded it.\rWrite your version over theirs?";
+}
+
+std::string NotSavedMessage(const std::string& path) {
+    return "Your change was not saved. " + path +
+           " keeps the other user's version, which is now loaded.";
+}
+
+SaveAttempt SaveOrAsk(UserPrompts& prompts, const std::string& path,
+                      const std::function<SaveAttempt(bool overwrite)>& save,
+                      const std::function<void()>& reloadTheirs) {
+    SaveAttempt attempt = save(false);
+    if (attempt.Conflict) {
+        if (prompts.AskYesNo(OverwriteQuestion(path), MessageIcon::Warning)) {
+            attempt = save(true);
+        } else {
+            reloadTheirs();
+            prompts.ShowMessage(NotSavedMessage(path), MessageIcon::Information);
+            return attempt;
+        }
+    }
+    if (attempt.Failed) prompts.ShowMessage(attempt.Message, MessageIcon::Error);
+    return attempt;
+}
+
 StampLook LookAtStamp(const std::string& path, SharedFileLock& lock) {
     StampLook look;
     LockHold hold(lock);

@@ -1,10 +1,12 @@
 #pragma once
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "plan/FileStamp.h"
 #include "plan/SharedFileLock.h"
+#include "platform/UserPrompts.h"
 
 namespace veldrin {
 
@@ -32,5 +34,24 @@ struct StampLook {
     std::optional<FileStamp> Stamp;  // empty when the file does not exist
 };
 StampLook LookAtStamp(const std::string& path, SharedFileLock& lock);
+
+// The outcome of one attempt at a guarded save, whatever the file.
+struct SaveAttempt {
+    bool Written = false;
+    bool Conflict = false;
+    bool Failed = false;
+    std::string Message;  // for the user when Failed
+};
+
+std::string OverwriteQuestion(const std::string& path);
+std::string NotSavedMessage(const std::string& path);
+
+// Saves with the guard; when another user saved in between, asks whether to write over
+// their version. Yes writes anyway; No loads theirs and tells the user that this change
+// was not saved. A failure is shown. The question comes after the lock is released, so
+// no other copy waits on this user's answer.
+SaveAttempt SaveOrAsk(UserPrompts& prompts, const std::string& path,
+                      const std::function<SaveAttempt(bool overwrite)>& save,
+                      const std::function<void()>& reloadTheirs);
 
 }  // namespace veldrin
