@@ -1,0 +1,50 @@
+#pragma once
+#include <array>
+
+namespace veldrin {
+
+// Widths of one day on a bar, and the pixel rules that follow from it.
+// A bar W pixels wide gives each day ceil(W / days) columns, so the last cells may run
+// past the bar's right edge and be cut there rather than leave a gap.
+int DayPitch(int barWidth, int viewDays);
+
+// Left border column of day k's cell; the cell's right border (k+1) * pitch - 1 is the
+// next cell's left border.
+inline int CellLeft(int k, int pitch) { return k * pitch - 1; }
+
+// The day (0-based) a pointer column falls on, -1 past the last day. A column on a
+// shared border belongs to the left-hand day.
+int DayAtColumn(int x, int pitch, int viewDays);
+
+// The date line is as wide as a row panel and uses its own pitch: the centre of day k's label.
+int DateLabelCentre(int k, int dateLineWidth, int viewDays);
+
+struct Rect {
+    int Left = 0, Top = 0, Width = 0, Height = 0;
+    int Right() const { return Left + Width; }
+    int Bottom() const { return Top + Height; }
+    bool operator==(const Rect&) const = default;
+};
+
+// How a control follows a change of the window's size.
+enum class AnchorKind { StretchWidth, MoveRight, MoveDown, MoveRightStretchHeight, MoveDownStretchWidth };
+Rect ApplyAnchor(Rect r, AnchorKind kind, int dx, int dy);
+
+// The window size a View menu scale gives on a screen, centred on it.
+Rect FixedWindowGeometry(int screenWidth, int screenHeight, double factor);
+
+// Rows are laid out from the page control's height; one pixel is the least a row gets, so
+// a very low window keeps every row in place, only squashed.
+int RowHeightFor(int pageControlHeight);
+
+struct RowLayout {
+    std::array<Rect, 8> Panels;  // the name box and the row button share each panel's top and height
+    Rect DateLine;
+    Rect VerticalBar;
+    Rect HorizontalBar;
+};
+
+// Places the rows and the controls tied to them; lefts and widths come from `current`.
+RowLayout LayOutRows(const RowLayout& current, int pageControlHeight);
+
+}  // namespace veldrin
