@@ -13,14 +13,60 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <QApplication>
+#include <QDir>
+#include <QUrl>
+#include <cerrno>
+#include <deque>
+#include <filesystem>
+#include <memory>
+
+#include "plan/AtomicFile.h"
+#include "plan/DayNumber.h"
+#include "shell/Settings.h"
+#include "plan/ProjectFile.h"
 #include "shell/HovedForm.h"
 #include "shell/MemorySettingsStore.h"
 #include "support/FakeDesktop.h"
 #include "support/GuiTestSupport.h"
+#include "support/TempDir.h"
 
 using namespace veldrin;
 
 namespace {
+
+const std::string kOneProject =
+    "[Projects]\r\n1\r\n\r\n[Name]\r\nWeb site\r\n[NrProcesses]\r\n0\r\n";
+
+// The appointment page's side of the settings, as that page would hold it.
+struct FakeAppointmentPage : AppointmentSettingsLink {
+    bool Display = false, Play = false;
+    std::string Sound;
+    std::array<int, 3> Widths{1, 1, 1};
+    bool DisplayMessage() const override { return Display; }
+    void SetDisplayMessage(bool on) override { Display = on; }
+    bool PlaySound() const override { return Play; }
+    void SetPlaySound(bool on) override { Play = on; }
+    std::string SoundToPlay() const override { return Sound; }
+    void SetSoundToPlay(const std::string& path) override { Sound = path; }
+    std::array<int, 3> ColumnWidths() const override { return Widths; }
+    void SetColumnWidths(const std::array<int, 3>& widths) override { Widths = widths; }
+};
+
+// Answers file dialogs from a queue and records what was asked.
+struct ScriptedDialogs {
+    std::deque<std::optional<QString>> Answers;
+    std::vector<FileDialogRequest> Asked;
+    auto Seam() {
+        return [this](QWidget*, const FileDialogRequest& request) -> std::optional<QString> {
+            Asked.push_back(request);
+            if (Answers.empty()) return std::nullopt;
+            auto a = Answers.front();
+            Answers.pop_front();
+            return a;
+        };
+    }
+};
 
 QStringList MenuTexts(QMenu* menu) {
     QStringList out;
@@ -36,9 +82,48 @@ class HovedFormTest : public QObject {
     test::FakeDesktop desktop;
     MemorySettingsStore settings;
 
+    std::unique_ptr<test::TempDir> dir;
+    std::string plan;
+
     TForm1Services Services() { return {&desktop, &desktop, &desktop, &settings}; }
 
+    // Settings as a user who has been here before left them, the plan file beside them.
+    void Returning(bool autoSave = true) {
+        settings.Values = {{"Version info", "Version 1.0"},
+                           {"Autosave", autoSave ? "Yes" : "No"},
+                           {"User name", "Ann"},
+                           {"Project File", plan},
+                           {"View mode", "Two weeks"},
+                           {"WindowW", "700"},
+                           {"WindowH", "500"}};
+        test::WriteFile(plan, kOneProject);
+    }
+
+    std::unique_ptr<TForm1> Started() {
+        auto form = std::make_unique<TForm1>(Services());
+        form->State().Regional = RegionalSettings::EnUs();
+        form->EndProgram = [](int) { QFAIL("the program ended at once"); };
+        if (!form->FormCreate()) return nullptr;
+        return form;
+    }
+
 private slots:
+    void initTestCase() {
+        dir = std::make_unique<test::TempDir>();
+        // Never the user's own files.
+        qputenv("XDG_DATA_HOME", QByteArray::fromStdString(dir->File("data")));
+        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(dir->File("config")));
+    }
+
+    void init() {
+        desktop = test::FakeDesktop();
+        settings = MemorySettingsStore();
+        plan = dir->File("Projects.txt");
+        std::filesystem::remove(plan);
+    }
+
+    void cleanup() { AtomicFileFaults::FailWriteWithErrno = 0; }
+
     void framePagesInOrderWithContainers() {
         TForm1 form(Services());
         QCOMPARE(form.windowTitle(), QStringLiteral("Veldrin - Overview"));
@@ -99,6 +184,361 @@ private slots:
         QCOMPARE(form.CheckBox2()->text(), QStringLiteral("Start"));
         QVERIFY(form.Edit9()->isReadOnly());
         QCOMPARE(form.CreateNewPrjFile()->text(), QStringLiteral("New"));
+    }
+
+    void startUpReadsSettingsAndPlan() {
+        Returning();
+        auto form = Started();
+        QVERIFY(form);
+        QVERIFY(form->CheckBox1()->isChecked());
+        QVERIFY(form->State().AutoSave);
+        QCOMPARE(form->Edit9()->text(), QString::fromStdString(plan));
+        QCOMPARE(form->Edit10()->text(), QStringLiteral("Ann"));
+        QCOMPARE(form->State().UserName, std::string("Ann"));
+        QCOMPARE(form->State().DataDir, dir->Path());
+        QCOMPARE(form->RadioGroup1ItemIndex(), 1);
+        QCOMPARE(form->size(), QSize(700, 500));
+        QCOMPARE(form->State().ThePlan->NrProjects, 1);
+        QCOMPARE(form->State().ThePlan->Projects[0].Name, std::string("Web site"));
+        QVERIFY(form->State().ProjectFileTime.has_value());
+        QCOMPARE(form->StatusPanel(0)->text(), QStringLiteral("Current view: All projects"));
+        // FakeDesktop's clock: 45000.5 is Wednesday, March 15, 2023.
+        QCOMPARE(form->StatusPanel(2)->text(), QStringLiteral("Todays date: Wednesday, March 15, 2023"));
+        QCOMPARE(form->PageControl1()->currentIndex(), 0);
+        QCOMPARE(form->State().AppDir, dir->File("data") + "/Quillmere/Veldrin");
+        QVERIFY(std::filesystem::is_directory(form->State().AppDir));
+        QVERIFY(desktop.Messages.empty());
+        // The hourglass of start-up is gone once the first lock was taken.
+        QCOMPARE(desktop.Pointers.back(), PointerShape::Normal);
+        // The short date form was adjusted for the files.
+        QCOMPARE(form->State().Dates->Format(*EncodeDate(2023, 3, 5)), std::string("03/05/23"));
+    }
+
+    void startUpWithBrokenPlanSaysSo() {
+        Returning();
+        test::WriteFile(plan, "[Projects]\r\nmany\r\n");
+        auto form = Started();
+        QVERIFY(form);
+        QCOMPARE(desktop.Messages.size(), size_t(1));
+        QCOMPARE(desktop.Messages[0].Text, std::string("Error reading data file"));
+        QCOMPARE(form->State().ThePlan->NrProjects, 0);
+    }
+
+    void startUpWithoutPlanFileIsSilent() {
+        Returning();
+        std::filesystem::remove(plan);
+        auto form = Started();
+        QVERIFY(form);
+        QVERIFY(desktop.Messages.empty());
+        QCOMPARE(form->State().ThePlan->NrProjects, 0);
+    }
+
+    void firstRunWizardDecidesWhetherStartUpGoesOn_data() {
+        QTest::addColumn<bool>("finished");
+        QTest::newRow("left") << false;
+        QTest::newRow("finished") << true;
+    }
+    void firstRunWizardDecidesWhetherStartUpGoesOn() {
+        QFETCH(bool, finished);
+        TForm1 form(Services());
+        form.State().Regional = RegionalSettings::EnUs();
+        int runs = 0;
+        form.RunWizard = [&] {
+            ++runs;
+            if (finished) WriteFirstSettings(settings, "Bo", "", form.State().AppDir);
+            return finished;
+        };
+        QCOMPARE(form.FormCreate(), finished);
+        QCOMPARE(runs, 1);
+        if (!finished) {
+            QVERIFY(settings.Values.empty());
+            return;
+        }
+        QCOMPARE(form.State().UserName, std::string("Bo"));
+        QCOMPARE(form.State().ProjectFile, form.State().AppDir + "/Projects.txt");
+        QVERIFY(!form.State().AutoSave);
+        QVERIFY(!form.CheckBox1()->isChecked());
+        QCOMPARE(form.RadioGroup1ItemIndex(), 2);
+    }
+
+    void settingsAlreadyThereSkipWizard() {
+        Returning();
+        TForm1 form(Services());
+        bool ran = false;
+        form.RunWizard = [&] {
+            ran = true;
+            return false;
+        };
+        QVERIFY(form.FormCreate());
+        QVERIFY(!ran);
+    }
+
+    void closeQuestion_data() {
+        QTest::addColumn<bool>("answer");
+        QTest::newRow("yes closes") << true;
+        QTest::newRow("no stays") << false;
+    }
+    void closeQuestion() {
+        QFETCH(bool, answer);
+        Returning();
+        auto form = Started();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        desktop.YesNoAnswers.push_back(answer);
+        QCOMPARE(form->close(), answer);
+        QCOMPARE(desktop.Questions.size(), size_t(1));
+        QCOMPARE(desktop.Questions[0].Text,
+                 std::string("Did you remember to update the time management database?\rClick No to return to Veldrin."));
+        QCOMPARE(desktop.Questions[0].Icon, MessageIcon::Question);
+        QCOMPARE(form->isVisible(), !answer);
+    }
+
+    void formDestroySavesSettingsThenPlan_data() {
+        QTest::addColumn<bool>("autoSave");
+        QTest::newRow("auto save on") << true;
+        QTest::newRow("auto save off") << false;
+    }
+    void formDestroySavesSettingsThenPlan() {
+        QFETCH(bool, autoSave);
+        Returning(autoSave);
+        auto form = Started();
+        form->resize(811, 622);
+        form->Edit10()->setText(QStringLiteral("Ann Lee"));
+        form->State().ThePlan->Projects[0].Name = "Intranet";
+        form->FormDestroy();
+        QCOMPARE(settings.Values["WindowW"], std::string("811"));
+        QCOMPARE(settings.Values["WindowH"], std::string("622"));
+        QCOMPARE(settings.Values["User name"], std::string("Ann Lee"));
+        QCOMPARE(settings.Values["View mode"], std::string("Two weeks"));
+        bool saved = test::ReadFile(plan).find("Intranet") != std::string::npos;
+        QCOMPARE(saved, autoSave);
+        QVERIFY(desktop.Messages.empty());
+    }
+
+    void failedSaveAtTheEndIsShown() {
+        Returning(true);
+        auto form = Started();
+        AtomicFileFaults::FailWriteWithErrno = ENOSPC;
+        form->FormDestroy();
+        QCOMPARE(desktop.Messages.size(), size_t(1));
+        QVERIFY(desktop.Messages[0].Text.find("could not be saved") != std::string::npos);
+        QCOMPARE(test::ReadFile(plan), kOneProject);
+    }
+
+    void settingsGoneWhenSavingEndsAtOnceWithoutLosingThePlan() {
+        Returning(false);
+        auto form = Started();
+        form->State().ThePlan->Projects[0].Name = "Unsaved edit";
+        int ended = 0;
+        form->EndProgram = [&](int code) {
+            ++ended;
+            QVERIFY(code != 0);
+        };
+        settings.Values.clear();
+        form->CheckBox2()->click();
+        QCOMPARE(ended, 1);
+        QVERIFY(settings.Values.empty());
+        QVERIFY(test::ReadFile(RecoveryFilePath(form->State().AppDir)).find("Unsaved edit") != std::string::npos);
+    }
+
+    void escapeAnywhereMinimises() {
+        Returning();
+        auto form = Started();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        form->PageControl1()->setCurrentIndex(TForm1::OptionsPageIndex);
+        form->Edit10()->setFocus();
+        QTest::keyClick(form->Edit10(), Qt::Key_Escape);
+        QTRY_VERIFY(form->isMinimized());
+        QCOMPARE(form->Edit10()->text(), QStringLiteral("Ann"));
+    }
+
+    void startMinimisedShowsNoWindow() {
+        Returning();
+        settings.Values["StartMinimized"] = "1";
+        auto form = Started();
+        QVERIFY(form->CheckBox2()->isChecked());
+        form->show();
+        QTRY_VERIFY(form->isMinimized());
+    }
+
+    void pageChangesPutStatusTextsAside() {
+        Returning();
+        auto form = Started();
+        form->StatusPanel(0)->setText(QStringLiteral("Current view: Web site"));
+        form->StatusPanel(1)->setText(QStringLiteral("03/05/23"));
+        form->PageControl1()->setCurrentIndex(TForm1::CatagoriesPageIndex);
+        QVERIFY(form->StatusPanel(0)->text().isEmpty());
+        QVERIFY(form->StatusPanel(1)->text().isEmpty());
+        // A second page away must not put the now empty text aside over the real one.
+        form->PageControl1()->setCurrentIndex(TForm1::OptionsPageIndex);
+        form->PageControl1()->setCurrentIndex(TForm1::ProjectsPageIndex);
+        QCOMPARE(form->StatusPanel(0)->text(), QStringLiteral("Current view: Web site"));
+        QVERIFY(form->StatusPanel(1)->text().isEmpty());
+        QCOMPARE(form->StatusPanel(2)->text(), QStringLiteral("Todays date: Wednesday, March 15, 2023"));
+    }
+
+    void optionsFollowTheUserWithoutSaving() {
+        Returning(true);
+        auto form = Started();
+        auto before = settings.Values;
+        form->CheckBox1()->click();
+        QVERIFY(!form->State().AutoSave);
+        form->CheckBox1()->click();
+        QVERIFY(form->State().AutoSave);
+        form->Edit10()->setText(QStringLiteral("Zoe"));
+        QCOMPARE(form->State().UserName, std::string("Zoe"));
+        form->SetRadioGroup1ItemIndex(0);
+        QCOMPARE(settings.Values, before);
+    }
+
+    void startMinimisedBoxSavesEverythingAtOnce() {
+        Returning(true);
+        auto form = Started();
+        form->resize(900, 640);
+        form->SetRadioGroup1ItemIndex(3);
+        form->CheckBox1()->click();
+        form->CheckBox2()->click();
+        QCOMPARE(settings.Values["StartMinimized"], std::string("1"));
+        QCOMPARE(settings.Values["WindowW"], std::string("900"));
+        QCOMPARE(settings.Values["WindowH"], std::string("640"));
+        QCOMPARE(settings.Values["View mode"], std::string("Three months"));
+        QCOMPARE(settings.Values["Autosave"], std::string("No"));
+        form->CheckBox2()->click();
+        QCOMPARE(settings.Values["StartMinimized"], std::string("0"));
+    }
+
+    void appointmentPageSettingsPassThrough() {
+        Returning();
+        settings.Values["Display message"] = "Yes";
+        settings.Values["Play sound"] = "1";
+        settings.Values["Sound file"] = "/snd/bell.wav";
+        auto form = Started();
+        // The page comes after the settings were read, and takes them over.
+        FakeAppointmentPage page;
+        form->SetAppointmentSettingsLink(&page);
+        QVERIFY(page.Display);
+        QVERIFY(page.Play);
+        QCOMPARE(page.Sound, std::string("/snd/bell.wav"));
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        QCOMPARE(page.Widths, (std::array<int, 3>{140, 80, 125}));
+        page.Display = false;
+        page.Widths = {90, 70, 300};
+        form->FormDestroy();
+        QCOMPARE(settings.Values["Display message"], std::string("No"));
+        QCOMPARE(settings.Values["Columns 2"], std::string("300"));
+        QCOMPARE(settings.Values["Sound file"], std::string("/snd/bell.wav"));
+    }
+
+    void columnWidthsComeFromSettingsOnShow() {
+        Returning();
+        settings.Values["Columns 0"] = "50";
+        settings.Values["Columns 1"] = "60";
+        settings.Values["Columns 2"] = "70";
+        auto form = Started();
+        FakeAppointmentPage page;
+        form->SetAppointmentSettingsLink(&page);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        QCOMPARE(page.Widths, (std::array<int, 3>{50, 60, 70}));
+        QCOMPARE(form->PageControl1()->currentIndex(), 0);
+    }
+
+    void choosingAProjectFileRepeatsUntilValid() {
+        Returning();
+        auto form = Started();
+        std::string lower = dir->File("lower.txt");
+        std::string other = dir->File("other.txt");
+        test::WriteFile(lower, "[projects]\r\n0\r\n");
+        test::WriteFile(other, "[Projects]\r\n2\r\n\r\n[Name]\r\nA\r\n[NrProcesses]\r\n0\r\n"
+                               "\r\n[Name]\r\nB\r\n[NrProcesses]\r\n0\r\n");
+        ScriptedDialogs dialogs;
+        dialogs.Answers = {QString::fromStdString(lower), QString::fromStdString(dir->File("missing.txt")),
+                           QString::fromStdString(other)};
+        form->RunFileDialog = dialogs.Seam();
+        QTest::mouseDClick(form->Edit9(), Qt::LeftButton);
+        QCOMPARE(dialogs.Asked.size(), size_t(3));
+        QCOMPARE(dialogs.Asked[0].Title, QStringLiteral("Choose a Veldrin data file"));
+        QCOMPARE(dialogs.Asked[0].Mode, FileDialogRequest::Kind::Open);
+        QCOMPARE(desktop.Messages.size(), size_t(2));
+        for (const auto& m : desktop.Messages)
+            QCOMPARE(m.Text, std::string("The project file you have specified does not appear to be a valid "
+                                         "Veldrin file.\rTry again."));
+        QCOMPARE(form->Edit9()->text(), QString::fromStdString(other));
+        QCOMPARE(form->State().ProjectFile, other);
+        QCOMPARE(form->State().ThePlan->NrProjects, 2);
+        // Stored only when the settings are next saved.
+        QCOMPARE(settings.Values["Project File"], plan);
+    }
+
+    void choosingAProjectFileCancelledChangesNothing() {
+        Returning();
+        auto form = Started();
+        ScriptedDialogs dialogs;
+        form->RunFileDialog = dialogs.Seam();
+        QTest::mouseDClick(form->Edit9(), Qt::LeftButton);
+        QCOMPARE(dialogs.Asked.size(), size_t(1));
+        QCOMPARE(form->State().ProjectFile, plan);
+        QCOMPARE(form->State().ThePlan->NrProjects, 1);
+        QVERIFY(desktop.Messages.empty());
+    }
+
+    void newProjectFileRepeatsUntilWritten() {
+        Returning();
+        auto form = Started();
+        std::string existing = dir->File("team.txt");
+        test::WriteFile(existing, kOneProject);
+        ScriptedDialogs dialogs;
+        dialogs.Answers = {QString::fromStdString(dir->File("no/such/dir/x.txt")), QString::fromStdString(existing)};
+        form->RunFileDialog = dialogs.Seam();
+        form->CreateNewPrjFile()->click();
+        QCOMPARE(dialogs.Asked.size(), size_t(2));
+        QCOMPARE(dialogs.Asked[0].Title, QStringLiteral("Create a new Veldrin data file"));
+        QCOMPARE(dialogs.Asked[0].Mode, FileDialogRequest::Kind::Save);
+        QCOMPARE(desktop.Messages.size(), size_t(1));
+        QCOMPARE(desktop.Messages[0].Text, std::string("Unable to create a new file on the specified drive."));
+        QCOMPARE(test::ReadFile(existing), std::string("[Projects]\r\n0\r\n"));
+        QCOMPARE(form->Edit9()->text(), QString::fromStdString(existing));
+        QCOMPARE(form->State().ThePlan->NrProjects, 0);
+    }
+
+    void helpOpensTopicsOfTheHelpFile() {
+        Returning();
+        auto form = Started();
+        std::vector<QUrl> opened;
+        form->OpenHelpUrl = [&](const QUrl& url) { opened.push_back(url); };
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        form->PageControl1()->setCurrentIndex(TForm1::OptionsPageIndex);
+        QString previous = QDir::currentPath();
+        QDir::setCurrent(QString::fromStdString(dir->Path()));
+        form->Edit10()->setFocus();
+        // No help file yet: nothing at all.
+        QTest::keyClick(form->Edit10(), Qt::Key_F1);
+        QVERIFY(opened.empty());
+        test::WriteFile(dir->File("VELDRIN.HLP"), "help");
+        QTest::keyClick(form->Edit10(), Qt::Key_F1);
+        form->RadioItem(0)->setFocus();
+        QTest::keyClick(form->RadioItem(0), Qt::Key_F1);
+        QDir::setCurrent(previous);
+        QCOMPARE(opened.size(), size_t(2));
+        QCOMPARE(opened[0].toLocalFile(), QString::fromStdString(dir->File("VELDRIN.HLP")));
+        QCOMPARE(opened[0].fragment(), QStringLiteral("21"));
+        QCOMPARE(opened[1].fragment(), QStringLiteral("22"));
+
+        // Contents switches to the data directory's help file for good.
+        test::WriteFile(dir->File("veldrin.hlp"), "help");
+        form->Verysoon1Action()->trigger();
+        QCOMPARE(form->HelpFile(), dir->File("veldrin.hlp"));
+        QCOMPARE(opened.size(), size_t(3));
+        QCOMPARE(opened[2].toLocalFile(), QString::fromStdString(dir->File("veldrin.hlp")));
+        QVERIFY(!opened[2].hasFragment());
+        form->CheckBox1()->setFocus();
+        QTest::keyClick(form->CheckBox1(), Qt::Key_F1);
+        QCOMPARE(opened.size(), size_t(4));
+        QCOMPARE(opened[3].toLocalFile(), QString::fromStdString(dir->File("veldrin.hlp")));
+        QCOMPARE(opened[3].fragment(), QStringLiteral("21"));
     }
 };
 

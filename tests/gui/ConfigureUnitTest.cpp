@@ -1,0 +1,191 @@
+#include <QLineEdit>
+#include <QObject>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+#include <QTextEdit>
+#include <deque>
+#include <memory>
+
+#include "shell/ConfigureUnit.h"
+#include "shell/MemorySettingsStore.h"
+#include "support/FakeDesktop.h"
+#include "support/GuiTestSupport.h"
+#include "support/TempDir.h"
+
+using namespace veldrin;
+
+class ConfigureUnitTest : public QObject {
+    Q_OBJECT
+
+    test::FakeDesktop desktop;
+    MemorySettingsStore settings;
+    std::unique_ptr<test::TempDir> dir;
+
+    std::unique_ptr<TInitiateForm> Wizard() {
+        auto form = std::make_unique<TInitiateForm>(settings, "/home/ann/.local/share/Quillmere/Veldrin", desktop);
+        form->show();
+        if (!QTest::qWaitForWindowExposed(form.get())) return nullptr;
+        return form;
+    }
+
+private slots:
+    void init() {
+        desktop = test::FakeDesktop();
+        settings = MemorySettingsStore();
+        dir = std::make_unique<test::TempDir>();
+    }
+
+    void opensOnTheWelcomePage() {
+        auto w = Wizard();
+        QVERIFY(w);
+        QCOMPARE(w->windowTitle(), QStringLiteral("Configuring Veldrin"));
+        QCOMPARE(w->size(), QSize(447, 353));
+        QCOMPARE(w->PageIndex(), 0);
+        QCOMPARE(w->Notebook1()->count(), 4);
+        QVERIFY(!w->Button1()->isEnabled());
+        QVERIFY(w->NextButton()->isEnabled());
+        QCOMPARE(w->Button1()->text(), QStringLiteral("< Back"));
+        QCOMPARE(w->Button2()->text(), QStringLiteral("Quit"));
+        QCOMPARE(w->NextButton()->text(), QStringLiteral("Next >"));
+        QCOMPARE(w->Button3()->text(), QStringLiteral("&Browse"));
+        QCOMPARE(w->PageText(0)->toPlainText(),
+                 QStringLiteral("To begin organizing your projects, you need to answer a few questions.\n\nClick "
+                                "Next to begin."));
+        QVERIFY(w->PageText(0)->isReadOnly());
+        QVERIFY(w->PageText(2)->toPlainText().startsWith(QStringLiteral("Single user usage:\nIf you are using")));
+        QCOMPARE(w->PageText(2)->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+        QCOMPARE(w->PageText(3)->toPlainText(),
+                 QStringLiteral("Congratulations - Veldrin has now been configured.\n\nClick Finish to begin "
+                                "organizing your projects."));
+    }
+
+    void nextNeedsAName() {
+        auto w = Wizard();
+        QVERIFY(w);
+        QTest::mouseClick(w->NextButton(), Qt::LeftButton);
+        QCOMPARE(w->PageIndex(), 1);
+        QVERIFY(w->Button1()->isEnabled());
+        QVERIFY(!w->NextButton()->isEnabled());
+        QTRY_VERIFY(w->Edit1()->hasFocus());
+        QTest::keyClicks(w->Edit1(), QStringLiteral("An"));
+        QVERIFY(w->NextButton()->isEnabled());
+        QTest::keyClick(w->Edit1(), Qt::Key_Backspace);
+        QTest::keyClick(w->Edit1(), Qt::Key_Backspace);
+        QVERIFY(!w->NextButton()->isEnabled());
+        QTest::mouseClick(w->NextButton(), Qt::LeftButton);
+        QCOMPARE(w->PageIndex(), 1);
+        // Back on the welcome page the way forward is open again.
+        QTest::mouseClick(w->Button1(), Qt::LeftButton);
+        QCOMPARE(w->PageIndex(), 0);
+        QVERIFY(!w->Button1()->isEnabled());
+        QVERIFY(w->NextButton()->isEnabled());
+    }
+
+    void walksToFinishAndBack() {
+        auto w = Wizard();
+        QVERIFY(w);
+        QTest::mouseClick(w->NextButton(), Qt::LeftButton);
+        QTest::keyClicks(w->Edit1(), QStringLiteral("Ann"));
+        QTest::mouseClick(w->NextButton(), Qt::LeftButton);
+        QCOMPARE(w->PageIndex(), 2);
+        QCOMPARE(w->NextButton()->text(), QStringLiteral("Next >"));
+        QTest::mouseClick(w->NextButton(), Qt::LeftButton);
+        QCOMPARE(w->PageIndex(), 3);
+        QCOMPARE(w->NextButton()->text(), QStringLiteral("Finish"));
+        QTest::mouseClick(w->Button1(), Qt::LeftButton);
+        QCOMPARE(w->PageIndex(), 2);
+        QCOMPARE(w->NextButton()->text(), QStringLiteral("Next >"));
+        QVERIFY(settings.Values.empty());
+    }
+
+    void finishWritesTheFirstSettings_data() {
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("empty: program directory") << QString()
+                                                  << QStringLiteral("/home/ann/.local/share/Quillmere/Veldrin/Projects.txt");
+        QTest::newRow("typed, not examined") << QStringLiteral("/nowhere/plan.txt") << QStringLiteral("/nowhere/plan.txt");
+    }
+    void finishWritesTheFirstSettings() {
+        QFETCH(QString, location);
+        QFETCH(QString, stored);
+        auto w = Wizard();
+        QVERIFY(w);
+        QTest::mouseClick(w->NextButton(), Qt::LeftButton);
+        QTest::keyClicks(w->Edit1(), QStringLiteral("Ann"));
+        QTest::mouseClick(w->NextButton(), Qt::LeftButton);
+        QTest::keyClicks(w->Edit2(), location);
+        QTest::mouseClick(w->NextButton(), Qt::LeftButton);
+        QTest::mouseClick(w->NextButton(), Qt::LeftButton);
+        QCOMPARE(w->result(), int(QDialog::Accepted));
+        QVERIFY(w->Finished());
+        QVERIFY(!w->isVisible());
+        QCOMPARE(settings.Values, (std::map<std::string, std::string>{{"Version info", "Version 1.0"},
+                                                                      {"User name", "Ann"},
+                                                                      {"Project File", stored.toStdString()},
+                                                                      {"Autosave", "No"},
+                                                                      {"View mode", "One month"}}));
+    }
+
+    void leavingWithoutFinishingLeavesNoSettings_data() {
+        QTest::addColumn<bool>("closeBox");
+        QTest::newRow("quit") << false;
+        QTest::newRow("close box") << true;
+    }
+    void leavingWithoutFinishingLeavesNoSettings() {
+        QFETCH(bool, closeBox);
+        auto w = Wizard();
+        QVERIFY(w);
+        QTest::mouseClick(w->NextButton(), Qt::LeftButton);
+        QTest::keyClicks(w->Edit1(), QStringLiteral("Ann"));
+        QTest::mouseClick(w->NextButton(), Qt::LeftButton);
+        QTest::mouseClick(w->NextButton(), Qt::LeftButton);
+        if (closeBox)
+            w->close();
+        else
+            QTest::mouseClick(w->Button2(), Qt::LeftButton);
+        QCOMPARE(w->result(), int(QDialog::Rejected));
+        QVERIFY(!w->Finished());
+        QVERIFY(settings.Values.empty());
+    }
+
+    void browseAcceptsTheHeaderInAnyCase() {
+        std::string bad = dir->File("notes.txt");
+        std::string lower = dir->File("lower.txt");
+        test::WriteFile(bad, "Shopping\r\n");
+        test::WriteFile(lower, "[projects]\r\n0\r\n");
+        auto w = Wizard();
+        QVERIFY(w);
+        std::deque<std::optional<QString>> answers{QString::fromStdString(bad),
+                                                   QString::fromStdString(dir->File("gone.txt")),
+                                                   QString::fromStdString(lower)};
+        int asked = 0;
+        w->RunFileDialog = [&](QWidget*, const FileDialogRequest& request) -> std::optional<QString> {
+            ++asked;
+            if (request.Mode != FileDialogRequest::Kind::Open) return std::nullopt;
+            auto a = answers.front();
+            answers.pop_front();
+            return a;
+        };
+        w->Edit2()->setText(QStringLiteral("typed"));
+        w->Button3()->click();
+        QCOMPARE(asked, 3);
+        QCOMPARE(desktop.Messages.size(), size_t(2));
+        QCOMPARE(desktop.Messages[0].Text, std::string("The project file you have specified does not appear to "
+                                                       "be a valid Veldrin file.\rTry again."));
+        QCOMPARE(w->Edit2()->text(), QString::fromStdString(lower));
+    }
+
+    void browseCancelledKeepsTheText() {
+        auto w = Wizard();
+        QVERIFY(w);
+        w->RunFileDialog = [](QWidget*, const FileDialogRequest&) -> std::optional<QString> { return std::nullopt; };
+        w->Edit2()->setText(QStringLiteral("/typed/plan.txt"));
+        w->Button3()->click();
+        QCOMPARE(w->Edit2()->text(), QStringLiteral("/typed/plan.txt"));
+        QVERIFY(desktop.Messages.empty());
+    }
+};
+
+VELDRIN_GUI_TEST_MAIN(ConfigureUnitTest)
+#include "ConfigureUnitTest.moc"
