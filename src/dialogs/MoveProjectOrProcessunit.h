@@ -1,0 +1,65 @@
+#pragma once
+#include <QDialog>
+#include <functional>
+
+#include "plan/DateText.h"
+#include "plan/Plan.h"
+#include "platform/RegionalSettings.h"
+#include "platform/UserPrompts.h"
+
+class QLabel;
+class QPushButton;
+
+namespace veldrin {
+
+class TDateForm;
+class TDeleteForm;
+class TMaskEdit;
+
+// Asks for the day on which a project or process shall start instead. Created once and reused.
+class TMoveProjectOrProcess : public QDialog {
+    Q_OBJECT
+public:
+    TMoveProjectOrProcess(const RegionalSettings& regional, const DateText& dates, TDateForm& picker,
+                          UserPrompts& prompts, QWidget* parent = nullptr);
+
+    QLabel* Label1 = nullptr;
+    TMaskEdit* DateMask = nullptr;
+    QPushButton* OkButton = nullptr;
+    QPushButton* CancelButton = nullptr;
+
+    // Shows the dialog modally; tests put a script here instead.
+    std::function<int()> RunModal;
+
+public slots:
+    void DateMaskDblClick();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    const DateText& dates_;
+    TDateForm& picker_;
+    UserPrompts& prompts_;
+};
+
+// What the "Move" button works on and with.
+struct MoveRequest {
+    Plan& ThePlan;
+    bool SingleProjectView = false;
+    int CurrentProject = 0;
+    TDeleteForm& Select;
+    std::function<int()> RunSelect;  // shows Select modally; empty = exec()
+    TMoveProjectOrProcess& Move;
+    const DateText& Dates;
+    UserPrompts& Prompts;
+    std::function<void()> Redraw;
+};
+
+// The "Move" button: pick a project (overview) or a process of the current project, see its
+// first used date, give the new one, and every concerned event moves by the difference.
+// Nothing is saved here: the move reaches the file with the next save of the plan.
+// True when the events were moved.
+bool MoveClick(const MoveRequest& request);
+
+}  // namespace veldrin

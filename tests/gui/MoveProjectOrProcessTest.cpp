@@ -1,0 +1,165 @@
+#include <QLabel>
+#include <QListWidget>
+#include <QObject>
+#include <QPushButton>
+#include <QTest>
+#include <memory>
+
+#include "dialogs/ChooseDate.h"
+#include "dialogs/DeleteUnit.h"
+#include "dialogs/MoveProjectOrProcessunit.h"
+#include "plan/DayNumber.h"
+#include "platform/MaskEdit.h"
+#include "support/FakeDesktop.h"
+#include "support/GuiTestSupport.h"
+
+using namespace veldrin;
+using veldrin::test::FakeDesktop;
+
+namespace {
+
+double Day(int d) { return *EncodeDate(2026, 3, d); }
+
+RegionalSettings UsAdjusted() {
+    RegionalSettings r;
+    r.ShortDateFormat = AdjustDatePattern(r.ShortDateFormat);
+    return r;
+}
+
+}  // namespace
+
+class MoveProjectOrProcessTest : public QObject {
+    Q_OBJECT
+
+    RegionalSettings regional = UsAdjusted();
+    DateText dates{regional, 2026};
+    FakeDesktop desktop;
+    std::unique_ptr<Plan> plan;
+    std::unique_ptr<TDateForm> picker;
+    std::unique_ptr<TDeleteForm> select;
+    std::unique_ptr<TMoveProjectOrProcess> move;
+    int redraws = 0;
+    int selectShown = 0;
+    int moveShown = 0;
+    QStringList listed;
+    QString proposed;
+
+    // The line the user picks in the selection dialog (-1: Cancel) and the date typed.
+    int pick = 0;
+    QString typed;
+    bool moveOk = true;
+
+    MoveRequest Request(bool single, int currentProject = 0) {
+        return MoveRequest{*plan, single, currentProject, *select,
+                           [this] {
+                               ++selectShown;
+                               listed.clear();
+                               for (int i = 0; i < select->ListBox1->count(); ++i)
+                                   listed << select->ListBox1->item(i)->text();
+                               if (pick < 0) return int(QDialog::Rejected);
+                               select->ListBox1->item(pick)->setSelected(true);
+                               select->Button1Click();
+                               return select->result();
+                           },
+                           *move, dates, desktop, [this] { ++redraws; }};
+    }
+
+private slots:
+    void init() {
+        plan = std::make_unique<Plan>();
+        plan->NrProjects = 2;
+        plan->Projects[0].Name = "Web site";
+        plan->Projects[0].NrProcesses = 2;
+        plan->Projects[0].Processes[0].Name = "Design";
+        plan->Projects[0].Processes[0].NrEvents = 1;
+        plan->Projects[0].Processes[0].Events[0] = {"late", 1, Day(10), Day(12)};
+        plan->Projects[0].Processes[1].Name = "Build";
+        plan->Projects[0].Processes[1].NrEvents = 1;
+        plan->Projects[0].Processes[1].Events[0] = {"early", 2, Day(3), Day(4)};
+        plan->Projects[1].Name = "Empty";
+        plan->Projects[1].NrProcesses = 1;
+        picker = std::make_unique<TDateForm>(regional);
+        select = std::make_unique<TDeleteForm>(desktop);
+        move = std::make_unique<TMoveProjectOrProcess>(regional, dates, *picker, desktop);
+        move->RunModal = [this] {
+            ++moveShown;
+            proposed = move->DateMask->Text();
+            move->DateMask->SetText(typed);
+            return moveOk ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        };
+        redraws = selectShown = moveShown = 0;
+        desktop = FakeDesktop{};
+        pick = 0;
+        moveOk = true;
+    }
+
+    void wholeProjectMovesByTheDifference() {
+        typed = "03/05/26";
+        QVERIFY(MoveClick(Request(false)));
+        QCOMPARE(listed, (QStringList{"Web site", "Empty"}));
+        QCOMPARE(select->windowTitle(), QStringLiteral("Select entire project to move"));
+        QCOMPARE(select->Button1->text(), QStringLiteral("OK"));
+        QCOMPARE(proposed, QStringLiteral("03/03/26"));  // the earliest start, from the later process
+        QCOMPARE(move->windowTitle(), QStringLiteral("Move entire project"));
+        QCOMPARE(move->Label1->text(), QStringLiteral("First used date of entire project"));
+        QCOMPARE(plan->Projects[0].Processes[0].Events[0].StartDate, Day(12));
+        QCOMPARE(plan->Projects[0].Processes[0].Events[0].EndDate, Day(14));
+        QCOMPARE(plan->Projects[0].Processes[1].Events[0].StartDate, Day(5));
+        QCOMPARE(redraws, 1);
+    }
+
+    void earlierDateMovesBackAndTheSameDateMovesNothing() {
+        typed = "03/01/26";
+        QVERIFY(MoveClick(Request(false)));
+        QCOMPARE(plan->Projects[0].Processes[1].Events[0].StartDate, Day(1));
+        QCOMPARE(plan->Projects[0].Processes[0].Events[0].EndDate, Day(10));
+        typed = "03/01/26";
+        QVERIFY(MoveClick(Request(false)));
+        QCOMPARE(plan->Projects[0].Processes[1].Events[0].StartDate, Day(1));
+    }
+
+    void oneProcessInTheSingleProjectView() {
+        pick = 0;  // "Design"
+        typed = "03/03/26";
+        QVERIFY(MoveClick(Request(true, 0)));
+        QCOMPARE(listed, (QStringList{"Design", "Build"}));
+        QCOMPARE(select->windowTitle(), QStringLiteral("Select process to move"));
+        QCOMPARE(move->windowTitle(), QStringLiteral("Move process"));
+        QCOMPARE(move->Label1->text(), QStringLiteral("First used date of process"));
+        QCOMPARE(plan->Projects[0].Processes[0].Events[0].StartDate, Day(3));
+        QCOMPARE(plan->Projects[0].Processes[1].Events[0].StartDate, Day(3));  // untouched
+    }
+
+    void noEventsSaysSoWithoutRedrawing() {
+        pick = 1;  // "Empty"
+        QVERIFY(!MoveClick(Request(false)));
+        QCOMPARE(desktop.Messages.size(), size_t(1));
+        QCOMPARE(QString::fromStdString(desktop.Messages[0].Text), QStringLiteral("No events in that project"));
+        QCOMPARE(moveShown, 0);
+        QCOMPARE(redraws, 0);
+    }
+
+    void cancelEitherDialogRedrawsAndMovesNothing() {
+        pick = -1;
+        QVERIFY(!MoveClick(Request(false)));
+        QCOMPARE(moveShown, 0);
+        QCOMPARE(redraws, 1);
+        pick = 0;
+        moveOk = false;
+        typed = "03/20/26";
+        QVERIFY(!MoveClick(Request(false)));
+        QCOMPARE(redraws, 2);
+        QCOMPARE(plan->Projects[0].Processes[1].Events[0].StartDate, Day(3));
+    }
+
+    void invalidDateIsTheStandardErrorAndMovesNothing() {
+        typed = "02/30/26";
+        QVERIFY(!MoveClick(Request(false)));
+        QCOMPARE(desktop.Messages.size(), size_t(1));
+        QCOMPARE(QString::fromStdString(desktop.Messages[0].Text), QStringLiteral("'02/30/26' is not a valid date"));
+        QCOMPARE(plan->Projects[0].Processes[1].Events[0].StartDate, Day(3));
+    }
+};
+
+VELDRIN_GUI_TEST_MAIN(MoveProjectOrProcessTest)
+#include "MoveProjectOrProcessTest.moc"
