@@ -6,7 +6,7 @@ packages=(
   cmake g++ ninja-build pkg-config
   qt6-base-dev qt6-multimedia-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xdotool imagemagick poppler-utils gstreamer1.0-plugins-good
+  xvfb xdotool openbox imagemagick poppler-utils gstreamer1.0-plugins-good
   clang libclang-rt-14-dev
 )
 

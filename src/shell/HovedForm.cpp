@@ -150,11 +150,17 @@ void TForm1::BuildStatusBar() {
     const int widths[3] = {180, 180, 120};
     for (size_t i = 0; i < 3; ++i) {
         auto* panel = new QLabel(statusBar());
-        panel->setFixedWidth(widths[i]);
         panel->setFrameShape(QFrame::StyledPanel);
         panel->setFrameShadow(QFrame::Sunken);
         statusPanels_[i] = panel;
-        statusBar()->addWidget(panel);
+        // The last panel reaches to the window's edge, so a long date still shows.
+        if (i < 2) {
+            panel->setFixedWidth(widths[i]);
+            statusBar()->addWidget(panel);
+        } else {
+            panel->setMinimumWidth(widths[i]);
+            statusBar()->addWidget(panel, 1);
+        }
     }
 }
 

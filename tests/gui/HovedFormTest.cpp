@@ -146,12 +146,14 @@ private slots:
 
     void statusBarHasThreePanels() {
         TForm1 form(Services());
-        const int widths[3] = {180, 180, 120};
-        for (int i = 0; i < 3; ++i) {
-            QLabel* panel = form.StatusPanel(i);
-            QCOMPARE(panel->parentWidget(), form.statusBar());
-            QCOMPARE(panel->width(), widths[i]);
-        }
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        for (int i = 0; i < 3; ++i) QCOMPARE(form.StatusPanel(i)->parentWidget(), form.statusBar());
+        QCOMPARE(form.StatusPanel(0)->width(), 180);
+        QCOMPARE(form.StatusPanel(1)->width(), 180);
+        QVERIFY(form.StatusPanel(2)->width() >= 120);
+        QVERIFY(form.StatusPanel(0)->x() < form.StatusPanel(1)->x());
+        QVERIFY(form.StatusPanel(1)->x() < form.StatusPanel(2)->x());
     }
 
     void menuBarItemsAndShortcuts() {
