@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <memory>
 
 #include "plan/AtomicFile.h"
 #include "plan/ChangeWatch.h"
+#include "plan/ProjectFile.h"
 #include "support/FakeDesktop.h"
+#include "support/SilentDesktop.h"
 #include "support/TempDir.h"
 
 using namespace veldrin;
@@ -103,4 +108,54 @@ TEST_F(ChangeWatchTest, GivingUpTheLockWaitEndsTheLookSilently) {
     CheckForChanges(Files(), lock, desktop);
     EXPECT_TRUE(reloads.empty());
     EXPECT_TRUE(desktop.Messages.empty());
+}
+
+// Two copies of the program as two processes on one data directory.
+TEST(ChangeWatchAcrossProcesses, OtherCopysSaveIsReloadedOwnSaveIsNot) {
+    TempDir dir;
+    RegionalSettings regional;
+    regional.ShortDateFormat = AdjustDatePattern(regional.ShortDateFormat);
+    DateText dates(regional, 2026);
+    const std::string file = dir.File("Projects.txt");
+
+    FakeDesktop desktop;
+    SharedFileLock lock(desktop, desktop);
+    lock.SetDataDir(dir.Path());
+    auto mine = std::make_unique<Plan>();
+    mine->NrProjects = 1;
+    mine->Projects[0].Name = "B's first";
+    std::optional<FileStamp> projectTime = SaveProjects(*mine, true, true, file, lock, dates).Stamp;
+    int reloads = 0;
+    std::vector<WatchedFile> files{{file, &projectTime, [&] {
+                                        ++reloads;
+                                        ReadProjectsResult r = ReadProjects(*mine, file, lock, dates);
+                                        projectTime = r.Stamp;
+                                    }, {}}};
+
+    CheckForChanges(files, lock, desktop);
+    EXPECT_EQ(reloads, 0);  // B's own save
+
+    auto theirs = std::make_unique<Plan>();
+    theirs->NrProjects = 2;
+    theirs->Projects[0].Name = "A's";
+    theirs->Projects[1].Name = "A's second";
+    theirs->Projects[1].NrProcesses = 1;
+    theirs->Projects[1].Processes[0].NrEvents = 1;
+    theirs->Projects[1].Processes[0].Events[0] = {"e", 3, 46000, 46002};
+    pid_t child = ::fork();
+    if (child == 0) {
+        test::SilentDesktop silent;
+        SharedFileLock childLock(silent, silent);
+        childLock.SetDataDir(dir.Path());
+        ::_exit(SaveProjects(*theirs, true, true, file, childLock, dates).Written ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    CheckForChanges(files, lock, desktop);
+    EXPECT_EQ(reloads, 1);
+    EXPECT_TRUE(SamePlan(*mine, *theirs));
+    CheckForChanges(files, lock, desktop);
+    EXPECT_EQ(reloads, 1);
 }

@@ -1,0 +1,85 @@
+#include "shell/SharedFilesSync.h"
+
+#include <QApplication>
+#include <QTimer>
+
+#include "plan/ChangeWatch.h"
+#include "plan/SharedPaths.h"
+
+namespace veldrin {
+namespace {
+
+void Call(const std::function<void()>& f) {
+    if (f) f();
+}
+void Call(const std::function<void(bool)>& f, bool force) {
+    if (f) f(force);
+}
+
+}  // namespace
+
+SharedFilesSync::SharedFilesSync(AppState& state, SharedFileLock& lock, UserPrompts& prompts, Hooks hooks,
+                                 QObject* parent)
+    : QObject(parent), state_(state), lock_(lock), prompts_(prompts), hooks_(std::move(hooks)) {
+    timer_ = new QTimer(this);
+    timer_->setInterval(kFirstCheckMs);
+    connect(timer_, &QTimer::timeout, this, &SharedFilesSync::CheckForChangesTimerTimer);
+}
+
+void SharedFilesSync::Start() {
+    timer_->setInterval(kFirstCheckMs);
+    timer_->start();
+}
+
+bool SharedFilesSync::BusyNow() const {
+    return inTick_ || lock_.Waiting() || QApplication::activeModalWidget() != nullptr ||
+           (hooks_.Busy && hooks_.Busy());
+}
+
+void SharedFilesSync::CheckForChangesTimerTimer() {
+    timer_->setInterval(kCheckEveryMs);
+    if (BusyNow()) {
+        // Whatever is running now may hold indices into the plan or the lock itself; look
+        // again once it has finished rather than reload underneath it.
+        QTimer::singleShot(kRetryBusyMs, this, &SharedFilesSync::CheckForChangesTimerTimer);
+        return;
+    }
+    inTick_ = true;
+    std::vector<WatchedFile> files{
+        {state_.ProjectFile, &state_.ProjectFileTime,
+         [this] {
+             Call(hooks_.SetSingleProjectViewOff);
+             Call(hooks_.ReadProjects);
+             Call(hooks_.DrawEverything);
+         },
+         hooks_.PlanUnsaved},
+        {SharedFilePath(state_.DataDir, "TimePrjs.txt"), &state_.TimeProjectsFileTime,
+         [this] { Call(hooks_.LoadTimeManagement); }, hooks_.TimeProjectsUnsaved},
+        {SharedFilePath(state_.DataDir, "catagor.txt"), &state_.CatagoryFileTime,
+         [this] {
+             Call(hooks_.InitCatagories);
+             Call(hooks_.DrawCatagories);
+         },
+         hooks_.CatagoriesUnsaved},
+    };
+    CheckForChanges(files, lock_, prompts_);
+    inTick_ = false;
+}
+
+void SharedFilesSync::ReloadClick() {
+    Call(hooks_.SetSingleProjectViewOff);
+    Call(hooks_.InitCatagories);
+    Call(hooks_.LoadTimeManagement);
+    Call(hooks_.ReadProjects);
+    Call(hooks_.DrawCatagories);
+    Call(hooks_.DrawEverything);
+}
+
+void SharedFilesSync::SaveClick() {
+    Call(hooks_.SaveTimeCatagories, true);
+    Call(hooks_.SaveProjects, true);
+    Call(hooks_.SaveCatagories, true);
+    Call(hooks_.SaveTimeProjects, true);
+}
+
+}  // namespace veldrin

@@ -1,0 +1,65 @@
+#pragma once
+#include <QObject>
+#include <functional>
+
+#include "plan/SharedFileLock.h"
+#include "platform/UserPrompts.h"
+#include "shell/AppState.h"
+
+class QTimer;
+
+namespace veldrin {
+
+// The main window's side of sharing the data directory with other users: the change watch
+// timer, File > Reload and File > Save. What each step does to the pages comes in as hooks,
+// so this class holds the order and the timing and nothing of the pages.
+class SharedFilesSync : public QObject {
+    Q_OBJECT
+public:
+    struct Hooks {
+        std::function<void()> SetSingleProjectViewOff;
+        std::function<void()> ReadProjects;
+        std::function<void()> DrawEverything;
+        std::function<void()> InitCatagories;
+        std::function<void()> DrawCatagories;
+        std::function<void()> LoadTimeManagement;
+        std::function<void(bool force)> SaveTimeCatagories;  // TimeTypes.txt
+        std::function<void(bool force)> SaveProjects;
+        std::function<void(bool force)> SaveCatagories;      // catagor.txt
+        std::function<void(bool force)> SaveTimeProjects;    // TimePrjs.txt
+        // Edits in memory not yet written, per file; empty means none are tracked.
+        std::function<bool()> PlanUnsaved;
+        std::function<bool()> CatagoriesUnsaved;
+        std::function<bool()> TimeProjectsUnsaved;
+        // True while another file operation or a modal box runs its own event loop; a tick
+        // then waits instead of starting a second file operation inside the first.
+        std::function<bool()> Busy;
+    };
+
+    static constexpr int kFirstCheckMs = 10000;
+    static constexpr int kCheckEveryMs = 120000;
+    static constexpr int kRetryBusyMs = 1000;
+
+    SharedFilesSync(AppState& state, SharedFileLock& lock, UserPrompts& prompts, Hooks hooks,
+                    QObject* parent = nullptr);
+
+    QTimer* CheckForChangesTimer() const { return timer_; }
+    void Start();
+
+public slots:
+    void CheckForChangesTimerTimer();
+    void ReloadClick();
+    void SaveClick();
+
+private:
+    bool BusyNow() const;
+
+    AppState& state_;
+    SharedFileLock& lock_;
+    UserPrompts& prompts_;
+    Hooks hooks_;
+    QTimer* timer_ = nullptr;
+    bool inTick_ = false;
+};
+
+}  // namespace veldrin
