@@ -392,7 +392,8 @@ void TForm1::SaveConfig() {
         EndAtOnce();
         return;
     }
-    settings_->Flush();
+    if (!settings_->Flush())
+        prompts_->ShowMessage(SettingsNotSavedMessage(settings_->Location()), MessageIcon::Warning);
 }
 
 bool TForm1::RunFirstRunWizard() {

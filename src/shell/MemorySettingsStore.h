@@ -35,6 +35,7 @@ public:
         Values[name] = text;
     }
     bool Flush() override { return !FailFlush; }
+    std::string Location() const override { return "memory"; }
 };
 
 }  // namespace veldrin

@@ -43,4 +43,6 @@ bool QtSettingsStore::Flush() {
     return settings_.status() == QSettings::NoError;
 }
 
+std::string QtSettingsStore::Location() const { return FromQt(settings_.fileName()); }
+
 }  // namespace veldrin

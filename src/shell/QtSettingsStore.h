@@ -19,6 +19,7 @@ public:
     void WriteString(const std::string& name, const std::string& value) override;
     void WriteInteger(const std::string& name, int value) override;
     bool Flush() override;
+    std::string Location() const override;
 
     QString FileName() const { return settings_.fileName(); }
 

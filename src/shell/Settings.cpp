@@ -18,6 +18,11 @@ std::string Text(const SettingsStore& store, const char* name) {
 
 }  // namespace
 
+std::string SettingsNotSavedMessage(const std::string& location) {
+    return "The settings could not be saved to " + location +
+           ". The next start uses the settings saved before.";
+}
+
 void LoadSettings(SettingsStore& store, SettingsValues& v) {
     if (Text(store, "Version info") != kVersionText) store.WriteString("Version info", kVersionText);
 

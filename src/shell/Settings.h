@@ -29,6 +29,10 @@ struct SettingsValues {
     std::array<int, 3> ColumnWidths = kDefaultColumnWidths;
 };
 
+// A settings file that cannot be written (a full disk, a read-only home) would otherwise
+// lose the user's choices without a word.
+std::string SettingsNotSavedMessage(const std::string& location);
+
 // The view mode's stored text and its number of days, by item of "Initial view mode".
 struct ViewMode {
     const char* Stored;

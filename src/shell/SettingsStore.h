@@ -19,6 +19,8 @@ public:
     virtual void WriteInteger(const std::string& name, int value) = 0;
     // Makes every write so far durable; false when the store could not be written.
     virtual bool Flush() = 0;
+    // Where the settings are kept, for a message that they could not be saved there.
+    virtual std::string Location() const = 0;
 };
 
 }  // namespace veldrin

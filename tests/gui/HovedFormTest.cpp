@@ -343,6 +343,39 @@ private slots:
         QVERIFY(test::ReadFile(RecoveryFilePath(form->State().AppDir)).find("Unsaved edit") != std::string::npos);
     }
 
+    void settingsThatCannotBeWrittenAreReported() {
+        Returning(false);
+        auto form = Started();
+        settings.FailFlush = true;
+        form->FormDestroy();
+        QCOMPARE(desktop.Messages.size(), size_t(1));
+        QCOMPARE(desktop.Messages[0].Text, SettingsNotSavedMessage("memory"));
+    }
+
+    void givingUpOnTheLockSavesThePlanAsideAndEnds() {
+        Returning(true);
+        auto form = Started();
+        form->State().ThePlan->Projects[0].Name = "Edited while offline";
+        test::FakeDesktop other;
+        SharedFileLock holder(other, other);
+        holder.SetDataDir(dir->Path());
+        QVERIFY(holder.AcquireFileLock());
+        int ended = 0;
+        form->EndProgram = [&](int code) {
+            ++ended;
+            QVERIFY(code != 0);
+        };
+        desktop.YesNoAnswers.push_back(true);
+        form->ReadProjects();
+        holder.ReleaseFileLock();
+        QCOMPARE(ended, 1);
+        QCOMPARE(desktop.Questions.size(), size_t(1));
+        QVERIFY(test::ReadFile(RecoveryFilePath(form->State().AppDir)).find("Edited while offline") !=
+                std::string::npos);
+        // The read that was given up changed nothing in memory.
+        QCOMPARE(form->State().ThePlan->Projects[0].Name, std::string("Edited while offline"));
+    }
+
     void escapeAnywhereMinimises() {
         Returning();
         auto form = Started();
