@@ -19,6 +19,7 @@
 #include "dialogs/ChooseDate.h"
 #include "dialogs/DatePickerRules.h"
 #include "plan/DayNumber.h"
+#include "planview/ViewState.h"
 #include "platform/MaskEdit.h"
 #include "platform/QtConvert.h"
 
@@ -31,13 +32,6 @@ constexpr int kVisibleItems = 15;
 constexpr const char* kDateMask = "!99/99/00;1;_";
 
 QColor ColorOf(std::int32_t color) { return QColor(RedOf(color), GreenOf(color), BlueOf(color)); }
-
-// First character to upper case when it is an ASCII letter; month names in a short date
-// form otherwise start in lower case in many languages.
-std::string UpperFirst(std::string text) {
-    if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = static_cast<char>(text[0] - 'a' + 'A');
-    return text;
-}
 
 }  // namespace
 
@@ -275,7 +269,7 @@ void TEventProperty::FormShow() {
 
 void TEventProperty::ShowFullDate(const TMaskEdit& field, QLabel& label) {
     const std::optional<double> day = Dates().Parse(FromQt(field.Text()));
-    label.setText(day ? ToQt(UpperFirst(FormatDateTime("ddddd", *day, state_.Regional))) : QString());
+    label.setText(day ? ToQt(CapitalizeFirst(FormatDateTime("ddddd", *day, state_.Regional))) : QString());
 }
 
 void TEventProperty::MaskDate1Change() { ShowFullDate(*MaskDate1, *FullDate1); }
