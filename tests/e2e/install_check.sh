@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Installs the build into a scratch root the way `cmake --install` and the .deb do, and checks
+# that a desktop finds the program through its menu entry and its icons.
+# Usage: install_check.sh BUILD_DIR
+set -euo pipefail
+build="$1"
+scratch="$(mktemp -d "${TMPDIR:-/tmp}/veldrin-install-XXXXXX")"
+trap 'rm -rf "$scratch"' EXIT
+
+fail() { echo "FAILED: $*" >&2; exit 1; }
+
+# PNG width and height, from the header chunk.
+png_size() { od -An -tu1 -j16 -N8 "$1" | awk '{ printf "%dx%d\n", $1*16777216+$2*65536+$3*256+$4, $5*16777216+$6*65536+$7*256+$8 }'; }
+
+# check_tree ROOT: ROOT/usr holds a complete desktop install.
+check_tree() {
+    local root="$1/usr"
+    local entry="$root/share/applications/veldrin.desktop"
+    [ -f "$entry" ] || fail "no desktop entry in $root"
+    if command -v desktop-file-validate >/dev/null; then
+        desktop-file-validate "$entry" || fail "the desktop entry does not validate"
+    fi
+    grep -qx 'Type=Application' "$entry" || fail "the entry is not an application"
+    local exec icon
+    exec="$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$entry")"
+    icon="$(sed -n 's/^Icon=//p' "$entry")"
+    [ -x "$root/bin/$exec" ] || fail "the entry starts '$exec', which is not installed in bin"
+    [ -f "$root/share/icons/hicolor/scalable/apps/$icon.svg" ] || fail "no scalable icon '$icon'"
+    local size
+    for size in 16 22 24 32 48 64 128 256; do
+        local png="$root/share/icons/hicolor/${size}x${size}/apps/$icon.png"
+        [ -f "$png" ] || fail "no ${size}x${size} icon"
+        [ "$(png_size "$png")" = "${size}x${size}" ] || fail "$png is $(png_size "$png")"
+    done
+}
+
+DESTDIR="$scratch/installed" cmake --install "$build" --prefix /usr >"$scratch/install.log" ||
+    { cat "$scratch/install.log"; fail "cmake --install failed"; }
+check_tree "$scratch/installed"
+echo "cmake --install: complete"
+
+if command -v cpack >/dev/null && command -v dpkg-deb >/dev/null; then
+    (cd "$scratch" && cpack -G DEB -B "$scratch/package" --config "$build/CPackConfig.cmake" >"$scratch/cpack.log") ||
+        { cat "$scratch/cpack.log"; fail "cpack failed"; }
+    deb="$(ls "$scratch"/package/veldrin_*.deb)"
+    [ "$(dpkg-deb -f "$deb" Package)" = veldrin ] || fail "the package is not named veldrin"
+    depends="$(dpkg-deb -f "$deb" Depends)"
+    for lib in libqt6widgets6 gstreamer1.0-plugins-good; do
+        [[ "$depends" == *"$lib"* ]] || fail "the package does not depend on $lib: $depends"
+    done
+    dpkg-deb -x "$deb" "$scratch/unpacked"
+    check_tree "$scratch/unpacked"
+    echo "$(basename "$deb"): complete"
+fi
