@@ -8,6 +8,7 @@
 #include "plan/DateText.h"
 #include "plan/FileStamp.h"
 #include "plan/Plan.h"
+#include "planview/ViewState.h"
 #include "platform/RegionalSettings.h"
 
 namespace veldrin {
@@ -37,6 +38,7 @@ struct AppState {
     std::unique_ptr<DateText> Dates;
 
     CategoryTable Catagories;
+    ViewState View;
     AppointmentTable Appointments;
 };
 

@@ -1,0 +1,77 @@
+#include "categories/CategoriesPage.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPainter>
+#include <QPalette>
+#include <QPixmap>
+#include <QVBoxLayout>
+
+#include "categories/CategoryTable.h"
+#include "categories/ColorProperties.h"
+#include "platform/QtConvert.h"
+
+namespace veldrin {
+
+QPixmap CatagorySwatch(std::int32_t color, const QColor& windowColor) {
+    QPixmap swatch(16, 16);
+    QPainter painter(&swatch);
+    painter.fillRect(0, 0, 16, 16, Qt::black);
+    painter.fillRect(1, 1, 14, 14, windowColor);
+    painter.fillRect(2, 2, 12, 12, Qt::black);
+    painter.fillRect(3, 3, 10, 10, QColor(RedOf(color), GreenOf(color), BlueOf(color)));
+    painter.end();
+    return swatch;
+}
+
+CategoriesPage::CategoriesPage(AppState& state, SharedFileLock& lock, UserPrompts& prompts, QWidget* parent)
+    : QWidget(parent), state_(state), lock_(lock), prompts_(prompts) {
+    setObjectName(QStringLiteral("CatagoriesPage"));
+    group_ = new QGroupBox(QStringLiteral("Catagories available:"), this);
+    list_ = new QListWidget(group_);
+    list_->setObjectName(QStringLiteral("ListView1"));
+    list_->setViewMode(QListView::ListMode);
+    list_->setIconSize(QSize(16, 16));
+    list_->setSelectionMode(QAbstractItemView::SingleSelection);
+    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    auto* inGroup = new QVBoxLayout(group_);
+    inGroup->addWidget(list_);
+
+    auto* hint = new QLabel(QStringLiteral("Double click on an item to display its properties"), this);
+    hint->setWordWrap(true);
+    hint->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    auto* row = new QHBoxLayout(this);
+    row->addWidget(group_, 1);
+    row->addWidget(hint);
+
+    editor_ = new TForm2(state_, lock_, prompts_, this);
+    RunEditor = [](TForm2& editor) { return editor.exec(); };
+    connect(list_, &QListWidget::itemDoubleClicked, this, &CategoriesPage::ListView1DblClick);
+}
+
+void CategoriesPage::InitCatagories() {
+    CatagoryLoad loaded = veldrin::InitCatagories(state_.Catagories, state_.DataDir, lock_);
+    if (loaded.Stamp) state_.CatagoryFileTime = loaded.Stamp;
+    if (!loaded.Message.empty()) prompts_.ShowMessage(loaded.Message, MessageIcon::Warning);
+}
+
+void CategoriesPage::DrawCatagories() {
+    list_->clear();
+    const QColor window = palette().color(QPalette::Base);
+    for (int i = 0; i < kCatagoriesListed; ++i) {
+        auto* item = new QListWidgetItem(QIcon(CatagorySwatch(state_.Catagories[i].Color, window)),
+                                         ToQt(state_.Catagories[i].Name), list_);
+        item->setData(Qt::UserRole, i);
+    }
+}
+
+void CategoriesPage::ListView1DblClick() {
+    QListWidgetItem* item = list_->currentItem();
+    if (!item || !item->isSelected()) return;
+    editor_->EditedCatagory = static_cast<std::int8_t>(list_->row(item));
+    if (RunEditor(*editor_) == QDialog::Accepted) DrawCatagories();
+}
+
+}  // namespace veldrin

@@ -1,0 +1,141 @@
+#include "categories/ColorProperties.h"
+
+#include <QColorDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "categories/CategoryTable.h"
+#include "plan/SharedSave.h"
+#include "platform/QtConvert.h"
+
+namespace veldrin {
+namespace {
+constexpr int kPreviewWidth = 127, kPreviewHeight = 19;
+
+QColor QColorOf(std::int32_t color) { return QColor(RedOf(color), GreenOf(color), BlueOf(color)); }
+}  // namespace
+
+TForm2::TForm2(AppState& state, SharedFileLock& lock, UserPrompts& prompts, QWidget* parent)
+    : QDialog(parent), state_(state), lock_(lock), prompts_(prompts) {
+    setObjectName(QStringLiteral("Form2"));
+    setWindowTitle(QStringLiteral("Modify catagory"));
+    setWindowFlags(Qt::Dialog | Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setModal(true);
+
+    pages_ = new QTabWidget(this);
+    auto* properties = new QWidget(pages_);
+    auto* grid = new QVBoxLayout(properties);
+    grid->addWidget(new QLabel(QStringLiteral("Current color:"), properties));
+    auto* colorRow = new QHBoxLayout;
+    image1_ = new QLabel(properties);
+    image1_->setObjectName(QStringLiteral("Image1"));
+    image1_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    image1_->setLineWidth(1);
+    image1_->setFixedSize(kPreviewWidth + 2, kPreviewHeight + 2);
+    colorRow->addWidget(image1_);
+    changeColor_ = new QPushButton(QStringLiteral("Modify"), properties);
+    changeColor_->setObjectName(QStringLiteral("ChangeColor"));
+    colorRow->addWidget(changeColor_);
+    colorRow->addStretch();
+    grid->addLayout(colorRow);
+    grid->addWidget(new QLabel(QStringLiteral("Current name:"), properties));
+    edit1_ = new QLineEdit(properties);
+    edit1_->setObjectName(QStringLiteral("Edit1"));
+    grid->addWidget(edit1_);
+    pages_->addTab(properties, QStringLiteral("Properties"));
+
+    ok_ = new QPushButton(QStringLiteral("OK"), this);
+    ok_->setObjectName(QStringLiteral("Button1"));
+    ok_->setDefault(true);
+    cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok_);
+    buttons->addWidget(cancel_);
+    auto* outer = new QVBoxLayout(this);
+    outer->addWidget(pages_);
+    outer->addLayout(buttons);
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+
+    PickColor = [](QWidget* parent, std::int32_t initial) -> std::optional<std::int32_t> {
+        QColor c = QColorDialog::getColor(QColorOf(initial), parent);
+        if (!c.isValid()) return std::nullopt;
+        return ColorOfRgb(c.red(), c.green(), c.blue());
+    };
+
+    connect(changeColor_, &QPushButton::clicked, this, &TForm2::ChangeColorClick);
+    connect(ok_, &QPushButton::clicked, this, &TForm2::Button1Click);
+    // Escape rejects a QDialog on its own.
+    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+    // Only the user's typing counts as a change, not the text set on showing.
+    connect(edit1_, &QLineEdit::textEdited, this, [this] { nameEdited_ = true; });
+}
+
+void TForm2::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    FormShow();
+}
+
+void TForm2::FormShow() {
+    ColorChanged = false;
+    nameEdited_ = false;
+    const CatagoryEntry& entry = state_.Catagories[EditedCatagory];
+    edit1_->setText(ToQt(entry.Name));
+    chosen_ = entry.Color;
+    ShowPreview(entry.Color);
+}
+
+void TForm2::ShowPreview(std::int32_t color) {
+    QPixmap preview(kPreviewWidth, kPreviewHeight);
+    preview.fill(QColorOf(color));
+    QPainter painter(&preview);
+    painter.setPen(Qt::black);
+    painter.drawRect(0, 0, kPreviewWidth - 1, kPreviewHeight - 1);
+    painter.end();
+    image1_->setPixmap(preview);
+}
+
+void TForm2::ChangeColorClick() {
+    // The dialog opens on the colour shown, which is what the user came to change.
+    std::optional<std::int32_t> picked = PickColor(this, chosen_);
+    if (!picked) return;
+    ColorChanged = true;
+    chosen_ = *picked;
+    ShowPreview(chosen_);
+}
+
+void TForm2::Button1Click() {
+    if (nameEdited_ || ColorChanged) {
+        CatagoryEntry& entry = state_.Catagories[EditedCatagory];
+        entry.Name = FromQt(edit1_->text());
+        if (ColorChanged) entry.Color = chosen_;
+        SaveCatagories(false);
+    }
+    accept();
+}
+
+void TForm2::SaveCatagories(bool force) {
+    if (!force && !state_.AutoSave) return;
+    const std::string path = CatagoryFilePath(state_.DataDir);
+    SaveOrAsk(
+        prompts_, path,
+        [&](bool overwrite) {
+            CatagorySave saved = veldrin::SaveCatagories(state_.Catagories, force, state_.AutoSave, state_.DataDir,
+                                                         lock_, SaveGuard{state_.CatagoryFileTime, overwrite});
+            if (saved.Written && saved.Stamp) state_.CatagoryFileTime = saved.Stamp;
+            return SaveAttempt{saved.Written, saved.Conflict, saved.Failed, saved.Message};
+        },
+        [&] {
+            CatagoryLoad loaded = InitCatagories(state_.Catagories, state_.DataDir, lock_);
+            if (loaded.Stamp) state_.CatagoryFileTime = loaded.Stamp;
+            if (!loaded.Message.empty()) prompts_.ShowMessage(loaded.Message, MessageIcon::Warning);
+        });
+}
+
+}  // namespace veldrin

@@ -1,0 +1,66 @@
+#pragma once
+#include <QDialog>
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+#include "plan/SharedFileLock.h"
+#include "platform/UserPrompts.h"
+#include "shell/AppState.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+
+namespace veldrin {
+
+// The category editor, "Modify catagory": the name and colour of one entry.
+class TForm2 : public QDialog {
+    Q_OBJECT
+public:
+    TForm2(AppState& state, SharedFileLock& lock, UserPrompts& prompts, QWidget* parent = nullptr);
+
+    // Set just before the editor opens: the entry it shows, 0 to 49.
+    std::int8_t EditedCatagory = 0;
+    // True once a colour was chosen during this showing.
+    bool ColorChanged = false;
+
+    // The colour dialog; tests replace it. Gets the colour to start from, gives the
+    // chosen one or nothing when the user cancels.
+    std::function<std::optional<std::int32_t>(QWidget* parent, std::int32_t initial)> PickColor;
+
+    QLineEdit* Edit1() const { return edit1_; }
+    QLabel* Image1() const { return image1_; }
+    QPushButton* ChangeColor() const { return changeColor_; }
+    QPushButton* Button1() const { return ok_; }
+    QPushButton* CancelButton() const { return cancel_; }
+
+    // Writes catagor.txt with force false, asking first when another user saved it since.
+    void SaveCatagories(bool force);
+
+public slots:
+    void FormShow();
+    void ChangeColorClick();
+    void Button1Click();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void ShowPreview(std::int32_t color);
+
+    AppState& state_;
+    SharedFileLock& lock_;
+    UserPrompts& prompts_;
+    QTabWidget* pages_ = nullptr;
+    QLabel* image1_ = nullptr;
+    QPushButton* changeColor_ = nullptr;
+    QLineEdit* edit1_ = nullptr;
+    QPushButton* ok_ = nullptr;
+    QPushButton* cancel_ = nullptr;
+    std::int32_t chosen_ = 0;
+    bool nameEdited_ = false;
+};
+
+}  // namespace veldrin
