@@ -27,10 +27,12 @@
 #include <QVariant>
 #include <cstdlib>
 
+#include "categories/CategoriesPage.h"
 #include "plan/DayNumber.h"
 #include "plan/ProjectFile.h"
 #include "plan/SharedPaths.h"
 #include "platform/QtConvert.h"
+#include "planview/ProjectsPage.h"
 #include "platform/QtDesktop.h"
 #include "platform/QtRegional.h"
 #include "shell/ConfigureUnit.h"
@@ -91,6 +93,17 @@ TForm1::TForm1(const TForm1Services& services, QWidget* parent) : QMainWindow(pa
     BuildMenus();
     BuildPages();
     BuildStatusBar();
+
+    projectsView_ = new veldrin::ProjectsPage(state_, *clock_, pages_[ProjectsPageIndex]);
+    PageLayout(ProjectsPageIndex)->addWidget(projectsView_);
+    connect(projectsView_, &veldrin::ProjectsPage::StatusTextChanged, this,
+            [this](int panel, const QString& text) { statusPanels_.at(static_cast<size_t>(panel))->setText(text); });
+    connect(projectsView_, &veldrin::ProjectsPage::CaptionChanged, this, &QWidget::setWindowTitle);
+    const double factors[4] = {0.1, 0.5, 0.75, 1.0};
+    for (size_t i = 0; i < 4; ++i)
+        connect(scales_[i], &QAction::triggered, this, [this, f = factors[i]] { ScaleWindowFixed(this, f); });
+    catagoriesView_ = new CategoriesPage(state_, *lock_, *prompts_, pages_[CatagoriesPageIndex]);
+    PageLayout(CatagoriesPageIndex)->addWidget(catagoriesView_);
     resize(kStartWidth, kStartHeight);
     setMinimumSize(538, 366);
 
@@ -580,5 +593,16 @@ void TForm1::EndAtOnce() {
     HideTrayIcon();
     EndProgram(EXIT_FAILURE);
 }
+
+// ---------------------------------------------------------------------------------------
+// The plan view and the categories
+
+void TForm1::PreparePlanView() { veldrin::PreparePlanView(state_.View, clock_->Now()); }
+void TForm1::SetSingleProjectViewOff() { state_.View.SingleProjectView = false; }
+void TForm1::SetViewDays(int days) { state_.View.ViewDays = days; }
+void TForm1::DrawEverything() { projectsView_->DrawEverything(); }
+void TForm1::SetScrollBarValues() { projectsView_->SetScrollBarValues(); }
+void TForm1::InitCatagories() { catagoriesView_->InitCatagories(); }
+void TForm1::DrawCatagories() { catagoriesView_->DrawCatagories(); }
 
 }  // namespace veldrin

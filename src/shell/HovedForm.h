@@ -32,6 +32,8 @@ namespace veldrin {
 
 class QtDesktop;
 class SettingsStore;
+class CategoriesPage;
+class ProjectsPage;
 
 // What the main window may be given in place of the real desktop; tests pass their
 // fakes, the program leaves everything empty.
@@ -84,6 +86,8 @@ public:
     QWidget* AppointmentsPage() const { return pages_[AppointmentsPageIndex]; }
     QWidget* OptionsPage() const { return pages_[OptionsPageIndex]; }
     QVBoxLayout* PageLayout(Page page) const;
+    veldrin::ProjectsPage* ProjectsView() const { return projectsView_; }
+    CategoriesPage* CatagoriesView() const { return catagoriesView_; }
 
     // Status bar panels 0 to 2 (180, 180 and 120 pixels wide).
     QLabel* StatusPanel(int index) const { return statusPanels_.at(static_cast<size_t>(index)); }
@@ -180,16 +184,16 @@ private:
     void MarkNoAppointmentReminded() {}
     void ShowTrayIcon() {}
     void LoadAppointments() {}
-    void PreparePlanView() {}
+    void PreparePlanView();
     void BuildAnchorTable() {}
-    void SetSingleProjectViewOff() {}
-    void SetViewDays(int /*days*/) {}
+    void SetSingleProjectViewOff();
+    void SetViewDays(int days);
     void FormResize() {}
-    void InitCatagories() {}
+    void InitCatagories();
     void LoadTimeManagement() {}
-    void DrawCatagories() {}
-    void DrawEverything() {}
-    void SetScrollBarValues() {}
+    void DrawCatagories();
+    void DrawEverything();
+    void SetScrollBarValues();
     void SetRowButtonPictures() {}
     void LayoutTimeEntryPage() {}
     void ShowEnterTimeUsagePage() {}
@@ -227,6 +231,9 @@ private:
     QLineEdit* edit9_ = nullptr;
     QLineEdit* edit10_ = nullptr;
     QPushButton* createNewPrjFile_ = nullptr;
+
+    veldrin::ProjectsPage* projectsView_ = nullptr;
+    CategoriesPage* catagoriesView_ = nullptr;
 
     std::string helpFile_ = "VELDRIN.HLP";
     int viewDays_ = 31;
