@@ -82,6 +82,9 @@ TCategoryCombo::TCategoryCombo(const CategoryTable& table, QWidget* parent)
     : QComboBox(parent), table_(table) {
     setItemDelegate(new CategoryItemDelegate(table, this));
     setMaxVisibleItems(kVisibleItems);
+    // Some styles open the list as one tall menu around the current item and ignore the
+    // number of visible items; this keeps the scrolling list of fifteen.
+    setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
 }
 
 void TCategoryCombo::paintEvent(QPaintEvent*) {

@@ -1,3 +1,4 @@
+#include <QAbstractItemView>
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QGroupBox>
@@ -249,6 +250,20 @@ private slots:
         f.Open([&] {
             QVERIFY(QTest::qWaitForWindowActive(f.dialog.get()));
             QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.dialog->MaskDate2));
+        });
+    }
+
+    void dropDownShowsFifteenAtATime() {
+        Fixture f({});
+        QVERIFY(f.dialog->PrepareCreate(1, 1, 10, 11));
+        f.Open([&] {
+            f.dialog->ComboBox1->showPopup();
+            QAbstractItemView* view = f.dialog->ComboBox1->view();
+            const int row = view->sizeHintForRow(0);
+            QVERIFY(row >= 13);
+            QVERIFY2(view->height() <= 16 * row, qPrintable(QString::number(view->height())));
+            QVERIFY(view->height() >= 14 * row);
+            f.dialog->ComboBox1->hidePopup();
         });
     }
 
