@@ -244,13 +244,22 @@ private slots:
         QCOMPARE(f.drawn, std::vector<std::string>{"all"});
     }
 
-    void endDateHasTheFocus() {
+    void endDateHasTheFocusAndEnterIsOk() {
         Fixture f({});
-        QVERIFY(f.dialog->PrepareCreate(1, 1, 10, 11));
-        f.Open([&] {
+        QVERIFY(f.dialog->PrepareCreate(1, 1, Day(2026, 12, 1), Day(2026, 12, 2)));
+        const int result = f.Open([&] {
             QVERIFY(QTest::qWaitForWindowActive(f.dialog.get()));
             QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.dialog->MaskDate2));
+            f.dialog->ComboBox1->setCurrentIndex(1);
+            // Typed over the selected end date, then Enter.
+            f.dialog->MaskDate2->selectAll();
+            QTest::keyClicks(f.dialog->MaskDate2, QStringLiteral("120926"));
+            QCOMPARE(f.dialog->FullDate2->text(), QStringLiteral("12/09/26"));
+            QTest::keyClick(f.dialog->MaskDate2, Qt::Key_Return);
         });
+        QCOMPARE(result, int(QDialog::Accepted));
+        QCOMPARE(f.Row().NrEvents, 1);
+        QCOMPARE(f.Row().Events[0].EndDate, Day(2026, 12, 9));
     }
 
     void dropDownShowsFifteenAtATime() {
