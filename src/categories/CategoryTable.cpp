@@ -98,26 +98,11 @@ CatagoryLoad InitCatagories(CategoryTable& table, const std::string& dataDir, Sh
 
 CatagorySave SaveCatagories(const CategoryTable& table, bool force, bool autoSave, const std::string& dataDir,
                             SharedFileLock& lock, const std::optional<SaveGuard>& guard) {
-    CatagorySave result;
-    if (!force && !autoSave) return result;
+    if (!force && !autoSave) return {};
     const std::string path = CatagoryFilePath(dataDir);
-    SharedSaveResult saved = SaveSharedFile(path, FormatCatagoryFile(table), lock,
-                                            guard ? guard->LastSeen : std::nullopt, !guard || guard->Overwrite);
-    result.Stamp = saved.Stamp;
-    switch (saved.Status) {
-        case SharedSaveResult::Status::Written: result.Written = true; break;
-        case SharedSaveResult::Status::Conflict: result.Conflict = true; break;
-        case SharedSaveResult::Status::GaveUp:
-            result.Failed = true;
-            result.Message = "The catagory file " + path + " was not saved: the data directory cannot be reached.";
-            break;
-        case SharedSaveResult::Status::Failed:
-            result.Failed = true;
-            result.Message = "The catagory file " + path + " could not be saved (" + saved.Error +
-                             "). The file keeps its former contents; your changes are still in memory.";
-            break;
-    }
-    return result;
+    return ToSaveResult(SaveSharedFile(path, FormatCatagoryFile(table), lock,
+                                       guard ? guard->LastSeen : std::nullopt, !guard || guard->Overwrite),
+                        "The catagory file", path);
 }
 
 }  // namespace veldrin

@@ -92,13 +92,7 @@ struct CatagoryLoad {
 // When the user gives up waiting for the lock the table is left as it was.
 CatagoryLoad InitCatagories(CategoryTable& table, const std::string& dataDir, SharedFileLock& lock);
 
-struct CatagorySave {
-    bool Written = false;  // false also when Auto save kept it from writing
-    bool Failed = false;
-    bool Conflict = false;  // another user saved since the guard's stamp; nothing was written
-    std::string Message;  // for the user when Failed
-    std::optional<FileStamp> Stamp;
-};
+using CatagorySave = SaveResult;
 
 // Writes catagor.txt under the lock; with force false only when Auto save is on. With a
 // guard it stops with Conflict rather than write over another user's save unseen.

@@ -152,27 +152,11 @@ ReadProjectsResult ReadProjects(Plan& plan, const std::string& projectFile, Shar
 
 SaveResult SaveProjects(const Plan& plan, bool force, bool autoSave, const std::string& projectFile,
                         SharedFileLock& lock, const DateText& dates, const std::optional<SaveGuard>& guard) {
-    SaveResult result;
-    if (!force && !autoSave) return result;
+    if (!force && !autoSave) return {};
     std::string bytes = FormatProjectFile(plan, dates);
-    SharedSaveResult saved = SaveSharedFile(projectFile, bytes, lock, guard ? guard->LastSeen : std::nullopt,
-                                            !guard || guard->Overwrite);
-    result.Stamp = saved.Stamp;
-    switch (saved.Status) {
-        case SharedSaveResult::Status::Written: result.Written = true; break;
-        case SharedSaveResult::Status::Conflict: result.Conflict = true; break;
-        case SharedSaveResult::Status::GaveUp:
-            result.Failed = true;
-            result.Message = "The project file " + projectFile +
-                             " was not saved: the data directory cannot be reached.";
-            break;
-        case SharedSaveResult::Status::Failed:
-            result.Failed = true;
-            result.Message = "The project file " + projectFile + " could not be saved (" + saved.Error +
-                             "). The file keeps its former contents; your changes are still in memory.";
-            break;
-    }
-    return result;
+    return ToSaveResult(SaveSharedFile(projectFile, bytes, lock, guard ? guard->LastSeen : std::nullopt,
+                                       !guard || guard->Overwrite),
+                        "The project file", projectFile);
 }
 
 bool HasProjectFileHeader(const std::string& path, HeaderCheck check) {

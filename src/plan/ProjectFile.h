@@ -8,6 +8,7 @@
 #include "plan/FileStamp.h"
 #include "plan/Plan.h"
 #include "plan/SharedFileLock.h"
+#include "plan/SharedSave.h"
 
 namespace veldrin {
 
@@ -36,21 +37,6 @@ struct ReadProjectsResult {
 // the next save cannot write half a plan over the team's file.
 ReadProjectsResult ReadProjects(Plan& plan, const std::string& projectFile, SharedFileLock& lock,
                                 const DateText& dates);
-
-struct SaveResult {
-    bool Written = false;  // false also when Auto save kept it from writing
-    bool Failed = false;
-    bool Conflict = false;  // another user saved since LastSeen; nothing was written
-    std::string Message;  // for the user when Failed
-    std::optional<FileStamp> Stamp;
-};
-
-// Guards a save against writing over another user's save unseen: the file must still have
-// the stamp this copy last read or wrote, unless the user agreed to overwrite it.
-struct SaveGuard {
-    std::optional<FileStamp> LastSeen;
-    bool Overwrite = false;
-};
 
 // Writes the whole plan under the lock; with force false only when Auto save is on.
 SaveResult SaveProjects(const Plan& plan, bool force, bool autoSave, const std::string& projectFile,

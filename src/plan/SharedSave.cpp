@@ -28,6 +28,25 @@ SharedSaveResult SaveSharedFile(const std::string& path, std::string_view bytes,
     return result;
 }
 
+SaveResult ToSaveResult(const SharedSaveResult& saved, const std::string& what, const std::string& path) {
+    SaveResult result;
+    result.Stamp = saved.Stamp;
+    switch (saved.Status) {
+        case SharedSaveResult::Status::Written: result.Written = true; break;
+        case SharedSaveResult::Status::Conflict: result.Conflict = true; break;
+        case SharedSaveResult::Status::GaveUp:
+            result.Failed = true;
+            result.Message = what + " " + path + " was not saved: the data directory cannot be reached.";
+            break;
+        case SharedSaveResult::Status::Failed:
+            result.Failed = true;
+            result.Message = what + " " + path + " could not be saved (" + saved.Error +
+                             "). The file keeps its former contents; your changes are still in memory.";
+            break;
+    }
+    return result;
+}
+
 std::string OverwriteQuestion(const std::string& path) {
     return "Another user has saved " + path +
            " since you last loaded it.\rWrite your version over theirs?";

@@ -35,6 +35,25 @@ struct StampLook {
 };
 StampLook LookAtStamp(const std::string& path, SharedFileLock& lock);
 
+struct SaveResult {
+    bool Written = false;  // false also when Auto save kept it from writing
+    bool Failed = false;
+    bool Conflict = false;  // another user saved since LastSeen; nothing was written
+    std::string Message;  // for the user when Failed
+    std::optional<FileStamp> Stamp;
+};
+
+// Guards a save against writing over another user's save unseen: the file must still have
+// the stamp this copy last read or wrote, unless the user agreed to overwrite it.
+struct SaveGuard {
+    std::optional<FileStamp> LastSeen;
+    bool Overwrite = false;
+};
+
+// What a whole-file save of a shared file tells its caller; what names the file for the
+// user ("The project file").
+SaveResult ToSaveResult(const SharedSaveResult& saved, const std::string& what, const std::string& path);
+
 // The outcome of one attempt at a guarded save, whatever the file.
 struct SaveAttempt {
     bool Written = false;
