@@ -4,10 +4,10 @@
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
-    // The settings and the per-user data directory are found by these two names.
+    // The settings and the per-user data directory are found by these two names; the
+    // application name is also the title of the message boxes and the task bar entry.
     QApplication::setOrganizationName(QStringLiteral("Quillmere"));
     QApplication::setApplicationName(QStringLiteral("Veldrin"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Veldrin"));
 
     veldrin::TForm1 window;
     // Left without finishing the first-run wizard: end, leaving no settings behind.

@@ -17,6 +17,9 @@ e2e_key Return                      # Next: the last page
 e2e_key Return                      # Finish
 
 main="$(e2e_window '^Veldrin - Overview$')"
+# Exactly the caption, with nothing of the desktop's appended.
+title="$(xdotool getwindowname "$main")"
+[ "$title" = "Veldrin - Overview" ] || e2e_fail "the main window is titled: $title"
 e2e_expect_setting "User%20name" "Ann Tester"
 e2e_expect_setting "Project%20File" "$e2e_appdir/Projects.txt"
 e2e_expect_setting "Autosave" "No"
