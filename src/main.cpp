@@ -1,6 +1,8 @@
 #include <QApplication>
+#include <QObject>
 
 #include "shell/HovedForm.h"
+#include "shell/SingleInstance.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
@@ -9,10 +11,19 @@ int main(int argc, char* argv[]) {
     QApplication::setOrganizationName(QStringLiteral("Quillmere"));
     QApplication::setApplicationName(QStringLiteral("Veldrin"));
 
+    // One copy per user: a second start brings the running one forward and ends. Decided
+    // before the wizard, so that two first starts cannot both write the first settings.
+    veldrin::SingleInstance instance;
+    if (instance.Claim() == veldrin::SingleInstance::Role::Secondary) return 0;
+
     veldrin::TForm1 window;
     // Left without finishing the first-run wizard: end, leaving no settings behind.
     if (!window.FormCreate()) return 0;
     window.CreateDialogs();
+    // Only now: a request that came in during the wizard must not open the main window
+    // over it.
+    QObject::connect(&instance, &veldrin::SingleInstance::ActivationRequested, &window,
+                     &veldrin::TForm1::BringForward);
     window.show();
     int code = QApplication::exec();
     window.FormDestroy();

@@ -569,6 +569,12 @@ void TForm1::Minimize() {
     showMinimized();
 }
 
+void TForm1::BringForward() {
+    if (isMinimized() || !isVisible()) showNormal();
+    raise();
+    activateWindow();
+}
+
 bool TForm1::FormCloseQuery() { return prompts_->AskYesNo(kCloseQuestion, MessageIcon::Question); }
 
 void TForm1::closeEvent(QCloseEvent* event) {

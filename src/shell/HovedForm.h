@@ -158,6 +158,8 @@ public slots:
     void CreateNewPrjFileClick();
     void Verysoon1Click();
     void Minimize();
+    // Shows the window in front, from wherever it was (another start of the program).
+    void BringForward();
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -388,6 +388,18 @@ private slots:
         QCOMPARE(form->Edit10()->text(), QStringLiteral("Ann"));
     }
 
+    void bringForwardUndoesMinimising() {
+        Returning();
+        auto form = Started();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        form->Minimize();
+        QTRY_VERIFY(form->isMinimized());
+        form->BringForward();
+        QTRY_VERIFY(!form->isMinimized());
+        QVERIFY(form->isVisible());
+    }
+
     void startMinimisedShowsNoWindow() {
         Returning();
         settings.Values["StartMinimized"] = "1";
