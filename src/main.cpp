@@ -1,7 +1,10 @@
 #include <QApplication>
 #include <QObject>
 
+#include <cstdio>
+
 #include "shell/HovedForm.h"
+#include "shell/ProgramIcon.h"
 #include "shell/SingleInstance.h"
 
 int main(int argc, char* argv[]) {
@@ -10,11 +13,18 @@ int main(int argc, char* argv[]) {
     // application name is also the title of the message boxes and the task bar entry.
     QApplication::setOrganizationName(QStringLiteral("Quillmere"));
     QApplication::setApplicationName(QStringLiteral("Veldrin"));
+    // The desktop matches the windows to the menu entry and its icon by this name.
+    QApplication::setDesktopFileName(QStringLiteral("veldrin"));
+    QApplication::setWindowIcon(veldrin::ProgramIcon());
 
     // One copy per user: a second start brings the running one forward and ends. Decided
     // before the wizard, so that two first starts cannot both write the first settings.
     veldrin::SingleInstance instance;
-    if (instance.Claim() == veldrin::SingleInstance::Role::Secondary) return 0;
+    if (instance.Claim() == veldrin::SingleInstance::Role::Secondary) {
+        if (instance.Delivered()) return 0;
+        std::fputs("Veldrin is already running but does not answer.\n", stderr);
+        return 1;
+    }
 
     veldrin::TForm1 window;
     // Left without finishing the first-run wizard: end, leaving no settings behind.
