@@ -1,6 +1,9 @@
 #include "timemgmt/UsageRecords.h"
 
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace veldrin {
 namespace {
@@ -15,6 +18,29 @@ struct BorderTable {
     }
 };
 constexpr BorderTable kBorders;
+
+// The first border at or after pos, or n. A long file is mostly field text, so sixteen
+// bytes are looked at a time where that many can be read from the buffer (avail counts
+// the bytes from line on, past the line's end too); the answer is still cut at n.
+size_t FindBorder(const char* line, size_t n, size_t avail, size_t pos) {
+#if defined(__SSE2__)
+    const __m128i semicolon = _mm_set1_epi8(';');
+    const __m128i quote = _mm_set1_epi8('"');
+    while (pos < n && pos + 16 <= avail) {
+        __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + pos));
+        int mask = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(block, semicolon), _mm_cmpeq_epi8(block, quote)));
+        if (mask != 0) {
+            size_t at = pos + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+            return at < n ? at : n;
+        }
+        pos += 16;
+    }
+#else
+    (void)avail;
+#endif
+    while (pos < n && !kBorders.Is[static_cast<unsigned char>(line[pos])]) ++pos;
+    return pos < n ? pos : n;
+}
 
 void AppendQuoted(std::string& out, std::string_view value) {
     out += '"';
@@ -77,15 +103,22 @@ UsageRecord UsageRows::Record(size_t row) const {
 void UsageRows::Clear() {
     bytes_.clear();
     rows_.clear();
+    wide_.clear();
 }
 
 void UsageRows::Assign(std::string bytes, const std::function<void(double)>& progress) {
     bytes_ = std::move(bytes);
     rows_.clear();
+    wide_.clear();
     const char* data = bytes_.data();
     const size_t size = bytes_.size();
-    // A guess at the count from a typical record's length, so the vector rarely moves.
-    rows_.reserve(size / 96 + 1);
+    // Counting the lines first costs far less than moving a growing vector of rows.
+    size_t lines = 0;
+    for (const char* p = data; (p = static_cast<const char*>(std::memchr(p, '\n', size - (p - data))));) {
+        ++lines;
+        ++p;
+    }
+    rows_.reserve(lines + 1);
     constexpr size_t kProgressEvery = 1 << 16;
     size_t pos = 0;
     while (pos < size) {
@@ -97,11 +130,27 @@ void UsageRows::Assign(std::string bytes, const std::function<void(double)>& pro
         Row row;
         row.Start = pos;
         row.Length = static_cast<std::uint32_t>(line.size());
+        row.Wide = kNarrow;
+        WideFields places;
+        // The steps of NextUsageField, with the border search done in blocks.
+        const char* text = data + pos;
+        const size_t n = line.size();
+        const size_t avail = size - pos;
         size_t at = 0;
         for (int f = 0; f < kUsageFieldCount; ++f) {
-            std::string_view field = NextUsageField(line, at);
-            row.FieldStart[f] = static_cast<std::uint32_t>(field.data() - line.data());
-            row.FieldLength[f] = static_cast<std::uint32_t>(field.size());
+            if (at < n && text[at] == '"') ++at;
+            const size_t begin = at < n ? at : n;
+            at = FindBorder(text, n, avail, begin);
+            places.Start[f] = static_cast<std::uint32_t>(begin);
+            places.Length[f] = static_cast<std::uint32_t>(at - begin);
+            row.FieldStart[f] = static_cast<std::uint16_t>(begin);
+            row.FieldLength[f] = static_cast<std::uint16_t>(at - begin);
+            if (at < n && text[at] == '"') ++at;
+            if (at < n && text[at] == ';') ++at;
+        }
+        if (n > 0xFFFF) {
+            row.Wide = static_cast<std::uint32_t>(wide_.size());
+            wide_.push_back(places);
         }
         rows_.push_back(row);
         pos = next;

@@ -53,6 +53,10 @@ public:
     bool Empty() const { return rows_.empty(); }
     std::string_view Field(size_t row, int field) const {
         const Row& r = rows_[row];
+        if (r.Wide != kNarrow) {
+            const WideFields& w = wide_[r.Wide];
+            return std::string_view(bytes_).substr(r.Start + w.Start[field], w.Length[field]);
+        }
         return std::string_view(bytes_).substr(r.Start + r.FieldStart[field], r.FieldLength[field]);
     }
     // The line as it stood in the file, to check before deleting that it is still there.
@@ -68,14 +72,23 @@ public:
     void Assign(std::string bytes, const std::function<void(double)>& progress = {});
 
 private:
+    // Field places are kept in 16 bits, which every real record fits; the rare line
+    // longer than that keeps its places beside the rows instead.
+    static constexpr std::uint32_t kNarrow = 0xFFFFFFFFu;
     struct Row {
         std::uint64_t Start;
         std::uint32_t Length;
-        std::array<std::uint32_t, kUsageFieldCount> FieldStart;
-        std::array<std::uint32_t, kUsageFieldCount> FieldLength;
+        std::uint32_t Wide;  // index into wide_, or kNarrow
+        std::array<std::uint16_t, kUsageFieldCount> FieldStart;
+        std::array<std::uint16_t, kUsageFieldCount> FieldLength;
+    };
+    struct WideFields {
+        std::array<std::uint32_t, kUsageFieldCount> Start;
+        std::array<std::uint32_t, kUsageFieldCount> Length;
     };
     std::string bytes_;
     std::vector<Row> rows_;
+    std::vector<WideFields> wide_;
 };
 
 }  // namespace veldrin

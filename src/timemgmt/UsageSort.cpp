@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 #include <numeric>
+#include <unordered_map>
 
 namespace veldrin {
 namespace {
@@ -82,20 +83,38 @@ std::vector<std::uint32_t> SortUsageRows(const UsageRows& rows, int column, cons
         return order;
     }
 
-    struct Keyed {
-        std::uint64_t Prefix;
-        std::uint32_t Row;
-    };
-    std::vector<Keyed> keyed(n);
-    for (size_t i = 0; i < n; ++i)
-        keyed[i] = {Prefix(rows.Field(i, field)), static_cast<std::uint32_t>(i)};
-    std::stable_sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
-        if (a.Prefix != b.Prefix) return a.Prefix < b.Prefix;
-        std::string_view x = rows.Field(a.Row, field), y = rows.Field(b.Row, field);
-        if (x.size() <= 8 && y.size() <= 8) return x.size() < y.size();
-        return UsageTextLess(x.substr(std::min<size_t>(8, x.size())), y.substr(std::min<size_t>(8, y.size())));
+    // A column holds few distinct texts (the same projects, users and categories over and
+    // over), so the distinct texts are sorted once and the rows then placed by their
+    // text's rank, which keeps file order among rows whose texts tie.
+    std::unordered_map<std::string_view, std::uint32_t> groupOf;
+    groupOf.reserve(1024);
+    std::vector<std::string_view> distinct;
+    std::vector<std::uint32_t> group(n);
+    for (size_t i = 0; i < n; ++i) {
+        auto [at, added] = groupOf.try_emplace(rows.Field(i, field), static_cast<std::uint32_t>(distinct.size()));
+        if (added) distinct.push_back(at->first);
+        group[i] = at->second;
+    }
+    std::vector<std::uint32_t> byText(distinct.size());
+    std::iota(byText.begin(), byText.end(), std::uint32_t{0});
+    std::vector<std::uint64_t> prefixes(distinct.size());
+    for (size_t g = 0; g < distinct.size(); ++g) prefixes[g] = Prefix(distinct[g]);
+    std::sort(byText.begin(), byText.end(), [&](std::uint32_t a, std::uint32_t b) {
+        if (prefixes[a] != prefixes[b]) return prefixes[a] < prefixes[b];
+        return UsageTextLess(distinct[a], distinct[b]);
     });
-    for (size_t i = 0; i < n; ++i) order[i] = keyed[i].Row;
+    // Texts that differ only in case share a rank.
+    std::vector<std::uint32_t> rank(distinct.size());
+    std::uint32_t ranks = 0;
+    for (size_t k = 0; k < byText.size(); ++k) {
+        if (k > 0 && UsageTextLess(distinct[byText[k - 1]], distinct[byText[k]])) ++ranks;
+        rank[byText[k]] = ranks;
+    }
+    // Counting sort by rank: stable, and linear in the rows.
+    std::vector<std::uint32_t> start(static_cast<size_t>(ranks) + 2, 0);
+    for (size_t i = 0; i < n; ++i) ++start[rank[group[i]] + 1];
+    for (size_t r = 1; r < start.size(); ++r) start[r] += start[r - 1];
+    for (size_t i = 0; i < n; ++i) order[start[rank[group[i]]]++] = static_cast<std::uint32_t>(i);
     return order;
 }
 

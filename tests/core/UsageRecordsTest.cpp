@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "timemgmt/UsageRecords.h"
 
 using namespace veldrin;
@@ -102,4 +104,45 @@ TEST(UsageRecordsTest, LongFileReportsProgressUpToTheEnd) {
     ASSERT_EQ(progress.size(), 1u);
     EXPECT_GT(progress[0], 0.9);
     EXPECT_LT(progress[0], 1.0);
+}
+
+TEST(UsageRecordsTest, RowsSplitEveryLineAsTheScannerDoes) {
+    // Lines of every length around the block size, with borders in every place, so the
+    // fast split of a whole file must agree with the plain scanner on each of them.
+    std::mt19937 random(11);
+    const char alphabet[] = {'a', 'b', ';', '"', ' ', 'x', ';', '"', 'y', '\xc3'};
+    std::vector<std::string> lines;
+    std::string bytes;
+    for (int i = 0; i < 3000; ++i) {
+        std::string line;
+        size_t length = random() % 70;
+        for (size_t k = 0; k < length; ++k) line += alphabet[random() % sizeof alphabet];
+        lines.push_back(line);
+        bytes += line + (i % 3 ? "\r\n" : "\n");
+    }
+    bytes.pop_back();  // the last line without its line end
+    if (bytes.back() == '\r') bytes.pop_back();
+    UsageRows rows;
+    rows.Assign(bytes);
+    ASSERT_EQ(rows.Size(), lines.size());
+    for (size_t i = 0; i < lines.size(); ++i) {
+        ASSERT_EQ(rows.Line(i), lines[i]) << i;
+        ASSERT_EQ(rows.Record(i).Fields, SplitUsageLine(lines[i]).Fields) << lines[i];
+    }
+}
+
+TEST(UsageRecordsTest, VeryLongLinesKeepTheirFields) {
+    UsageRecord big;
+    big.Fields = {"c", "p", "1", "d", "u", "t", "01,00", "No", std::string(70000, 'x')};
+    UsageRecord after = big;
+    after[kUsageComment] = "short";
+    UsageRecord huge = big;
+    huge[kUsageClient] = std::string(66000, 'c');
+    std::string bytes = FormatUsageLine(big) + "\r\n" + FormatUsageLine(huge) + "\r\n" + FormatUsageLine(after);
+    UsageRows rows;
+    rows.Assign(bytes);
+    ASSERT_EQ(rows.Size(), 3u);
+    EXPECT_EQ(rows.Record(0).Fields, big.Fields);
+    EXPECT_EQ(rows.Record(1).Fields, huge.Fields);
+    EXPECT_EQ(rows.Record(2).Fields, after.Fields);
 }
