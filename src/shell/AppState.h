@@ -10,6 +10,7 @@
 #include "plan/Plan.h"
 #include "planview/ViewState.h"
 #include "platform/RegionalSettings.h"
+#include "timemgmt/TimeLists.h"
 
 namespace veldrin {
 
@@ -40,6 +41,7 @@ struct AppState {
     CategoryTable Catagories;
     ViewState View;
     AppointmentTable Appointments;
+    TimeLists TimeManagement;
 };
 
 }  // namespace veldrin

@@ -1,0 +1,123 @@
+#include "timemgmt/AddTimeProjectUnit.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "platform/QtConvert.h"
+#include "timemgmt/TimeListFiles.h"
+#include "timemgmt/TimeTextRules.h"
+
+namespace veldrin {
+TAddTimeProjectForm::TAddTimeProjectForm(AppState& state, SharedFileLock& lock, UserPrompts& prompts,
+                                         const int& modifyIndex, QWidget* parent)
+    : QDialog(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
+      state_(state), lock_(lock), prompts_(prompts), modifyIndex_(modifyIndex) {
+    setObjectName(QStringLiteral("AddTimeProjectForm"));
+    setWindowTitle(QString::fromLatin1(kAddProjectCaption));
+    setModal(true);
+
+    PageControl1 = new QTabWidget(this);
+    TabSheet1 = new QWidget(PageControl1);
+    PageControl1->addTab(TabSheet1, QStringLiteral("Properties"));
+
+    Label7 = new QLabel(QStringLiteral("Project name:"), TabSheet1);
+    Edit1 = new QLineEdit(TabSheet1);
+    Label6 = new QLabel(QStringLiteral("Client:"), TabSheet1);
+    Edit2 = new QLineEdit(TabSheet1);
+    Label9 = new QLabel(QStringLiteral("Project ID:"), TabSheet1);
+    Edit4 = new QLineEdit(TabSheet1);
+    Edit4->setMaximumWidth(120);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit2->setObjectName(QStringLiteral("Edit2"));
+    Edit4->setObjectName(QStringLiteral("Edit4"));
+    Label7->setBuddy(Edit1);
+    Label6->setBuddy(Edit2);
+    Label9->setBuddy(Edit4);
+
+    auto* grid = new QGridLayout(TabSheet1);
+    grid->addWidget(Label7, 0, 0);
+    grid->addWidget(Edit1, 0, 1);
+    grid->addWidget(Label6, 1, 0);
+    grid->addWidget(Edit2, 1, 1);
+    grid->addWidget(Label9, 2, 0);
+    grid->addWidget(Edit4, 2, 1, Qt::AlignLeft);
+
+    OK = new QPushButton(QStringLiteral("&OK"), this);
+    Cancel = new QPushButton(QStringLiteral("&Cancel"), this);
+    OK->setObjectName(QStringLiteral("OK"));
+    Cancel->setObjectName(QStringLiteral("Cancel"));
+    OK->setDefault(true);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(OK);
+    buttons->addWidget(Cancel);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(PageControl1);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    setTabOrder(Edit1, Edit2);
+    setTabOrder(Edit2, Edit4);
+    setTabOrder(Edit4, OK);
+    setTabOrder(OK, Cancel);
+
+    connect(OK, &QPushButton::clicked, this, &TAddTimeProjectForm::OKClick);
+    // Escape rejects a dialog, which is what Cancel does.
+    connect(Cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+int TAddTimeProjectForm::ShowModal() {
+    Edit1->setFocus();
+    return RunModal ? RunModal() : exec();
+}
+
+void TAddTimeProjectForm::OKClick() {
+    const std::string name = FromQt(Edit1->text());
+    const std::string client = FromQt(Edit2->text());
+    const std::string prjId = FromQt(Edit4->text());
+    if (name.empty() || client.empty() || prjId.empty()) {
+        prompts_.ShowMessage(kFillInAllFields);
+        return;
+    }
+    if (std::string problem = TimeProjectTextProblem(name, client, prjId); !problem.empty()) {
+        prompts_.ShowMessage(problem, MessageIcon::Warning);
+        return;
+    }
+    TimeProjectList& list = state_.TimeManagement.Projects;
+    if (OK->text() == QStringLiteral("&Modify")) {
+        if (modifyIndex_ >= 0) list.Replace(static_cast<size_t>(modifyIndex_), name, client, prjId);
+    } else {
+        list.Append(name, client, prjId);
+    }
+    SaveTimeProjects(false);
+    accept();
+}
+
+void TAddTimeProjectForm::SaveTimeProjects(bool force) {
+    SaveResult saved = veldrin::SaveTimeProjects(state_.TimeManagement, force, state_.AutoSave, state_.DataDir,
+                                                 lock_, state_.TimeProjectsFileTime);
+    if (saved.Failed) prompts_.ShowMessage(saved.Message);
+    if (ListsChanged) ListsChanged(saved.Written);
+}
+
+void TAddTimeProjectForm::FormDeactivate() {
+    Edit1->clear();
+    Edit2->clear();
+    Edit4->clear();
+}
+
+// The fields are emptied when the dialog closes, not whenever it loses the activation:
+// the message box over it for an empty field takes the activation too, and emptying then
+// would throw away what the user typed.
+void TAddTimeProjectForm::done(int result) {
+    QDialog::done(result);
+    FormDeactivate();
+}
+
+}  // namespace veldrin

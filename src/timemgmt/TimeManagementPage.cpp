@@ -1,0 +1,463 @@
+#include "timemgmt/TimeManagementPage.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTabWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+
+#include "dialogs/ChooseDate.h"
+#include "platform/MaskEdit.h"
+#include "platform/QtConvert.h"
+#include "timemgmt/AddTimeProjectUnit.h"
+#include "timemgmt/TimeListFiles.h"
+#include "timemgmt/TimeTextRules.h"
+#include "timemgmt/UsageFile.h"
+#include "timemgmt/UsageListModel.h"
+
+namespace veldrin {
+namespace {
+
+constexpr const char* kDateMaskText = "!99/99/00;1;_";
+constexpr const char* kTimeMaskText = "!90,00;1;_";
+constexpr const char* kNewNamePrompt = "Enter the new name and click OK.";
+constexpr int kProgressAfterMs = 400;
+
+QPushButton* Button(const char* name, const char* caption, QWidget* parent) {
+    auto* button = new QPushButton(QString::fromLatin1(caption), parent);
+    button->setObjectName(QString::fromLatin1(name));
+    return button;
+}
+
+QLabel* LabelFor(const char* caption, QWidget* buddy, QWidget* parent) {
+    auto* label = new QLabel(QString::fromLatin1(caption), parent);
+    label->setBuddy(buddy);
+    return label;
+}
+
+}  // namespace
+
+TimeManagementPage::TimeManagementPage(AppState& state, SharedFileLock& lock, UserPrompts& prompts, WaitUi& wait,
+                                       Clock& clock, QWidget* parent)
+    : QWidget(parent), state_(state), lock_(lock), prompts_(prompts), wait_(wait), clock_(clock) {
+    setObjectName(QStringLiteral("TimeManagementPage"));
+    PageControl2 = new QTabWidget(this);
+    PageControl2->setObjectName(QStringLiteral("PageControl2"));
+    TabSheet6 = new QWidget(PageControl2);
+    TabSheet7 = new QWidget(PageControl2);
+    PageControl2->addTab(TabSheet6, QStringLiteral("Enter time usage"));
+    PageControl2->addTab(TabSheet7, QStringLiteral("View usage"));
+    BuildEntryPage();
+    BuildUsagePage();
+
+    auto* layout = new QHBoxLayout(this);
+    layout->addWidget(PageControl2, 1);
+    layout->addWidget(BuildButtonColumn());
+
+    addTimeProjectForm_ = std::make_unique<TAddTimeProjectForm>(state_, lock_, prompts_, modifyIndex_, this);
+    addTimeProjectForm_->ListsChanged = [this](bool reloaded) { ShowTimeProjects(!reloaded); };
+}
+
+TimeManagementPage::~TimeManagementPage() = default;
+
+void TimeManagementPage::BuildEntryPage() {
+    GroupBox8 = new QGroupBox(QStringLiteral("User : "), TabSheet6);
+    GroupBox8->setObjectName(QStringLiteral("GroupBox8"));
+
+    DateMask = new TMaskEdit(GroupBox8);
+    DateMask->setObjectName(QStringLiteral("DateMask"));
+    DateMask->SetEditMask(QString::fromLatin1(kDateMaskText), state_.Regional);
+    DateMask->setToolTip(QStringLiteral("Double click to bring up a calendar"));
+    DateMask->setMaximumWidth(100);
+    connect(DateMask, &TMaskEdit::DoubleClicked, this, &TimeManagementPage::DateMaskDblClick);
+
+    TimeUsageMask = new TMaskEdit(GroupBox8);
+    TimeUsageMask->setObjectName(QStringLiteral("TimeUsageMask"));
+    TimeUsageMask->SetEditMask(QString::fromLatin1(kTimeMaskText), state_.Regional);
+    TimeUsageMask->setMaximumWidth(70);
+
+    ChargeAble = new QCheckBox(QStringLiteral("Chargeable"), GroupBox8);
+    ChargeAble->setObjectName(QStringLiteral("ChargeAble"));
+    ChargeAble->setLayoutDirection(Qt::RightToLeft);  // the text stands left of the box
+
+    TimeProjects = new QComboBox(GroupBox8);
+    TimeProjects->setObjectName(QStringLiteral("TimeProjects"));
+    TimeProjects->setEditable(false);
+    connect(TimeProjects, &QComboBox::activated, this, &TimeManagementPage::TimeProjectsChange);
+
+    Client = new QLineEdit(GroupBox8);
+    Client->setObjectName(QStringLiteral("Client"));
+    Client->setReadOnly(true);
+
+    TimeCatagory = new QComboBox(GroupBox8);
+    TimeCatagory->setObjectName(QStringLiteral("TimeCatagory"));
+    TimeCatagory->setEditable(false);
+
+    ProjectID = new QLineEdit(GroupBox8);
+    ProjectID->setObjectName(QStringLiteral("ProjectID"));
+    ProjectID->setReadOnly(true);
+
+    Comment = new QLineEdit(GroupBox8);
+    Comment->setObjectName(QStringLiteral("Comment"));
+
+    auto* grid = new QGridLayout(GroupBox8);
+    grid->addWidget(LabelFor("Date:", DateMask, GroupBox8), 0, 0);
+    grid->addWidget(DateMask, 0, 1, Qt::AlignLeft);
+    grid->addWidget(LabelFor("Time spent:", TimeUsageMask, GroupBox8), 0, 2);
+    grid->addWidget(TimeUsageMask, 0, 3, Qt::AlignLeft);
+    grid->addWidget(ChargeAble, 0, 4);
+    grid->addWidget(LabelFor("Project:", TimeProjects, GroupBox8), 1, 0);
+    grid->addWidget(TimeProjects, 1, 1, 1, 2);
+    grid->addWidget(LabelFor("Client:", Client, GroupBox8), 1, 3);
+    grid->addWidget(Client, 1, 4);
+    grid->addWidget(LabelFor("Time catagory:", TimeCatagory, GroupBox8), 2, 0);
+    grid->addWidget(TimeCatagory, 2, 1, 1, 2);
+    grid->addWidget(LabelFor("Project ID:", ProjectID, GroupBox8), 2, 3);
+    grid->addWidget(ProjectID, 2, 4);
+    grid->addWidget(LabelFor("Comment:", Comment, GroupBox8), 3, 0);
+    grid->addWidget(Comment, 3, 1, 1, 4);
+    // The named fields stretch with the page.
+    grid->setColumnStretch(1, 2);
+    grid->setColumnStretch(4, 1);
+
+    auto* layout = new QVBoxLayout(TabSheet6);
+    layout->addWidget(GroupBox8);
+    layout->addStretch();
+}
+
+void TimeManagementPage::BuildUsagePage() {
+    usageModel_ = new UsageListModel(this);
+    TimeUsageList = new QTableView(TabSheet7);
+    TimeUsageList->setObjectName(QStringLiteral("TimeUsageList"));
+    TimeUsageList->setModel(usageModel_);
+    TimeUsageList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    TimeUsageList->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    TimeUsageList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    TimeUsageList->setSortingEnabled(false);  // sorted by our own rule, on each click
+    TimeUsageList->setShowGrid(false);
+    TimeUsageList->setWordWrap(false);
+    TimeUsageList->verticalHeader()->hide();
+    // Rows of one height let the view place a million rows without measuring any.
+    TimeUsageList->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    TimeUsageList->verticalHeader()->setDefaultSectionSize(TimeUsageList->fontMetrics().height() + 4);
+    TimeUsageList->horizontalHeader()->setSectionsClickable(true);
+    TimeUsageList->horizontalHeader()->setHighlightSections(false);
+    TimeUsageList->setToolTip(QStringLiteral("Select an item and click CTRL-[+] to expand entries to fit"));
+    connect(TimeUsageList->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            &TimeManagementPage::TimeUsageListColumnClick);
+    auto* fit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Plus), TimeUsageList);
+    fit->setContext(Qt::WidgetShortcut);
+    connect(fit, &QShortcut::activated, TimeUsageList, &QTableView::resizeColumnsToContents);
+
+    PrintTimeUsage = Button("PrintTimeUsage", "&Print", TabSheet7);
+    RefreshUsageList = Button("RefreshUsageList", "&Refresh", TabSheet7);
+    DeleteUsageEntry = Button("DeleteUsageEntry", "&Delete", TabSheet7);
+    DeleteUsageEntry->setToolTip(QStringLiteral("Deletes an item"));
+    connect(RefreshUsageList, &QPushButton::clicked, this, &TimeManagementPage::RefreshUsageListClick);
+    connect(DeleteUsageEntry, &QPushButton::clicked, this, &TimeManagementPage::DeleteUsageEntryClick);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(PrintTimeUsage);
+    buttons->addWidget(RefreshUsageList);
+    buttons->addStretch();
+    buttons->addWidget(DeleteUsageEntry);
+    auto* layout = new QVBoxLayout(TabSheet7);
+    layout->addWidget(TimeUsageList, 1);
+    layout->addLayout(buttons);
+}
+
+QWidget* TimeManagementPage::BuildButtonColumn() {
+    auto* column = new QWidget(this);
+    TimeManagementBox = new QGroupBox(QStringLiteral("Time management"), column);
+    TimeManagementBox->setObjectName(QStringLiteral("TimeManagementBox"));
+    AddTimeProject = Button("AddTimeProject", "Add project", TimeManagementBox);
+    ModifyTimeProject = Button("ModifyTimeProject", "Modify project", TimeManagementBox);
+    DeleteTimeProject = Button("DeleteTimeProject", "Delete project", TimeManagementBox);
+    AddTimeCatagory = Button("AddTimeCatagory", "Add time catagory", TimeManagementBox);
+    ModifyTimeCatagory = Button("ModifyTimeCatagory", "Modify time catagory", TimeManagementBox);
+    DeleteTimeCatagory = Button("DeleteTimeCatagory", "Delete time catagory", TimeManagementBox);
+    auto* separator = new QFrame(TimeManagementBox);
+    separator->setFrameShape(QFrame::HLine);
+    separator->setFrameShadow(QFrame::Sunken);
+
+    auto* box = new QVBoxLayout(TimeManagementBox);
+    box->addWidget(AddTimeProject);
+    box->addWidget(ModifyTimeProject);
+    box->addWidget(DeleteTimeProject);
+    box->addWidget(separator);
+    box->addWidget(AddTimeCatagory);
+    box->addWidget(ModifyTimeCatagory);
+    box->addWidget(DeleteTimeCatagory);
+
+    UpdateTimeSpentToDatabase = Button("UpdateTimeSpentToDatabase", "Commit usage", column);
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(TimeManagementBox);
+    layout->addWidget(UpdateTimeSpentToDatabase);
+    layout->addStretch();
+
+    connect(AddTimeProject, &QPushButton::clicked, this, &TimeManagementPage::AddTimeProjectClick);
+    connect(ModifyTimeProject, &QPushButton::clicked, this, &TimeManagementPage::ModifyTimeProjectClick);
+    connect(DeleteTimeProject, &QPushButton::clicked, this, &TimeManagementPage::DeleteTimeProjectClick);
+    connect(AddTimeCatagory, &QPushButton::clicked, this, &TimeManagementPage::AddTimeCatagoryClick);
+    connect(ModifyTimeCatagory, &QPushButton::clicked, this, &TimeManagementPage::ModifyTimeCatagoryClick);
+    connect(DeleteTimeCatagory, &QPushButton::clicked, this, &TimeManagementPage::DeleteTimeCatagoryClick);
+    connect(UpdateTimeSpentToDatabase, &QPushButton::clicked, this,
+            &TimeManagementPage::UpdateTimeSpentToDatabaseClick);
+    return column;
+}
+
+// ---------------------------------------------------------------------------------------
+// The lists
+
+void TimeManagementPage::ShowTimeProjects(bool keepSelection) {
+    const int chosen = keepSelection ? TimeProjects->currentIndex() : -1;
+    const TimeProjectList& list = state_.TimeManagement.Projects;
+    TimeProjects->clear();
+    for (const std::string& name : list.Names) TimeProjects->addItem(ToQt(name));
+    // A drop-down takes its first item as chosen when it is filled; the list is shown
+    // with nothing chosen unless the choice was kept.
+    TimeProjects->setCurrentIndex(chosen < TimeProjects->count() ? chosen : -1);
+    // A kept choice may have been modified: the fields beside it must show its client and
+    // ID, or the next commit would write the old ones.
+    if (TimeProjects->currentIndex() >= 0) TimeProjectsChange(TimeProjects->currentIndex());
+}
+
+void TimeManagementPage::ShowTimeCategories(bool keepSelection) {
+    const int chosen = keepSelection ? TimeCatagory->currentIndex() : -1;
+    TimeCatagory->clear();
+    for (const std::string& name : state_.TimeManagement.Catagories) TimeCatagory->addItem(ToQt(name));
+    TimeCatagory->setCurrentIndex(chosen < TimeCatagory->count() ? chosen : -1);
+}
+
+void TimeManagementPage::LoadTimeManagement() {
+    LoadTimeResult loaded =
+        veldrin::LoadTimeManagement(state_.TimeManagement, state_.DataDir, lock_, state_.TimeProjectsFileTime);
+    for (const std::string& message : loaded.Messages) prompts_.ShowMessage(message);
+    ShowTimeProjects(false);
+    ShowTimeCategories(false);
+}
+
+void TimeManagementPage::SaveTimeProjects(bool force) { addTimeProjectForm_->SaveTimeProjects(force); }
+
+void TimeManagementPage::SaveCatagories(bool force) {
+    SaveResult saved = veldrin::SaveCatagories(state_.TimeManagement, force, state_.AutoSave, state_.DataDir, lock_);
+    if (saved.Failed) prompts_.ShowMessage(saved.Message);
+    // A save sorts the list, and the old index would then point at another name.
+    ShowTimeCategories(!force && !state_.AutoSave);
+}
+
+void TimeManagementPage::AddTimeProjectClick() {
+    TAddTimeProjectForm& form = *addTimeProjectForm_;
+    form.OK->setText(QStringLiteral("&OK"));
+    form.setWindowTitle(QString::fromLatin1(kAddProjectCaption));
+    form.ShowModal();
+}
+
+void TimeManagementPage::ModifyTimeProjectClick() {
+    const int index = TimeProjects->currentIndex();
+    if (index < 0) {
+        prompts_.ShowMessage(kSelectProjectFirst);
+        return;
+    }
+    TAddTimeProjectForm& form = *addTimeProjectForm_;
+    form.OK->setText(QStringLiteral("&Modify"));
+    form.setWindowTitle(QString::fromLatin1(kModifyProjectCaption));
+    modifyIndex_ = index;
+    form.Edit1->setText(TimeProjects->itemText(index));
+    form.Edit2->setText(Client->text());
+    form.Edit4->setText(ProjectID->text());
+    form.ShowModal();
+}
+
+void TimeManagementPage::DeleteTimeProjectClick() {
+    const int index = TimeProjects->currentIndex();
+    if (index < 0) {
+        prompts_.ShowMessage(kSelectProjectFirst);
+        return;
+    }
+    const std::string name = state_.TimeManagement.Projects.Names[static_cast<size_t>(index)];
+    if (!prompts_.AskYesNo("Confirm deletion of:\r" + name, MessageIcon::Warning)) return;
+    state_.TimeManagement.Projects.Remove(static_cast<size_t>(index));
+    TimeProjects->setCurrentIndex(-1);
+    SaveTimeProjects(false);
+    Client->clear();
+    ProjectID->clear();
+    TimeCatagory->setCurrentIndex(-1);
+}
+
+void TimeManagementPage::AddTimeCatagoryClick() {
+    std::optional<std::string> name = prompts_.AskText("Add catagory", kNewNamePrompt, "");
+    if (!name || name->empty()) return;
+    if (std::string problem = TimeCategoryTextProblem(*name); !problem.empty()) {
+        prompts_.ShowMessage(problem, MessageIcon::Warning);
+        return;
+    }
+    state_.TimeManagement.Catagories.push_back(*name);
+    SaveCatagories(false);
+}
+
+void TimeManagementPage::ModifyTimeCatagoryClick() {
+    const int index = TimeCatagory->currentIndex();
+    if (index < 0) {
+        prompts_.ShowMessage(kSelectCatagoryFirst);
+        return;
+    }
+    std::optional<std::string> name =
+        prompts_.AskText("Modify catagory", kNewNamePrompt, state_.TimeManagement.Catagories[static_cast<size_t>(index)]);
+    if (!name || name->empty()) return;
+    if (std::string problem = TimeCategoryTextProblem(*name); !problem.empty()) {
+        prompts_.ShowMessage(problem, MessageIcon::Warning);
+        return;
+    }
+    state_.TimeManagement.Catagories[static_cast<size_t>(index)] = *name;
+    SaveCatagories(false);
+}
+
+void TimeManagementPage::DeleteTimeCatagoryClick() {
+    const int index = TimeCatagory->currentIndex();
+    if (index < 0) {
+        prompts_.ShowMessage(kSelectCatagoryFirst);
+        return;
+    }
+    auto& list = state_.TimeManagement.Catagories;
+    if (!prompts_.AskYesNo("Confirm deletion of:\r" + list[static_cast<size_t>(index)], MessageIcon::Warning)) return;
+    list.erase(list.begin() + index);
+    TimeCatagory->setCurrentIndex(-1);
+    SaveCatagories(false);
+}
+
+// ---------------------------------------------------------------------------------------
+// Time entry
+
+void TimeManagementPage::ShowEnterTimeUsagePage() { PageControl2->setCurrentWidget(TabSheet6); }
+
+void TimeManagementPage::SetTimeEntryDateToToday() {
+    DateMask->SetText(ToQt(state_.Dates->Format(std::floor(clock_.Now()))));
+}
+
+void TimeManagementPage::SetTimeEntryUser(const std::string& userName) {
+    GroupBox8->setTitle(QStringLiteral("User : ") + ToQt(userName));
+}
+
+void TimeManagementPage::DateMaskDblClick() {
+    if (!datePicker_) {
+        ownDatePicker_ = std::make_unique<TDateForm>(state_.Regional, window());
+        datePicker_ = ownDatePicker_.get();
+    }
+    QWidget* top = window();
+    // The field's place is taken within the window, as the picker's offsets expect.
+    QPoint fieldInWindow = DateMask->mapTo(top, QPoint(0, 0));
+    QPoint place(fieldInWindow.x() + top->x() + kMainWindowPickerOffset.x(),
+                 fieldInWindow.y() + top->y() + kMainWindowPickerOffset.y());
+    PickDateIntoField(*datePicker_, *DateMask, *state_.Dates, prompts_, place);
+}
+
+void TimeManagementPage::TimeProjectsChange(int index) {
+    const TimeProjectList& list = state_.TimeManagement.Projects;
+    if (index < 0 || static_cast<size_t>(index) >= list.Size()) return;
+    Client->setText(ToQt(list.Clients[static_cast<size_t>(index)]));
+    ProjectID->setText(ToQt(list.PrjIds[static_cast<size_t>(index)]));
+}
+
+void TimeManagementPage::UpdateTimeSpentToDatabaseClick() {
+    if (!TimeUsageMask->Modified()) {
+        prompts_.ShowMessage(kEnterTimeUsage);
+        return;
+    }
+    const int project = TimeProjects->currentIndex();
+    if (project < 0) {
+        prompts_.ShowMessage(kSpecifyProject);
+        return;
+    }
+    const int category = TimeCatagory->currentIndex();
+    if (category < 0) {
+        prompts_.ShowMessage(kSpecifyCatagory);
+        return;
+    }
+    UsageRecord record;
+    record[kUsageClient] = FromQt(Client->text());
+    record[kUsageProject] = FromQt(TimeProjects->itemText(project));
+    record[kUsageProjectId] = FromQt(ProjectID->text());
+    record[kUsageDate] = FromQt(DateMask->Text());
+    record[kUsageUser] = state_.UserName;
+    record[kUsageTimeCategory] = FromQt(TimeCatagory->itemText(category));
+    record[kUsageTimeSpent] = FromQt(TimeUsageMask->Text());
+    record[kUsageChargeable] = ChargeAble->isChecked() ? "Yes" : "No";
+    record[kUsageComment] = FromQt(Comment->text());
+    if (std::string problem = UsageRecordProblem(record); !problem.empty()) {
+        prompts_.ShowMessage(problem, MessageIcon::Warning);
+        return;
+    }
+    AppendUsageResult appended = AppendUsageRecord(record, state_.DataDir, lock_);
+    if (!appended.Written) {
+        // Everything stays as typed, so the user can commit again once the file is back.
+        prompts_.ShowMessage(appended.Message, MessageIcon::Error);
+        return;
+    }
+    TimeUsageMask->SetText(QStringLiteral("00,00"));
+    TimeUsageMask->SetModified(false);
+    TimeProjects->setCurrentIndex(-1);
+    TimeCatagory->setCurrentIndex(-1);
+    Client->clear();
+    ProjectID->clear();
+    Comment->clear();
+}
+
+// ---------------------------------------------------------------------------------------
+// The usage list
+
+void TimeManagementPage::RefreshUsageListClick() {
+    wait_.SetPointer(PointerShape::Busy);
+    QProgressDialog progress(QStringLiteral("Reading the time usage..."), QString(), 0, 100, window());
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(kProgressAfterMs);
+    progress.setAutoClose(false);
+    progress.setValue(0);
+    UsageRows rows;
+    ReadUsageResult read = ReadUsageRecords(rows, state_.DataDir, lock_, [&](double share) {
+        progress.setValue(static_cast<int>(share * 100));
+    });
+    progress.reset();
+    if (read.Status == ReadUsageResult::Status::Read) {
+        usageModel_->SetRows(std::move(rows));
+        sortColumn_ = -1;
+    }
+    wait_.SetPointer(PointerShape::Normal);
+    if (read.Status == ReadUsageResult::Status::Failed) prompts_.ShowMessage(read.Message, MessageIcon::Error);
+}
+
+void TimeManagementPage::TimeUsageListColumnClick(int column) {
+    sortColumn_ = column;
+    usageModel_->SortByColumn(column, *state_.Dates);
+}
+
+void TimeManagementPage::DeleteUsageEntryClick() {
+    std::vector<UsageLineRef> chosen;
+    const QModelIndexList selected = TimeUsageList->selectionModel()->selectedRows();
+    chosen.reserve(static_cast<size_t>(selected.size()));
+    const UsageRows& rows = usageModel_->Rows();
+    for (const QModelIndex& index : selected) {
+        std::uint32_t record = usageModel_->RecordAt(index.row());
+        chosen.push_back({rows.LineNumber(record), std::string(rows.Line(record))});
+    }
+    DeleteUsageResult deleted = DeleteUsageEntries(chosen, state_.DataDir, lock_);
+    if (deleted.Status != DeleteUsageResult::Status::Deleted) prompts_.ShowMessage(deleted.Message);
+    RefreshUsageListClick();
+}
+
+}  // namespace veldrin

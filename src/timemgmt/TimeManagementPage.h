@@ -1,0 +1,123 @@
+#pragma once
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "plan/SharedFileLock.h"
+#include "platform/Clock.h"
+#include "platform/UserPrompts.h"
+#include "platform/WaitUi.h"
+#include "shell/AppState.h"
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+class QTableView;
+
+namespace veldrin {
+
+class TAddTimeProjectForm;
+class TDateForm;
+class TMaskEdit;
+class UsageListModel;
+
+inline constexpr const char* kSelectProjectFirst = "Select an existing project in the left view first.";
+inline constexpr const char* kSelectCatagoryFirst = "Select an existing time catagory in the left view first.";
+inline constexpr const char* kEnterTimeUsage = "Enter time usage";
+inline constexpr const char* kSpecifyProject = "Specify a project";
+inline constexpr const char* kSpecifyCatagory = "Specify a time catagory";
+
+// The "Time management" page of the main window: time entry, the usage list and the
+// editing of the time project and time category lists, which live in the AppState.
+class TimeManagementPage : public QWidget {
+    Q_OBJECT
+public:
+    TimeManagementPage(AppState& state, SharedFileLock& lock, UserPrompts& prompts, WaitUi& wait, Clock& clock,
+                       QWidget* parent = nullptr);
+    ~TimeManagementPage() override;
+
+    // Main-window operations on the time lists: each shows its own failure messages and
+    // leaves the drop-downs showing the lists.
+    void LoadTimeManagement();
+    void SaveTimeProjects(bool force);
+    void SaveCatagories(bool force);
+
+    // Steps of the main window's start-up and page changes.
+    void ShowEnterTimeUsagePage();
+    void SetTimeEntryDateToToday();
+    void SetTimeEntryUser(const std::string& userName);
+
+    // The date picker the main window made once; without one the page makes its own.
+    void SetDatePicker(TDateForm* picker) { datePicker_ = picker; }
+    TAddTimeProjectForm& AddTimeProjectForm() { return *addTimeProjectForm_; }
+    UsageListModel& UsageModel() { return *usageModel_; }
+    int ModifyIndex() const { return modifyIndex_; }
+    int SortColumn() const { return sortColumn_; }
+
+    QTabWidget* PageControl2 = nullptr;
+    QWidget* TabSheet6 = nullptr;
+    QWidget* TabSheet7 = nullptr;
+    QGroupBox* GroupBox8 = nullptr;
+    TMaskEdit* DateMask = nullptr;
+    TMaskEdit* TimeUsageMask = nullptr;
+    QCheckBox* ChargeAble = nullptr;
+    QComboBox* TimeProjects = nullptr;
+    QLineEdit* Client = nullptr;
+    QComboBox* TimeCatagory = nullptr;
+    QLineEdit* ProjectID = nullptr;
+    QLineEdit* Comment = nullptr;
+    QTableView* TimeUsageList = nullptr;
+    QPushButton* PrintTimeUsage = nullptr;
+    QPushButton* RefreshUsageList = nullptr;
+    QPushButton* DeleteUsageEntry = nullptr;
+    QGroupBox* TimeManagementBox = nullptr;
+    QPushButton* AddTimeProject = nullptr;
+    QPushButton* ModifyTimeProject = nullptr;
+    QPushButton* DeleteTimeProject = nullptr;
+    QPushButton* AddTimeCatagory = nullptr;
+    QPushButton* ModifyTimeCatagory = nullptr;
+    QPushButton* DeleteTimeCatagory = nullptr;
+    QPushButton* UpdateTimeSpentToDatabase = nullptr;
+
+public slots:
+    void TimeProjectsChange(int index);
+    void UpdateTimeSpentToDatabaseClick();
+    void RefreshUsageListClick();
+    void TimeUsageListColumnClick(int column);
+    void DeleteUsageEntryClick();
+    void DateMaskDblClick();
+
+    void AddTimeProjectClick();
+    void ModifyTimeProjectClick();
+    void DeleteTimeProjectClick();
+    void AddTimeCatagoryClick();
+    void ModifyTimeCatagoryClick();
+    void DeleteTimeCatagoryClick();
+
+private:
+    void BuildEntryPage();
+    void BuildUsagePage();
+    QWidget* BuildButtonColumn();
+    // Puts the lists into the drop-downs; keepSelection keeps what was chosen where the
+    // list was only edited, not read back or sorted.
+    void ShowTimeProjects(bool keepSelection);
+    void ShowTimeCategories(bool keepSelection);
+
+    AppState& state_;
+    SharedFileLock& lock_;
+    UserPrompts& prompts_;
+    WaitUi& wait_;
+    Clock& clock_;
+    int modifyIndex_ = -1;
+    int sortColumn_ = -1;
+    UsageListModel* usageModel_ = nullptr;
+    std::unique_ptr<TAddTimeProjectForm> addTimeProjectForm_;
+    TDateForm* datePicker_ = nullptr;
+    std::unique_ptr<TDateForm> ownDatePicker_;
+};
+
+}  // namespace veldrin

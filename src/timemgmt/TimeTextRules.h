@@ -1,0 +1,16 @@
+#pragma once
+#include <string>
+
+#include "timemgmt/UsageRecords.h"
+
+namespace veldrin {
+
+// Why texts cannot be stored as they are, or empty when they can. A usage record's
+// fields are read back by their borders, and the time projects file ends at an "@" name,
+// so some texts would come back cut or take other records with them.
+std::string TimeProjectTextProblem(const std::string& name, const std::string& client, const std::string& prjId);
+std::string TimeCategoryTextProblem(const std::string& name);
+// For a record about to be committed: names the first field at fault.
+std::string UsageRecordProblem(const UsageRecord& record);
+
+}  // namespace veldrin

@@ -1,0 +1,68 @@
+#include "timemgmt/UsageListModel.h"
+
+#include <numeric>
+
+#include "timemgmt/UsageSort.h"
+
+namespace veldrin {
+namespace {
+
+const char* const kHeaders[kUsageColumnCount] = {"Project", "Client",    "Time",    "User",  "Date",
+                                                 "Project ID", "Time cat.", "Comment", "Charge"};
+
+}  // namespace
+
+UsageListModel::UsageListModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+int UsageListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(order_.size());
+}
+
+int UsageListModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : kUsageColumnCount;
+}
+
+QString UsageListModel::Text(int row, int column) const {
+    std::string_view text = rows_.Field(RecordAt(row), kUsageColumnFields[static_cast<size_t>(column)]);
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QVariant UsageListModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rowCount() || index.column() >= kUsageColumnCount) return {};
+    if (role == Qt::DisplayRole || role == Qt::ToolTipRole) return Text(index.row(), index.column());
+    if (role == LineNumberRole && index.column() == 1) return rows_.LineNumber(RecordAt(index.row()));
+    return {};
+}
+
+QVariant UsageListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= kUsageColumnCount)
+        return {};
+    return QString::fromLatin1(kHeaders[section]);
+}
+
+void UsageListModel::SetRows(UsageRows rows) {
+    beginResetModel();
+    rows_ = std::move(rows);
+    order_.resize(rows_.Size());
+    std::iota(order_.begin(), order_.end(), std::uint32_t{0});
+    endResetModel();
+}
+
+void UsageListModel::SortByColumn(int column, const DateText& dates) {
+    if (column < 0 || column >= kUsageColumnCount) return;
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    std::vector<std::uint32_t> order = SortUsageRows(rows_, column, dates);
+    // Where each record goes, so that selected rows stay selected after the sort.
+    std::vector<int> newRowOf(order.size());
+    for (size_t r = 0; r < order.size(); ++r) newRowOf[order[r]] = static_cast<int>(r);
+    const QModelIndexList before = persistentIndexList();
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (const QModelIndex& index : before)
+        after.push_back(this->index(newRowOf[RecordAt(index.row())], index.column()));
+    order_ = std::move(order);
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+}  // namespace veldrin
