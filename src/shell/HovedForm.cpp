@@ -38,6 +38,7 @@
 #include "shell/ConfigureUnit.h"
 #include "shell/QtSettingsStore.h"
 #include "shell/Startup.h"
+#include "timemgmt/TimePageWidget.h"
 
 namespace veldrin {
 namespace {
@@ -151,6 +152,8 @@ void TForm1::BuildPages() {
         pageControl_->addTab(page, QString::fromLatin1(titles[i]));
     }
     BuildOptionsPage(pages_[OptionsPageIndex]);
+    timePage_ = new TimePageWidget(state_, *lock_, *prompts_, *wait_, *clock_, pages_[TimeManagementPageIndex]);
+    PageLayout(TimeManagementPageIndex)->addWidget(timePage_);
     setCentralWidget(pageControl_);
     connect(pageControl_, &QTabWidget::currentChanged, this, &TForm1::PageControl1Change);
 }
@@ -490,6 +493,11 @@ void TForm1::CreateNewPrjFileClick() {
 
 // ---------------------------------------------------------------------------------------
 // Options page and pages
+
+void TForm1::LoadTimeManagement() { timePage_->LoadTimeManagement(); }
+void TForm1::ShowEnterTimeUsagePage() { timePage_->ShowEnterTimeUsagePage(); }
+void TForm1::SetTimeEntryDateToToday() { timePage_->SetTimeEntryDateToToday(); }
+void TForm1::SetTimeEntryUser(const std::string& userName) { timePage_->SetTimeEntryUser(userName); }
 
 void TForm1::PageControl1Change(int index) {
     if (index == TimeManagementPageIndex) SetTimeEntryDateToToday();

@@ -31,6 +31,7 @@ class QWidget;
 namespace veldrin {
 
 class QtDesktop;
+class TimePageWidget;
 class SettingsStore;
 class CategoriesPage;
 class ProjectsPage;
@@ -75,6 +76,7 @@ public:
     WaitUi& Wait() { return *wait_; }
     Clock& Time() { return *clock_; }
     SharedFileLock& Lock() { return *lock_; }
+    TimePageWidget* TimePage() const { return timePage_; }
     SettingsStore& Settings() { return *settings_; }
 
     // The five pages in order; each is an empty container whose vertical layout takes
@@ -192,16 +194,16 @@ private:
     void SetViewDays(int days);
     void FormResize() {}
     void InitCatagories();
-    void LoadTimeManagement() {}
+    void LoadTimeManagement();
     void DrawCatagories();
     void DrawEverything();
     void SetScrollBarValues();
     void SetRowButtonPictures() {}
     void LayoutTimeEntryPage() {}
-    void ShowEnterTimeUsagePage() {}
+    void ShowEnterTimeUsagePage();
     void MakeTimeUsageListReadOnly() {}
-    void SetTimeEntryDateToToday() {}
-    void SetTimeEntryUser(const std::string& /*userName*/) {}
+    void SetTimeEntryDateToToday();
+    void SetTimeEntryUser(const std::string& userName);
     void HideTrayIcon() {}
 
     std::unique_ptr<QtDesktop> desktop_;
@@ -233,6 +235,7 @@ private:
     QLineEdit* edit9_ = nullptr;
     QLineEdit* edit10_ = nullptr;
     QPushButton* createNewPrjFile_ = nullptr;
+    TimePageWidget* timePage_ = nullptr;
 
     veldrin::ProjectsPage* projectsView_ = nullptr;
     CategoriesPage* catagoriesView_ = nullptr;

@@ -95,6 +95,7 @@ void TAddTimeProjectForm::OKClick() {
     } else {
         list.Append(name, client, prjId);
     }
+    Unsaved = true;
     SaveTimeProjects(false);
     accept();
 }
@@ -103,6 +104,7 @@ void TAddTimeProjectForm::SaveTimeProjects(bool force) {
     SaveResult saved = veldrin::SaveTimeProjects(state_.TimeManagement, force, state_.AutoSave, state_.DataDir,
                                                  lock_, state_.TimeProjectsFileTime);
     if (saved.Failed) prompts_.ShowMessage(saved.Message);
+    if (saved.Written) Unsaved = false;
     if (ListsChanged) ListsChanged(saved.Written);
 }
 

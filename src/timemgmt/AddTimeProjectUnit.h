@@ -32,6 +32,8 @@ public:
     // message of a failed save. Then ListsChanged runs, so the page shows the lists.
     void SaveTimeProjects(bool force);
     std::function<void(bool reloaded)> ListsChanged;
+    // An edit of the time projects that no save has written yet.
+    bool Unsaved = false;
 
     // Shows the dialog modally; tests put a script here instead.
     std::function<int()> RunModal;

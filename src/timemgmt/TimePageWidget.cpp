@@ -1,4 +1,4 @@
-#include "timemgmt/TimeManagementPage.h"
+#include "timemgmt/TimePageWidget.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -51,7 +51,7 @@ QLabel* LabelFor(const char* caption, QWidget* buddy, QWidget* parent) {
 
 }  // namespace
 
-TimeManagementPage::TimeManagementPage(AppState& state, SharedFileLock& lock, UserPrompts& prompts, WaitUi& wait,
+TimePageWidget::TimePageWidget(AppState& state, SharedFileLock& lock, UserPrompts& prompts, WaitUi& wait,
                                        Clock& clock, QWidget* parent)
     : QWidget(parent), state_(state), lock_(lock), prompts_(prompts), wait_(wait), clock_(clock) {
     setObjectName(QStringLiteral("TimeManagementPage"));
@@ -69,12 +69,19 @@ TimeManagementPage::TimeManagementPage(AppState& state, SharedFileLock& lock, Us
     layout->addWidget(BuildButtonColumn());
 
     addTimeProjectForm_ = std::make_unique<TAddTimeProjectForm>(state_, lock_, prompts_, modifyIndex_, this);
-    addTimeProjectForm_->ListsChanged = [this](bool reloaded) { ShowTimeProjects(!reloaded); };
+    addTimeProjectForm_->ListsChanged = [this](bool reloaded) {
+        // Reading the file back brings the time categories back from their file too.
+        if (reloaded) {
+            categoriesUnsaved_ = false;
+            ShowTimeCategories(false);
+        }
+        ShowTimeProjects(!reloaded);
+    };
 }
 
-TimeManagementPage::~TimeManagementPage() = default;
+TimePageWidget::~TimePageWidget() = default;
 
-void TimeManagementPage::BuildEntryPage() {
+void TimePageWidget::BuildEntryPage() {
     GroupBox8 = new QGroupBox(QStringLiteral("User : "), TabSheet6);
     GroupBox8->setObjectName(QStringLiteral("GroupBox8"));
 
@@ -83,7 +90,7 @@ void TimeManagementPage::BuildEntryPage() {
     DateMask->SetEditMask(QString::fromLatin1(kDateMaskText), state_.Regional);
     DateMask->setToolTip(QStringLiteral("Double click to bring up a calendar"));
     DateMask->setMaximumWidth(100);
-    connect(DateMask, &TMaskEdit::DoubleClicked, this, &TimeManagementPage::DateMaskDblClick);
+    connect(DateMask, &TMaskEdit::DoubleClicked, this, &TimePageWidget::DateMaskDblClick);
 
     TimeUsageMask = new TMaskEdit(GroupBox8);
     TimeUsageMask->setObjectName(QStringLiteral("TimeUsageMask"));
@@ -97,7 +104,7 @@ void TimeManagementPage::BuildEntryPage() {
     TimeProjects = new QComboBox(GroupBox8);
     TimeProjects->setObjectName(QStringLiteral("TimeProjects"));
     TimeProjects->setEditable(false);
-    connect(TimeProjects, &QComboBox::activated, this, &TimeManagementPage::TimeProjectsChange);
+    connect(TimeProjects, &QComboBox::activated, this, &TimePageWidget::TimeProjectsChange);
 
     Client = new QLineEdit(GroupBox8);
     Client->setObjectName(QStringLiteral("Client"));
@@ -139,7 +146,7 @@ void TimeManagementPage::BuildEntryPage() {
     layout->addStretch();
 }
 
-void TimeManagementPage::BuildUsagePage() {
+void TimePageWidget::BuildUsagePage() {
     usageModel_ = new UsageListModel(this);
     TimeUsageList = new QTableView(TabSheet7);
     TimeUsageList->setObjectName(QStringLiteral("TimeUsageList"));
@@ -158,7 +165,7 @@ void TimeManagementPage::BuildUsagePage() {
     TimeUsageList->horizontalHeader()->setHighlightSections(false);
     TimeUsageList->setToolTip(QStringLiteral("Select an item and click CTRL-[+] to expand entries to fit"));
     connect(TimeUsageList->horizontalHeader(), &QHeaderView::sectionClicked, this,
-            &TimeManagementPage::TimeUsageListColumnClick);
+            &TimePageWidget::TimeUsageListColumnClick);
     auto* fit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Plus), TimeUsageList);
     fit->setContext(Qt::WidgetShortcut);
     connect(fit, &QShortcut::activated, TimeUsageList, &QTableView::resizeColumnsToContents);
@@ -167,8 +174,8 @@ void TimeManagementPage::BuildUsagePage() {
     RefreshUsageList = Button("RefreshUsageList", "&Refresh", TabSheet7);
     DeleteUsageEntry = Button("DeleteUsageEntry", "&Delete", TabSheet7);
     DeleteUsageEntry->setToolTip(QStringLiteral("Deletes an item"));
-    connect(RefreshUsageList, &QPushButton::clicked, this, &TimeManagementPage::RefreshUsageListClick);
-    connect(DeleteUsageEntry, &QPushButton::clicked, this, &TimeManagementPage::DeleteUsageEntryClick);
+    connect(RefreshUsageList, &QPushButton::clicked, this, &TimePageWidget::RefreshUsageListClick);
+    connect(DeleteUsageEntry, &QPushButton::clicked, this, &TimePageWidget::DeleteUsageEntryClick);
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(PrintTimeUsage);
@@ -180,7 +187,7 @@ void TimeManagementPage::BuildUsagePage() {
     layout->addLayout(buttons);
 }
 
-QWidget* TimeManagementPage::BuildButtonColumn() {
+QWidget* TimePageWidget::BuildButtonColumn() {
     auto* column = new QWidget(this);
     TimeManagementBox = new QGroupBox(QStringLiteral("Time management"), column);
     TimeManagementBox->setObjectName(QStringLiteral("TimeManagementBox"));
@@ -210,21 +217,21 @@ QWidget* TimeManagementPage::BuildButtonColumn() {
     layout->addWidget(UpdateTimeSpentToDatabase);
     layout->addStretch();
 
-    connect(AddTimeProject, &QPushButton::clicked, this, &TimeManagementPage::AddTimeProjectClick);
-    connect(ModifyTimeProject, &QPushButton::clicked, this, &TimeManagementPage::ModifyTimeProjectClick);
-    connect(DeleteTimeProject, &QPushButton::clicked, this, &TimeManagementPage::DeleteTimeProjectClick);
-    connect(AddTimeCatagory, &QPushButton::clicked, this, &TimeManagementPage::AddTimeCatagoryClick);
-    connect(ModifyTimeCatagory, &QPushButton::clicked, this, &TimeManagementPage::ModifyTimeCatagoryClick);
-    connect(DeleteTimeCatagory, &QPushButton::clicked, this, &TimeManagementPage::DeleteTimeCatagoryClick);
+    connect(AddTimeProject, &QPushButton::clicked, this, &TimePageWidget::AddTimeProjectClick);
+    connect(ModifyTimeProject, &QPushButton::clicked, this, &TimePageWidget::ModifyTimeProjectClick);
+    connect(DeleteTimeProject, &QPushButton::clicked, this, &TimePageWidget::DeleteTimeProjectClick);
+    connect(AddTimeCatagory, &QPushButton::clicked, this, &TimePageWidget::AddTimeCatagoryClick);
+    connect(ModifyTimeCatagory, &QPushButton::clicked, this, &TimePageWidget::ModifyTimeCatagoryClick);
+    connect(DeleteTimeCatagory, &QPushButton::clicked, this, &TimePageWidget::DeleteTimeCatagoryClick);
     connect(UpdateTimeSpentToDatabase, &QPushButton::clicked, this,
-            &TimeManagementPage::UpdateTimeSpentToDatabaseClick);
+            &TimePageWidget::UpdateTimeSpentToDatabaseClick);
     return column;
 }
 
 // ---------------------------------------------------------------------------------------
 // The lists
 
-void TimeManagementPage::ShowTimeProjects(bool keepSelection) {
+void TimePageWidget::ShowTimeProjects(bool keepSelection) {
     const int chosen = keepSelection ? TimeProjects->currentIndex() : -1;
     const TimeProjectList& list = state_.TimeManagement.Projects;
     TimeProjects->clear();
@@ -237,38 +244,45 @@ void TimeManagementPage::ShowTimeProjects(bool keepSelection) {
     if (TimeProjects->currentIndex() >= 0) TimeProjectsChange(TimeProjects->currentIndex());
 }
 
-void TimeManagementPage::ShowTimeCategories(bool keepSelection) {
+void TimePageWidget::ShowTimeCategories(bool keepSelection) {
     const int chosen = keepSelection ? TimeCatagory->currentIndex() : -1;
     TimeCatagory->clear();
     for (const std::string& name : state_.TimeManagement.Catagories) TimeCatagory->addItem(ToQt(name));
     TimeCatagory->setCurrentIndex(chosen < TimeCatagory->count() ? chosen : -1);
 }
 
-void TimeManagementPage::LoadTimeManagement() {
+void TimePageWidget::LoadTimeManagement() {
     LoadTimeResult loaded =
         veldrin::LoadTimeManagement(state_.TimeManagement, state_.DataDir, lock_, state_.TimeProjectsFileTime);
     for (const std::string& message : loaded.Messages) prompts_.ShowMessage(message);
+    if (!loaded.GaveUp) {
+        addTimeProjectForm_->Unsaved = false;
+        categoriesUnsaved_ = false;
+    }
     ShowTimeProjects(false);
     ShowTimeCategories(false);
 }
 
-void TimeManagementPage::SaveTimeProjects(bool force) { addTimeProjectForm_->SaveTimeProjects(force); }
+void TimePageWidget::SaveTimeProjects(bool force) { addTimeProjectForm_->SaveTimeProjects(force); }
 
-void TimeManagementPage::SaveCatagories(bool force) {
+bool TimePageWidget::TimeListsUnsaved() const { return addTimeProjectForm_->Unsaved || categoriesUnsaved_; }
+
+void TimePageWidget::SaveCatagories(bool force) {
     SaveResult saved = veldrin::SaveCatagories(state_.TimeManagement, force, state_.AutoSave, state_.DataDir, lock_);
     if (saved.Failed) prompts_.ShowMessage(saved.Message);
+    if (saved.Written) categoriesUnsaved_ = false;
     // A save sorts the list, and the old index would then point at another name.
     ShowTimeCategories(!force && !state_.AutoSave);
 }
 
-void TimeManagementPage::AddTimeProjectClick() {
+void TimePageWidget::AddTimeProjectClick() {
     TAddTimeProjectForm& form = *addTimeProjectForm_;
     form.OK->setText(QStringLiteral("&OK"));
     form.setWindowTitle(QString::fromLatin1(kAddProjectCaption));
     form.ShowModal();
 }
 
-void TimeManagementPage::ModifyTimeProjectClick() {
+void TimePageWidget::ModifyTimeProjectClick() {
     const int index = TimeProjects->currentIndex();
     if (index < 0) {
         prompts_.ShowMessage(kSelectProjectFirst);
@@ -284,7 +298,7 @@ void TimeManagementPage::ModifyTimeProjectClick() {
     form.ShowModal();
 }
 
-void TimeManagementPage::DeleteTimeProjectClick() {
+void TimePageWidget::DeleteTimeProjectClick() {
     const int index = TimeProjects->currentIndex();
     if (index < 0) {
         prompts_.ShowMessage(kSelectProjectFirst);
@@ -294,13 +308,14 @@ void TimeManagementPage::DeleteTimeProjectClick() {
     if (!prompts_.AskYesNo("Confirm deletion of:\r" + name, MessageIcon::Warning)) return;
     state_.TimeManagement.Projects.Remove(static_cast<size_t>(index));
     TimeProjects->setCurrentIndex(-1);
+    addTimeProjectForm_->Unsaved = true;
     SaveTimeProjects(false);
     Client->clear();
     ProjectID->clear();
     TimeCatagory->setCurrentIndex(-1);
 }
 
-void TimeManagementPage::AddTimeCatagoryClick() {
+void TimePageWidget::AddTimeCatagoryClick() {
     std::optional<std::string> name = prompts_.AskText("Add catagory", kNewNamePrompt, "");
     if (!name || name->empty()) return;
     if (std::string problem = TimeCategoryTextProblem(*name); !problem.empty()) {
@@ -308,10 +323,11 @@ void TimeManagementPage::AddTimeCatagoryClick() {
         return;
     }
     state_.TimeManagement.Catagories.push_back(*name);
+    categoriesUnsaved_ = true;
     SaveCatagories(false);
 }
 
-void TimeManagementPage::ModifyTimeCatagoryClick() {
+void TimePageWidget::ModifyTimeCatagoryClick() {
     const int index = TimeCatagory->currentIndex();
     if (index < 0) {
         prompts_.ShowMessage(kSelectCatagoryFirst);
@@ -325,10 +341,11 @@ void TimeManagementPage::ModifyTimeCatagoryClick() {
         return;
     }
     state_.TimeManagement.Catagories[static_cast<size_t>(index)] = *name;
+    categoriesUnsaved_ = true;
     SaveCatagories(false);
 }
 
-void TimeManagementPage::DeleteTimeCatagoryClick() {
+void TimePageWidget::DeleteTimeCatagoryClick() {
     const int index = TimeCatagory->currentIndex();
     if (index < 0) {
         prompts_.ShowMessage(kSelectCatagoryFirst);
@@ -338,23 +355,24 @@ void TimeManagementPage::DeleteTimeCatagoryClick() {
     if (!prompts_.AskYesNo("Confirm deletion of:\r" + list[static_cast<size_t>(index)], MessageIcon::Warning)) return;
     list.erase(list.begin() + index);
     TimeCatagory->setCurrentIndex(-1);
+    categoriesUnsaved_ = true;
     SaveCatagories(false);
 }
 
 // ---------------------------------------------------------------------------------------
 // Time entry
 
-void TimeManagementPage::ShowEnterTimeUsagePage() { PageControl2->setCurrentWidget(TabSheet6); }
+void TimePageWidget::ShowEnterTimeUsagePage() { PageControl2->setCurrentWidget(TabSheet6); }
 
-void TimeManagementPage::SetTimeEntryDateToToday() {
+void TimePageWidget::SetTimeEntryDateToToday() {
     DateMask->SetText(ToQt(state_.Dates->Format(std::floor(clock_.Now()))));
 }
 
-void TimeManagementPage::SetTimeEntryUser(const std::string& userName) {
+void TimePageWidget::SetTimeEntryUser(const std::string& userName) {
     GroupBox8->setTitle(QStringLiteral("User : ") + ToQt(userName));
 }
 
-void TimeManagementPage::DateMaskDblClick() {
+void TimePageWidget::DateMaskDblClick() {
     if (!datePicker_) {
         ownDatePicker_ = std::make_unique<TDateForm>(state_.Regional, window());
         datePicker_ = ownDatePicker_.get();
@@ -367,14 +385,14 @@ void TimeManagementPage::DateMaskDblClick() {
     PickDateIntoField(*datePicker_, *DateMask, *state_.Dates, prompts_, place);
 }
 
-void TimeManagementPage::TimeProjectsChange(int index) {
+void TimePageWidget::TimeProjectsChange(int index) {
     const TimeProjectList& list = state_.TimeManagement.Projects;
     if (index < 0 || static_cast<size_t>(index) >= list.Size()) return;
     Client->setText(ToQt(list.Clients[static_cast<size_t>(index)]));
     ProjectID->setText(ToQt(list.PrjIds[static_cast<size_t>(index)]));
 }
 
-void TimeManagementPage::UpdateTimeSpentToDatabaseClick() {
+void TimePageWidget::UpdateTimeSpentToDatabaseClick() {
     if (!TimeUsageMask->Modified()) {
         prompts_.ShowMessage(kEnterTimeUsage);
         return;
@@ -421,7 +439,7 @@ void TimeManagementPage::UpdateTimeSpentToDatabaseClick() {
 // ---------------------------------------------------------------------------------------
 // The usage list
 
-void TimeManagementPage::RefreshUsageListClick() {
+void TimePageWidget::RefreshUsageListClick() {
     wait_.SetPointer(PointerShape::Busy);
     QProgressDialog progress(QStringLiteral("Reading the time usage..."), QString(), 0, 100, window());
     progress.setWindowModality(Qt::WindowModal);
@@ -441,12 +459,12 @@ void TimeManagementPage::RefreshUsageListClick() {
     if (read.Status == ReadUsageResult::Status::Failed) prompts_.ShowMessage(read.Message, MessageIcon::Error);
 }
 
-void TimeManagementPage::TimeUsageListColumnClick(int column) {
+void TimePageWidget::TimeUsageListColumnClick(int column) {
     sortColumn_ = column;
     usageModel_->SortByColumn(column, *state_.Dates);
 }
 
-void TimeManagementPage::DeleteUsageEntryClick() {
+void TimePageWidget::DeleteUsageEntryClick() {
     std::vector<UsageLineRef> chosen;
     const QModelIndexList selected = TimeUsageList->selectionModel()->selectedRows();
     chosen.reserve(static_cast<size_t>(selected.size()));

@@ -33,18 +33,20 @@ inline constexpr const char* kSpecifyCatagory = "Specify a time catagory";
 
 // The "Time management" page of the main window: time entry, the usage list and the
 // editing of the time project and time category lists, which live in the AppState.
-class TimeManagementPage : public QWidget {
+class TimePageWidget : public QWidget {
     Q_OBJECT
 public:
-    TimeManagementPage(AppState& state, SharedFileLock& lock, UserPrompts& prompts, WaitUi& wait, Clock& clock,
+    TimePageWidget(AppState& state, SharedFileLock& lock, UserPrompts& prompts, WaitUi& wait, Clock& clock,
                        QWidget* parent = nullptr);
-    ~TimeManagementPage() override;
+    ~TimePageWidget() override;
 
     // Main-window operations on the time lists: each shows its own failure messages and
     // leaves the drop-downs showing the lists.
     void LoadTimeManagement();
     void SaveTimeProjects(bool force);
     void SaveCatagories(bool force);
+    // Edits of either list that no save has written yet; a reload would drop them.
+    bool TimeListsUnsaved() const;
 
     // Steps of the main window's start-up and page changes.
     void ShowEnterTimeUsagePage();
@@ -114,6 +116,7 @@ private:
     Clock& clock_;
     int modifyIndex_ = -1;
     int sortColumn_ = -1;
+    bool categoriesUnsaved_ = false;
     UsageListModel* usageModel_ = nullptr;
     std::unique_ptr<TAddTimeProjectForm> addTimeProjectForm_;
     TDateForm* datePicker_ = nullptr;

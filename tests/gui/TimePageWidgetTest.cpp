@@ -1,0 +1,481 @@
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QObject>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "plan/DayNumber.h"
+#include "plan/SharedFileLock.h"
+#include "platform/MaskEdit.h"
+#include "support/FakeDesktop.h"
+#include "support/GuiTestSupport.h"
+#include "support/TempDir.h"
+#include "timemgmt/AddTimeProjectUnit.h"
+#include "timemgmt/TimeListFiles.h"
+#include "timemgmt/TimePageWidget.h"
+#include "timemgmt/UsageFile.h"
+#include "timemgmt/UsageListModel.h"
+
+using namespace veldrin;
+using veldrin::test::FakeDesktop;
+using veldrin::test::ReadFile;
+using veldrin::test::TempDir;
+using veldrin::test::WriteFile;
+
+namespace {
+
+const char* kProjects =
+    "[Active projects]\r\nWeb\r\n[Client]\r\nAcme\r\n[Project ID]\r\nP-1\r\n\r\n"
+    "audit\r\n[Client]\r\nBank\r\n[Project ID]\r\nA-7\r\n\r\n@\r\n";
+const char* kTypes = "[Time catagories]\r\nTravel\r\nDesign\r\n";
+
+// One page over a fresh data directory with two time projects and two categories.
+struct Rig {
+    TempDir dir;
+    FakeDesktop desktop;
+    AppState state;
+    std::unique_ptr<SharedFileLock> lock;
+    std::unique_ptr<TimePageWidget> page;
+
+    explicit Rig(bool autoSave = true) {
+        state.Regional.ShortDateFormat = AdjustDatePattern(state.Regional.ShortDateFormat);
+        state.Dates = std::make_unique<DateText>(state.Regional, 2026);
+        state.DataDir = dir.Path();
+        state.UserName = "kari";
+        state.AutoSave = autoSave;
+        desktop.NowValue = *EncodeDate(2026, 12, 21) + 0.4;
+        lock = std::make_unique<SharedFileLock>(desktop, desktop);
+        lock->SetDataDir(dir.Path());
+        WriteFile(dir.File("TimePrjs.txt"), kProjects);
+        WriteFile(dir.File("TimeTypes.txt"), kTypes);
+        page = std::make_unique<TimePageWidget>(state, *lock, desktop, desktop, desktop);
+        page->LoadTimeManagement();
+        page->SetTimeEntryDateToToday();
+    }
+    std::string Usage() const { return ReadFile(dir.File("TimeUse.txt")); }
+    std::string LastMessage() const { return desktop.Messages.empty() ? "" : desktop.Messages.back().Text; }
+    void Choose(QComboBox* box, int index) {
+        box->setCurrentIndex(index);
+        emit box->activated(index);
+    }
+    void TypeTime(const QString& digits) {
+        page->TimeUsageMask->setFocus();
+        page->TimeUsageMask->setCursorPosition(0);
+        QTest::keyClicks(page->TimeUsageMask, digits);
+    }
+    std::vector<std::string> ComboItems(QComboBox* box) const {
+        std::vector<std::string> items;
+        for (int i = 0; i < box->count(); ++i) items.push_back(box->itemText(i).toStdString());
+        return items;
+    }
+    // Scripts the time project dialog: fills its fields when asked, then presses OK or Cancel.
+    void ScriptDialog(const QString& name, const QString& client, const QString& id, bool ok,
+                      QStringList* seen = nullptr) {
+        TAddTimeProjectForm& form = page->AddTimeProjectForm();
+        form.RunModal = [&form, name, client, id, ok, seen] {
+            if (seen) *seen = {form.windowTitle(), form.OK->text(), form.Edit1->text(), form.Edit2->text(), form.Edit4->text()};
+            form.Edit1->setText(name);
+            form.Edit2->setText(client);
+            form.Edit4->setText(id);
+            if (ok) form.OK->click();
+            if (form.result() != QDialog::Accepted || !ok) form.reject();
+            return form.result();
+        };
+    }
+    QString Cell(int row, int column) const { return page->UsageModel().Text(row, column); }
+    void SelectRows(std::initializer_list<int> rows) {
+        QItemSelectionModel* selection = page->TimeUsageList->selectionModel();
+        selection->clear();
+        for (int r : rows)
+            selection->select(page->UsageModel().index(r, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+};
+
+std::string UsageLine(const std::string& project, const std::string& date, const std::string& time = "01,00") {
+    return "\"Client\";\"" + project + "\";ID;" + date + ";\"kari\";\"Design\";\"" + time + "\";\"No\";\"\"\r\n";
+}
+
+}  // namespace
+
+class TimePageWidgetTest : public QObject {
+    Q_OBJECT
+private slots:
+    void listsComeUpSortedWithNothingChosen() {
+        Rig rig;
+        QCOMPARE(rig.ComboItems(rig.page->TimeProjects), (std::vector<std::string>{"audit", "Web"}));
+        QCOMPARE(rig.ComboItems(rig.page->TimeCatagory), (std::vector<std::string>{"Travel", "Design"}));
+        QCOMPARE(rig.page->TimeProjects->currentIndex(), -1);
+        QCOMPARE(rig.page->TimeCatagory->currentIndex(), -1);
+        QCOMPARE(rig.page->DateMask->Text(), QStringLiteral("12/21/26"));
+        QCOMPARE(rig.page->TimeUsageMask->Text(), QStringLiteral("  ,  "));
+        rig.Choose(rig.page->TimeProjects, 1);
+        QCOMPARE(rig.page->Client->text(), QStringLiteral("Acme"));
+        QCOMPARE(rig.page->ProjectID->text(), QStringLiteral("P-1"));
+        rig.page->SetTimeEntryUser("Ola");
+        QCOMPARE(rig.page->GroupBox8->title(), QStringLiteral("User : Ola"));
+    }
+
+    void commitChecksInOrderOnEditingNotValue() {
+        struct Case {
+            const char* name;
+            bool typeTime;
+            int project;
+            int category;
+            const char* message;
+        } cases[] = {
+            {"untouched time, all chosen", false, 0, 0, kEnterTimeUsage},
+            {"no project", true, -1, 0, kSpecifyProject},
+            {"no category", true, 1, -1, kSpecifyCatagory},
+            {"nothing chosen", true, -1, -1, kSpecifyProject},
+        };
+        for (const Case& c : cases) {
+            Rig rig;
+            if (c.typeTime) rig.TypeTime(QStringLiteral("0000"));
+            if (c.project >= 0) rig.Choose(rig.page->TimeProjects, c.project);
+            if (c.category >= 0) rig.Choose(rig.page->TimeCatagory, c.category);
+            rig.page->Comment->setText(QStringLiteral("kept"));
+            rig.page->UpdateTimeSpentToDatabase->click();
+            QCOMPARE(rig.LastMessage(), std::string(c.message));
+            QVERIFY2(!FileExists(rig.dir.File("TimeUse.txt")), c.name);
+            QCOMPARE(rig.page->Comment->text(), QStringLiteral("kept"));
+        }
+    }
+
+    void commitWritesTheRecordAndResetsTheEntry() {
+        Rig rig;
+        rig.TypeTime(QStringLiteral("0750"));
+        rig.Choose(rig.page->TimeProjects, 1);
+        rig.Choose(rig.page->TimeCatagory, 1);
+        rig.page->ChargeAble->setChecked(true);
+        rig.page->Comment->setText(QStringLiteral("Mock-ups"));
+        rig.page->UpdateTimeSpentToDatabase->click();
+        QVERIFY(rig.desktop.Messages.empty());
+        QCOMPARE(rig.Usage(), std::string("\"Acme\";\"Web\";P-1;12/21/26;\"kari\";\"Design\";\"07,50\";\"Yes\";\"Mock-ups\"\r\n"));
+
+        QCOMPARE(rig.page->TimeUsageMask->Text(), QStringLiteral("00,00"));
+        QCOMPARE(rig.page->TimeProjects->currentIndex(), -1);
+        QCOMPARE(rig.page->TimeCatagory->currentIndex(), -1);
+        QVERIFY(rig.page->Client->text().isEmpty());
+        QVERIFY(rig.page->ProjectID->text().isEmpty());
+        QVERIFY(rig.page->Comment->text().isEmpty());
+        QCOMPARE(rig.page->DateMask->Text(), QStringLiteral("12/21/26"));
+        QVERIFY(rig.page->ChargeAble->isChecked());
+
+        rig.Choose(rig.page->TimeProjects, 0);
+        rig.Choose(rig.page->TimeCatagory, 0);
+        rig.page->ChargeAble->setChecked(false);
+        rig.page->UpdateTimeSpentToDatabase->click();
+        QCOMPARE(rig.LastMessage(), std::string(kEnterTimeUsage));
+        rig.TypeTime(QStringLiteral("1"));
+        rig.page->UpdateTimeSpentToDatabase->click();
+        const std::string usage = rig.Usage();
+        QCOMPARE(std::count(usage.begin(), usage.end(), '\n'), 2);
+        QVERIFY2(usage.ends_with("\"audit\";A-7;12/21/26;\"kari\";\"Travel\";\"10,00\";\"No\";\"\"\r\n"), usage.c_str());
+    }
+
+    void commitRefusesTextThatWouldBreakTheRecord() {
+        struct Case {
+            const char* comment;
+            const char* user;
+            const char* named;
+        } cases[] = {
+            {"one; two", "kari", "The comment"},
+            {"say \"hi\"", "kari", "The comment"},
+            {"fine", "ka;ri", "The user name"},
+        };
+        for (const Case& c : cases) {
+            Rig rig;
+            rig.state.UserName = c.user;
+            rig.TypeTime(QStringLiteral("0100"));
+            rig.Choose(rig.page->TimeProjects, 0);
+            rig.Choose(rig.page->TimeCatagory, 0);
+            rig.page->Comment->setText(QString::fromUtf8(c.comment));
+            rig.page->UpdateTimeSpentToDatabase->click();
+            QVERIFY2(rig.LastMessage().starts_with(c.named), rig.LastMessage().c_str());
+            QVERIFY(!FileExists(rig.dir.File("TimeUse.txt")));
+            QCOMPARE(rig.page->Comment->text(), QString::fromUtf8(c.comment));
+        }
+    }
+
+    void commitThatCannotAppendSaysSoAndKeepsTheEntry() {
+        Rig rig;
+        ::mkdir(rig.dir.File("TimeUse.txt").c_str(), 0755);  // in the way of the file
+        rig.TypeTime(QStringLiteral("0100"));
+        rig.Choose(rig.page->TimeProjects, 0);
+        rig.Choose(rig.page->TimeCatagory, 0);
+        rig.page->UpdateTimeSpentToDatabase->click();
+        QVERIFY(rig.LastMessage().find("was not written") != std::string::npos);
+        QCOMPARE(rig.page->TimeProjects->currentIndex(), 0);
+        QVERIFY(rig.page->TimeUsageMask->Modified());
+    }
+
+    void refreshShowsEveryLineAndSortsByColumn() {
+        Rig rig;
+        QStringList headers;
+        for (int c = 0; c < rig.page->UsageModel().columnCount(); ++c)
+            headers << rig.page->UsageModel().headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        QCOMPARE(headers, (QStringList{"Project", "Client", "Time", "User", "Date", "Project ID", "Time cat.",
+                                       "Comment", "Charge"}));
+
+        rig.page->RefreshUsageList->click();  // no file yet: nothing, and no message
+        QCOMPARE(rig.page->UsageModel().rowCount(), 0);
+        QVERIFY(rig.desktop.Messages.empty());
+
+        WriteFile(rig.dir.File("TimeUse.txt"),
+                  UsageLine("web", "02/01/26", "10,00") + UsageLine("Audit", "12/31/25", " 9,00") +
+                      UsageLine("WEB", "01/15/26", "02,50") + UsageLine("audit", "  /  /  "));
+        rig.page->RefreshUsageList->click();
+        QCOMPARE(rig.page->UsageModel().rowCount(), 4);
+        QCOMPARE(rig.Cell(1, 0), QStringLiteral("Audit"));
+        QCOMPARE(rig.Cell(1, 1), QStringLiteral("Client"));
+        QCOMPARE(rig.Cell(1, 2), QStringLiteral(" 9,00"));
+        QCOMPARE(rig.Cell(1, 4), QStringLiteral("12/31/25"));
+        QCOMPARE(rig.page->UsageModel().index(2, 1).data(UsageListModel::LineNumberRole).toInt(), 3);
+
+        auto projects = [&] {
+            QStringList out;
+            for (int r = 0; r < rig.page->UsageModel().rowCount(); ++r) out << rig.Cell(r, 0);
+            return out;
+        };
+        rig.SelectRows({1});  // "Audit": the selection stays with its record
+        emit rig.page->TimeUsageList->horizontalHeader()->sectionClicked(4);
+        QCOMPARE(projects(), (QStringList{"Audit", "WEB", "web", "audit"}));
+        QCOMPARE(rig.page->TimeUsageList->selectionModel()->selectedRows().value(0).row(), 0);
+        emit rig.page->TimeUsageList->horizontalHeader()->sectionClicked(0);
+        QCOMPARE(projects(), (QStringList{"Audit", "audit", "web", "WEB"}));
+        emit rig.page->TimeUsageList->horizontalHeader()->sectionClicked(0);  // again: still ascending
+        QCOMPARE(projects(), (QStringList{"Audit", "audit", "web", "WEB"}));
+        emit rig.page->TimeUsageList->horizontalHeader()->sectionClicked(2);
+        QCOMPARE(projects(), (QStringList{"Audit", "audit", "WEB", "web"}));  // " 9,00" first: text order
+
+        rig.page->RefreshUsageList->click();  // file order again
+        QCOMPARE(projects(), (QStringList{"web", "Audit", "WEB", "audit"}));
+        ::unlink(rig.dir.File("TimeUse.txt").c_str());
+        rig.page->RefreshUsageList->click();
+        QCOMPARE(rig.page->UsageModel().rowCount(), 4);  // kept when the file is gone
+    }
+
+    void deleteRemovesTheSelectedRecordsOnly() {
+        Rig rig;
+        std::string lines[5];
+        std::string all;
+        // Later lines carry earlier dates, so a sort by date turns the list around.
+        for (int i = 0; i < 5; ++i) all += lines[i] = UsageLine("P" + std::to_string(i + 1), "01/0" + std::to_string(5 - i) + "/26");
+        WriteFile(rig.dir.File("TimeUse.txt"), all);
+        rig.page->RefreshUsageList->click();
+
+        rig.SelectRows({});
+        rig.page->DeleteUsageEntry->click();
+        QCOMPARE(rig.Usage(), all);
+        QCOMPARE(rig.page->UsageModel().rowCount(), 5);
+
+        rig.page->TimeUsageListColumnClick(4);
+        QCOMPARE(rig.Cell(0, 0), QStringLiteral("P5"));
+        rig.SelectRows({1, 3});  // P4 and P2 as the sorted list shows them
+        rig.page->DeleteUsageEntry->click();
+        QVERIFY(rig.desktop.Messages.empty());
+        QCOMPARE(rig.Usage(), lines[0] + lines[2] + lines[4]);
+        QCOMPARE(rig.page->UsageModel().rowCount(), 3);
+        QCOMPARE(rig.Cell(1, 0), QStringLiteral("P3"));  // refreshed: file order
+    }
+
+    void deleteAfterAnotherUsersDeletionRemovesNothing() {
+        Rig rig;
+        WriteFile(rig.dir.File("TimeUse.txt"), UsageLine("A", "01/01/26") + UsageLine("B", "01/02/26") + UsageLine("C", "01/03/26"));
+        rig.page->RefreshUsageList->click();
+        WriteFile(rig.dir.File("TimeUse.txt"), UsageLine("B", "01/02/26") + UsageLine("C", "01/03/26"));
+        rig.SelectRows({1});  // "B" as the list shows it, line 2 then
+        rig.page->DeleteUsageEntry->click();
+        QCOMPARE(rig.LastMessage(), std::string(kUsageFileChanged));
+        QCOMPARE(rig.Usage(), UsageLine("B", "01/02/26") + UsageLine("C", "01/03/26"));
+        QCOMPARE(rig.page->UsageModel().rowCount(), 2);  // refreshed
+    }
+
+    void addAndModifyTimeProjects() {
+        Rig rig;
+        QStringList seen;
+        rig.ScriptDialog(QStringLiteral("_Intern"), QStringLiteral("Us"), QStringLiteral("0"), true, &seen);
+        rig.page->AddTimeProject->click();
+        QCOMPARE(seen, (QStringList{kAddProjectCaption, "&OK", "", "", ""}));
+        QCOMPARE(rig.ComboItems(rig.page->TimeProjects), (std::vector<std::string>{"_Intern", "audit", "Web"}));
+        QVERIFY(ReadFile(rig.dir.File("TimePrjs.txt")).find("_Intern\r\n[Client]\r\nUs\r\n") != std::string::npos);
+        QCOMPARE(rig.state.TimeProjectsFileTime, StampOf(rig.dir.File("TimePrjs.txt")));
+
+        rig.Choose(rig.page->TimeProjects, 2);
+        rig.ScriptDialog(QStringLiteral("Web"), QStringLiteral("Acme"), QStringLiteral("P-1"), true, &seen);
+        const TimeProjectList before = rig.state.TimeManagement.Projects;
+        rig.page->ModifyTimeProject->click();
+        QCOMPARE(seen, (QStringList{kModifyProjectCaption, "&Modify", "Web", "Acme", "P-1"}));
+        QVERIFY(rig.state.TimeManagement.Projects == before);
+        QCOMPARE(ReadFile(rig.dir.File("TimePrjs.txt")), FormatTimeProjects(before));
+
+        rig.Choose(rig.page->TimeProjects, 1);
+        rig.ScriptDialog(QStringLiteral("Zeta"), QStringLiteral("Bank"), QStringLiteral("Z-1"), true);
+        rig.page->ModifyTimeProject->click();
+        QCOMPARE(rig.ComboItems(rig.page->TimeProjects), (std::vector<std::string>{"_Intern", "Web", "Zeta"}));
+        QCOMPARE(rig.state.TimeManagement.Projects.PrjIds.back(), std::string("Z-1"));
+
+        rig.page->TimeProjects->setCurrentIndex(-1);
+        rig.page->ModifyTimeProject->click();
+        QCOMPARE(rig.LastMessage(), std::string(kSelectProjectFirst));
+    }
+
+    void cancelChangesNothingAndTheNextAddOpensEmpty() {
+        Rig rig;
+        rig.Choose(rig.page->TimeProjects, 0);
+        rig.ScriptDialog(QStringLiteral("typed"), QStringLiteral("x"), QStringLiteral("y"), false);
+        rig.page->ModifyTimeProject->click();
+        QCOMPARE(rig.ComboItems(rig.page->TimeProjects), (std::vector<std::string>{"audit", "Web"}));
+        QCOMPARE(ReadFile(rig.dir.File("TimePrjs.txt")), std::string(kProjects));
+        QStringList seen;
+        rig.ScriptDialog(QString(), QString(), QString(), false, &seen);
+        rig.page->AddTimeProject->click();
+        QCOMPARE(seen.mid(2), (QStringList{"", "", ""}));
+    }
+
+    void dialogRefusesWhatCannotBeStored() {
+        struct Case {
+            const char* name;
+            const char* client;
+            const char* id;
+            const char* message;
+        } cases[] = {
+            {"", "c", "i", kFillInAllFields},
+            {"n", "", "i", kFillInAllFields},
+            {"n", "c", "", kFillInAllFields},
+            {"@", "c", "i", "A time project cannot be named \"@\""},
+            {"a;b", "c", "i", "The project name may not"},
+            {"n", "c\"", "i", "The client may not"},
+            {"n", "c", "1;2", "The project ID may not"},
+        };
+        for (const Case& c : cases) {
+            Rig rig;
+            TAddTimeProjectForm& form = rig.page->AddTimeProjectForm();
+            bool stayedOpen = false;
+            QString kept;
+            form.RunModal = [&] {
+                form.Edit1->setText(QString::fromUtf8(c.name));
+                form.Edit2->setText(QString::fromUtf8(c.client));
+                form.Edit4->setText(QString::fromUtf8(c.id));
+                form.OKClick();
+                stayedOpen = form.result() != QDialog::Accepted;
+                kept = form.Edit2->text();
+                form.reject();
+                return form.result();
+            };
+            rig.page->AddTimeProject->click();
+            QVERIFY2(rig.LastMessage().starts_with(c.message), rig.LastMessage().c_str());
+            QVERIFY(stayedOpen);
+            QCOMPARE(kept, QString::fromUtf8(c.client));
+            QCOMPARE(rig.state.TimeManagement.Projects.Size(), size_t{2});
+        }
+        // Blanks are text, not empty fields.
+        Rig rig;
+        rig.ScriptDialog(QStringLiteral(" "), QStringLiteral(" "), QStringLiteral(" "), true);
+        rig.page->AddTimeProject->click();
+        QVERIFY(rig.desktop.Messages.empty());
+        QCOMPARE(rig.state.TimeManagement.Projects.Size(), size_t{3});
+    }
+
+    void withAutoSaveOffEditsWaitForSave() {
+        Rig rig(false);
+        rig.Choose(rig.page->TimeProjects, 1);
+        rig.ScriptDialog(QStringLiteral("Aardvark"), QStringLiteral("Zoo"), QStringLiteral("1"), true);
+        rig.page->AddTimeProject->click();
+        QCOMPARE(rig.ComboItems(rig.page->TimeProjects), (std::vector<std::string>{"audit", "Web", "Aardvark"}));
+        QCOMPARE(ReadFile(rig.dir.File("TimePrjs.txt")), std::string(kProjects));
+        QVERIFY(rig.page->TimeListsUnsaved());
+
+        // A modified client shows at once beside the kept choice.
+        rig.ScriptDialog(QStringLiteral("Web"), QStringLiteral("Acme Ltd"), QStringLiteral("P-1"), true);
+        rig.page->ModifyTimeProject->click();
+        QCOMPARE(rig.page->TimeProjects->currentIndex(), 1);
+        QCOMPARE(rig.page->Client->text(), QStringLiteral("Acme Ltd"));
+
+        rig.desktop.TextAnswers = {std::string("Admin")};
+        rig.page->AddTimeCatagory->click();
+        QCOMPARE(rig.ComboItems(rig.page->TimeCatagory), (std::vector<std::string>{"Travel", "Design", "Admin"}));
+        QCOMPARE(ReadFile(rig.dir.File("TimeTypes.txt")), std::string(kTypes));
+
+        rig.page->SaveCatagories(true);
+        rig.page->SaveTimeProjects(true);
+        QCOMPARE(ReadFile(rig.dir.File("TimeTypes.txt")), std::string("[Time catagories]\r\nAdmin\r\nDesign\r\nTravel\r\n"));
+        QCOMPARE(rig.ComboItems(rig.page->TimeProjects), (std::vector<std::string>{"Aardvark", "audit", "Web"}));
+        QCOMPARE(rig.page->TimeProjects->currentIndex(), -1);
+        QVERIFY(!rig.page->TimeListsUnsaved());
+    }
+
+    void deleteTimeProjectAsksAndClearsTheEntryFields() {
+        Rig rig;
+        rig.page->DeleteTimeProject->click();
+        QCOMPARE(rig.LastMessage(), std::string(kSelectProjectFirst));
+
+        rig.Choose(rig.page->TimeProjects, 1);
+        rig.Choose(rig.page->TimeCatagory, 0);
+        rig.desktop.YesNoAnswers = {false};
+        rig.page->DeleteTimeProject->click();
+        QCOMPARE(rig.desktop.Questions.back().Text, std::string("Confirm deletion of:\rWeb"));
+        QVERIFY(rig.desktop.Questions.back().Icon == MessageIcon::Warning);
+        QCOMPARE(rig.page->TimeProjects->count(), 2);
+
+        rig.desktop.YesNoAnswers = {true};
+        rig.page->DeleteTimeProject->click();
+        QCOMPARE(rig.ComboItems(rig.page->TimeProjects), (std::vector<std::string>{"audit"}));
+        QVERIFY(ReadFile(rig.dir.File("TimePrjs.txt")).find("Web") == std::string::npos);
+        QVERIFY(rig.page->Client->text().isEmpty());
+        QVERIFY(rig.page->ProjectID->text().isEmpty());
+        QCOMPARE(rig.page->TimeCatagory->currentIndex(), -1);
+    }
+
+    void timeCategoriesThroughTheInputBox() {
+        Rig rig;
+        struct Case {
+            std::optional<std::string> answer;
+            std::vector<std::string> after;
+        } adds[] = {
+            {std::nullopt, {"Travel", "Design"}},                      // Cancel
+            {std::string(""), {"Travel", "Design"}},                   // empty: dropped
+            {std::string("a;b"), {"Travel", "Design"}},                // refused with a message
+            {std::string(" "), {" ", "Design", "Travel"}},             // a blank is a name; the save sorts
+            {std::string("Design"), {" ", "Design", "Design", "Travel"}},  // twins may coexist
+        };
+        for (const auto& a : adds) {
+            rig.desktop.TextAnswers = {a.answer};
+            rig.page->AddTimeCatagory->click();
+            QCOMPARE(rig.ComboItems(rig.page->TimeCatagory), a.after);
+        }
+        QVERIFY(rig.LastMessage().starts_with("A time catagory may not"));
+        QCOMPARE(ReadFile(rig.dir.File("TimeTypes.txt")), std::string("[Time catagories]\r\n \r\nDesign\r\nDesign\r\nTravel\r\n"));
+
+        rig.page->TimeCatagory->setCurrentIndex(-1);
+        rig.page->ModifyTimeCatagory->click();
+        QCOMPARE(rig.LastMessage(), std::string(kSelectCatagoryFirst));
+        rig.page->DeleteTimeCatagory->click();
+        QCOMPARE(rig.LastMessage(), std::string(kSelectCatagoryFirst));
+
+        rig.Choose(rig.page->TimeCatagory, 3);
+        rig.desktop.TextAnswers = {std::string("Admin")};
+        rig.page->ModifyTimeCatagory->click();
+        QCOMPARE(rig.desktop.TextPrompts.back(), std::string("Enter the new name and click OK."));
+        QCOMPARE(rig.ComboItems(rig.page->TimeCatagory), (std::vector<std::string>{" ", "Admin", "Design", "Design"}));
+
+        rig.Choose(rig.page->TimeCatagory, 1);
+        rig.desktop.YesNoAnswers = {true};
+        rig.page->DeleteTimeCatagory->click();
+        QCOMPARE(rig.desktop.Questions.back().Text, std::string("Confirm deletion of:\rAdmin"));
+        QCOMPARE(ReadFile(rig.dir.File("TimeTypes.txt")), std::string("[Time catagories]\r\n \r\nDesign\r\nDesign\r\n"));
+    }
+};
+
+VELDRIN_GUI_TEST_MAIN(TimePageWidgetTest)
+#include "TimePageWidgetTest.moc"
