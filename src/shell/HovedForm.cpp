@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QListWidget>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -105,6 +106,7 @@ TForm1::TForm1(const TForm1Services& services, QWidget* parent) : QMainWindow(pa
         connect(scales_[i], &QAction::triggered, this, [this, f = factors[i]] { ScaleWindowFixed(this, f); });
     catagoriesView_ = new CategoriesPage(state_, *lock_, *prompts_, pages_[CatagoriesPageIndex]);
     PageLayout(CatagoriesPageIndex)->addWidget(catagoriesView_);
+    AssignHelpTopics();
     resize(kStartWidth, kStartHeight);
     setMinimumSize(538, 366);
 
@@ -260,6 +262,18 @@ void TForm1::SetAppointmentSettingsLink(AppointmentSettingsLink* link) {
     link->SetSoundToPlay(appointmentSettings_->SoundToPlay());
     link->SetColumnWidths(appointmentSettings_->ColumnWidths());
     appointmentSettings_ = link;
+}
+
+void TForm1::AssignHelpTopics() {
+    // The Options page's own controls get theirs where they are built. The time-entry
+    // group (13), the appointment list (32) and "Display message" (33) join here with
+    // their pages.
+    SetHelpTopic(projectsView_->AddProject(), 2);
+    SetHelpTopic(projectsView_->ModifyProject(), 7);
+    SetHelpTopic(projectsView_->DeleteProject(), 28);
+    SetHelpTopic(projectsView_->MoveProject(), 27);
+    SetHelpTopic(projectsView_->TodayJump(), 20);
+    SetHelpTopic(catagoriesView_->ListView1(), 12);
 }
 
 void TForm1::SetHelpTopic(QWidget* control, int topic) { control->setProperty(kHelpTopicProperty, topic); }

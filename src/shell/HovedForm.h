@@ -173,6 +173,7 @@ private:
     void BuildStatusBar();
     void BuildPages();
     void BuildOptionsPage(QWidget* page);
+    void AssignHelpTopics();
 
     bool FormCloseQuery();
     bool FormKeyDown(int key);

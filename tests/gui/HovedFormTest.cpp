@@ -3,6 +3,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QObject>
@@ -21,7 +22,9 @@
 #include <filesystem>
 #include <memory>
 
+#include "categories/CategoriesPage.h"
 #include "plan/AtomicFile.h"
+#include "planview/ProjectsPage.h"
 #include "plan/DayNumber.h"
 #include "shell/Settings.h"
 #include "plan/ProjectFile.h"
@@ -586,6 +589,48 @@ private slots:
         QCOMPARE(opened.size(), size_t(4));
         QCOMPARE(opened[3].toLocalFile(), QString::fromStdString(dir->File("veldrin.hlp")));
         QCOMPARE(opened[3].fragment(), QStringLiteral("21"));
+    }
+
+    void helpTopicsOfThePages_data() {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("topic");
+        QTest::newRow("Add") << 0 << "add" << "2";
+        QTest::newRow("Modify") << 0 << "modify" << "7";
+        QTest::newRow("Delete") << 0 << "delete" << "28";
+        QTest::newRow("Move") << 0 << "move" << "27";
+        QTest::newRow("Today") << 0 << "today" << "20";
+        QTest::newRow("category list") << 1 << "list" << "12";
+        QTest::newRow("Initial view mode") << 4 << "radio" << "22";
+        QTest::newRow("User name") << 4 << "edit10" << "21";
+    }
+    void helpTopicsOfThePages() {
+        QFETCH(int, page);
+        QFETCH(QString, control);
+        QFETCH(QString, topic);
+        Returning();
+        auto form = Started();
+        std::vector<QUrl> opened;
+        form->OpenHelpUrl = [&](const QUrl& url) { opened.push_back(url); };
+        test::WriteFile(dir->File("veldrin.hlp"), "help");
+        form->Verysoon1Action()->trigger();
+        opened.clear();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        form->PageControl1()->setCurrentIndex(page);
+        QWidget* target = control == "add"      ? form->ProjectsView()->AddProject()
+                          : control == "modify" ? form->ProjectsView()->ModifyProject()
+                          : control == "delete" ? form->ProjectsView()->DeleteProject()
+                          : control == "move"   ? form->ProjectsView()->MoveProject()
+                          : control == "today"  ? form->ProjectsView()->TodayJump()
+                          : control == "list"   ? static_cast<QWidget*>(form->CatagoriesView()->ListView1())
+                          : control == "radio"  ? static_cast<QWidget*>(form->RadioItem(3))
+                                                : static_cast<QWidget*>(form->Edit10());
+        target->setFocus();
+        QTRY_VERIFY(target->hasFocus());
+        QTest::keyClick(target, Qt::Key_F1);
+        QCOMPARE(opened.size(), size_t(1));
+        QCOMPARE(opened[0].fragment(), topic);
     }
 };
 
