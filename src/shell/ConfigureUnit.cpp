@@ -9,12 +9,12 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStackedWidget>
-#include <QStyle>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
 #include "plan/ProjectFile.h"
 #include "platform/QtConvert.h"
+#include "shell/ProgramIcon.h"
 #include "shell/Settings.h"
 
 namespace veldrin {
@@ -32,7 +32,7 @@ QTextEdit* ReadOnlyText(const QStringList& paragraphs, QWidget* parent) {
 
 TInitiateForm::TInitiateForm(SettingsStore& settings, std::string appDir, UserPrompts& prompts,
                              QWidget* parent)
-    : QDialog(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+    : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       settings_(settings),
       appDir_(std::move(appDir)),
       prompts_(prompts) {
@@ -50,7 +50,7 @@ TInitiateForm::TInitiateForm(SettingsStore& settings, std::string appDir, UserPr
     auto* middle = new QHBoxLayout;
     auto* picture = new QLabel(this);
     picture->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    picture->setPixmap(style()->standardIcon(QStyle::SP_FileDialogDetailedView).pixmap(96, 96));
+    picture->setPixmap(ProgramIcon().pixmap(96, 96));
     picture->setAlignment(Qt::AlignCenter);
     picture->setFixedWidth(120);
     middle->addWidget(picture);

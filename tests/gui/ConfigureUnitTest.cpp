@@ -41,6 +41,9 @@ private slots:
         QVERIFY(w);
         QCOMPARE(w->windowTitle(), QStringLiteral("Configuring Veldrin"));
         QCOMPARE(w->size(), QSize(447, 353));
+        // Only a close box.
+        QVERIFY(w->windowFlags() & Qt::WindowCloseButtonHint);
+        QVERIFY(!(w->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
         QCOMPARE(w->PageIndex(), 0);
         QCOMPARE(w->Notebook1()->count(), 4);
         QVERIFY(!w->Button1()->isEnabled());
