@@ -49,7 +49,11 @@ e2e_begin() {
     # The program must meet the real X server, whatever the test runner asked for.
     export QT_QPA_PLATFORM=xcb
     unset WAYLAND_DISPLAY SESSION_MANAGER DBUS_SESSION_BUS_ADDRESS || true
-    export LC_ALL=C.UTF-8 LANG=C.UTF-8
+    # Dates in the files follow the short date form of LC_TIME: fix it, so that a journey
+    # reads and writes the same dates on every machine. Qt knows the form without the
+    # system's locale data, so only the program is given it.
+    unset LC_ALL
+    export LANG=C.UTF-8
     e2e_settings="$XDG_CONFIG_HOME/Quillmere/Veldrin.conf"
     e2e_appdir="$XDG_DATA_HOME/Quillmere/Veldrin"
 
@@ -110,7 +114,7 @@ e2e_wait_for() {
 # e2e_start [ARGS...]: starts the program; its id is in e2e_program.
 e2e_start() {
     local log="$e2e_artefacts/veldrin-$((${#e2e_pids[@]})).log"
-    "$VELDRIN" "$@" >"$log" 2>&1 &
+    LC_TIME=en_US.UTF-8 "$VELDRIN" "$@" >"$log" 2>&1 &
     e2e_program=$!
     e2e_pids+=("$e2e_program")
     e2e_log "started veldrin as $e2e_program"
