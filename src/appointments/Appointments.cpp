@@ -165,11 +165,14 @@ double NextFullHour(double now) {
     return static_cast<double>(n.Day) + static_cast<double>(hour) / 24.0;
 }
 
-std::string FormatCapitalized(std::string_view pattern, double value,
-                              const RegionalSettings& regional) {
-    std::string text = FormatDateTime(pattern, value, regional);
-    if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = static_cast<char>(text[0] - 'a' + 'A');
-    return text;
+bool TimeFieldHasDesignator(const RegionalSettings& regional) { return regional.TimeAMString == "AM"; }
+
+std::string TimeFieldText(double time, const RegionalSettings& regional) {
+    return FormatDateTime(TimeFieldHasDesignator(regional) ? "t" : "hh:nn", time, regional);
+}
+
+std::string WarnFieldText(double warn, const RegionalSettings& regional) {
+    return FormatDateTime("hh:nn", warn, regional);
 }
 
 }  // namespace veldrin

@@ -85,9 +85,17 @@ int RowPicture(double appointmentTime, double now);
 // 23:00 is midnight of the next day.
 double NextFullHour(double now);
 
-// A date text passed through the first-letter rule of the long date forms: an ASCII
-// letter a to z at the start becomes upper case.
-std::string FormatCapitalized(std::string_view pattern, double value,
-                              const RegionalSettings& regional);
+// The editor's time field has room for a two-letter designator only under the English one.
+bool TimeFieldHasDesignator(const RegionalSettings& regional);
+
+// What the editor puts into its time field: the short time form where the field has room
+// for the designator, else hours and minutes on the 24-hour clock. The short time form
+// under a 12-hour clock would lose its designator in a field without room for it, and
+// 3 PM would read back as 3 AM.
+std::string TimeFieldText(double time, const RegionalSettings& regional);
+
+// What the editor puts into its warn field: hours and minutes, always on the 24-hour
+// clock; ten minutes in a 12-hour form would be "12:10" and read back as twelve hours.
+std::string WarnFieldText(double warn, const RegionalSettings& regional);
 
 }  // namespace veldrin

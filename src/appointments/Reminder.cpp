@@ -1,5 +1,8 @@
 #include "appointments/Reminder.h"
 
+#include "plan/DateText.h"
+#include "planview/ViewState.h"
+
 namespace veldrin {
 
 bool IsReminderDue(const TAppointment& appointment, double now) {
@@ -14,7 +17,7 @@ std::string ReminderMessage(const TAppointment& appointment, const RegionalSetti
     std::string text = "You have an appointment:\r";
     text += appointment.Description;
     text += "\r";
-    text += FormatCapitalized("ddddd", appointment.AppointmentTime, regional);
+    text += CapitalizeFirst(FormatDateTime("ddddd", appointment.AppointmentTime, regional));
     text += "\r\rWarn again in one minute?";
     return text;
 }

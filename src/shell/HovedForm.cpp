@@ -28,6 +28,7 @@
 #include <QVariant>
 #include <cstdlib>
 
+#include "appointments/AppointmentPage.h"
 #include "categories/CategoriesPage.h"
 #include "plan/DayNumber.h"
 #include "plan/ProjectFile.h"
@@ -39,6 +40,8 @@
 #include "shell/ConfigureUnit.h"
 #include "shell/QtSettingsStore.h"
 #include "shell/Startup.h"
+#include "shell/ProgramIcon.h"
+#include "shell/TrayIcon.h"
 #include "timemgmt/TimePageWidget.h"
 
 namespace veldrin {
@@ -106,6 +109,16 @@ TForm1::TForm1(const TForm1Services& services, QWidget* parent) : QMainWindow(pa
         connect(scales_[i], &QAction::triggered, this, [this, f = factors[i]] { ScaleWindowFixed(this, f); });
     catagoriesView_ = new CategoriesPage(state_, *lock_, *prompts_, pages_[CatagoriesPageIndex]);
     PageLayout(CatagoriesPageIndex)->addWidget(catagoriesView_);
+    setWindowIcon(ProgramIcon());
+    trayIcon1_ = new TTrayIcon(this);
+    trayIcon1_->SetIcon(ProgramIcon());
+    trayIcon1_->SetHint(QStringLiteral("Veldrin"));
+    // One click is enough to come back: the single click is the restore.
+    trayIcon1_->OnLeftClick = [this](TTrayIcon*, int, int) { TrayIcon1LeftDblClick(); };
+    appointmentsPage_ = new TAppointmentPage(state_, *prompts_, *clock_, *trayIcon1_, this,
+                                             AppointmentsPage());
+    PageLayout(AppointmentsPageIndex)->addWidget(appointmentsPage_);
+    SetAppointmentSettingsLink(appointmentsPage_);
     AssignHelpTopics();
     resize(kStartWidth, kStartHeight);
     setMinimumSize(538, 366);
@@ -324,6 +337,7 @@ bool TForm1::FormCreate() {
 
     SetRowButtonPictures();
     LayoutTimeEntryPage();
+    appointmentsPage_->StartReminders();
     created_ = true;
     return true;
 }
@@ -332,6 +346,7 @@ void TForm1::CreateDialogs() {
     // The event dialog, the date picker, the name list dialog, the category editor, the
     // time project dialog, the appointment editor, the move dialog and the report set-up
     // are made here, in that order, by their subsystems.
+    appointmentsPage_->CreateDialogs();
 }
 
 void TForm1::showEvent(QShowEvent* event) {
@@ -586,9 +601,16 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     return QMainWindow::eventFilter(watched, event);
 }
 
-void TForm1::Minimize() {
-    // Until the tray icon can bring the window back, minimising is the desktop's own.
-    showMinimized();
+void TForm1::Minimize() { MinimizeToTray(*this, *trayIcon1_); }
+
+void TForm1::TrayIcon1LeftDblClick() { RestoreFromTray(*this, *trayIcon1_); }
+
+void TForm1::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    // The desktop's own minimise hides the program to the icon as well; after the state
+    // change has run its course, not inside it.
+    if (event->type() == QEvent::WindowStateChange && isMinimized() && trayIcon1_->ShellAvailable())
+        QMetaObject::invokeMethod(this, &TForm1::Minimize, Qt::QueuedConnection);
 }
 
 void TForm1::BringForward() {
@@ -596,6 +618,11 @@ void TForm1::BringForward() {
     raise();
     activateWindow();
 }
+
+void TForm1::MarkNoAppointmentReminded() { state_.Appointments.Alerting = -1; }
+void TForm1::ShowTrayIcon() { trayIcon1_->SetVisible(true); }
+void TForm1::HideTrayIcon() { trayIcon1_->SetVisible(false); }
+void TForm1::LoadAppointments() { appointmentsPage_->LoadAppointments(); }
 
 bool TForm1::FormCloseQuery() { return prompts_->AskYesNo(kCloseQuestion, MessageIcon::Question); }
 

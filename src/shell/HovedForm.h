@@ -35,6 +35,8 @@ class TimePageWidget;
 class SettingsStore;
 class CategoriesPage;
 class ProjectsPage;
+class TAppointmentPage;
+class TTrayIcon;
 
 // What the main window may be given in place of the real desktop; tests pass their
 // fakes, the program leaves everything empty.
@@ -116,6 +118,8 @@ public:
     QPushButton* CreateNewPrjFile() const { return createNewPrjFile_; }
 
     void SetAppointmentSettingsLink(AppointmentSettingsLink* link);
+    TAppointmentPage* AppointmentsPageWidget() const { return appointmentsPage_; }
+    TTrayIcon* TrayIcon1() const { return trayIcon1_; }
 
     // F1 on a control, or on anything inside it, opens this topic of the help file.
     static void SetHelpTopic(QWidget* control, int topic);
@@ -162,11 +166,13 @@ public slots:
     void Minimize();
     // Shows the window in front, from wherever it was (another start of the program).
     void BringForward();
+    void TrayIcon1LeftDblClick();
 
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void BuildMenus();
@@ -186,9 +192,9 @@ private:
 
     // Steps of the start-up order that belong to other parts of the program. Each keeps
     // its place in FormCreate and FormShow; its subsystem fills it in.
-    void MarkNoAppointmentReminded() {}
-    void ShowTrayIcon() {}
-    void LoadAppointments() {}
+    void MarkNoAppointmentReminded();
+    void ShowTrayIcon();
+    void LoadAppointments();
     void PreparePlanView();
     void BuildAnchorTable() {}
     void SetSingleProjectViewOff();
@@ -205,7 +211,7 @@ private:
     void MakeTimeUsageListReadOnly() {}
     void SetTimeEntryDateToToday();
     void SetTimeEntryUser(const std::string& userName);
-    void HideTrayIcon() {}
+    void HideTrayIcon();
 
     std::unique_ptr<QtDesktop> desktop_;
     std::unique_ptr<SettingsStore> ownSettings_;
@@ -219,6 +225,8 @@ private:
     class HeldAppointmentSettings;
     std::unique_ptr<HeldAppointmentSettings> heldAppointmentSettings_;
     AppointmentSettingsLink* appointmentSettings_ = nullptr;
+    TTrayIcon* trayIcon1_ = nullptr;
+    TAppointmentPage* appointmentsPage_ = nullptr;
 
     QTabWidget* pageControl_ = nullptr;
     std::array<QWidget*, 5> pages_{};

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include "appointments/Appointments.h"
+#include "appointments/TimeText.h"
 #include "plan/AtomicFile.h"
 #include "plan/DateText.h"
 #include "plan/DayNumber.h"
@@ -248,12 +249,40 @@ TEST(AppointmentRows, NextFullHour) {
     for (const Case& c : cases) EXPECT_NEAR(NextFullHour(c.now), c.expected, 1e-9);
 }
 
-TEST(AppointmentRows, CapitalizesOnlyAnAsciiFirstLetter) {
-    RegionalSettings r = Us();
-    r.LongDayNames[1] = "lundi";
-    r.LongDayNames[2] = "éte";
-    r.LongDateFormat = "dddd d mmmm yyyy";
-    EXPECT_EQ(FormatCapitalized("dddddd", At(2026, 12, 21), r), "Lundi 21 December 2026");
-    EXPECT_EQ(FormatCapitalized("dddddd", At(2026, 12, 22), r), "éte 22 December 2026");
-    EXPECT_EQ(FormatCapitalized("ddddd", At(2026, 12, 22), r), "12/22/26");
+TEST(AppointmentFields, EditorFieldsReadBackAsTheyWereMeant) {
+    // What the editor writes into a field must read back to the same time once the mask
+    // has taken what fits: 8 characters with the designator, 5 without.
+    RegionalSettings us = Us();
+    RegionalSettings h24 = Us();
+    h24.ShortTimeFormat = "hh:nn";
+    h24.TimeAMString = "";
+    h24.TimePMString = "";
+    RegionalSettings otherDesignator = Us();
+    otherDesignator.TimeAMString = "vorm.";
+    otherDesignator.TimePMString = "nachm.";
+    otherDesignator.ShortTimeFormat = "h:nn ampm";
+    struct Case {
+        const char* name;
+        RegionalSettings regional;
+        double time;
+        const char* timeField;
+        const char* warnField;
+    } cases[] = {
+        {"us afternoon", us, *EncodeTime(15, 0, 0), "3:00 PM", "15:00"},
+        {"us ten minutes", us, *EncodeTime(0, 10, 0), "12:10 AM", "00:10"},
+        {"24 hours", h24, *EncodeTime(15, 0, 0), "15:00", "15:00"},
+        {"designator that does not fit", otherDesignator, *EncodeTime(15, 30, 0), "15:30", "15:30"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(TimeFieldHasDesignator(c.regional), std::string(c.timeField).size() > 5) << c.name;
+        std::string timeText = TimeFieldText(c.time, c.regional);
+        EXPECT_EQ(timeText, c.timeField) << c.name;
+        std::string warnText = WarnFieldText(c.time, c.regional);
+        EXPECT_EQ(warnText, c.warnField) << c.name;
+        auto time = ParseTime(timeText.substr(0, TimeFieldHasDesignator(c.regional) ? 8 : 5), c.regional);
+        auto warn = ParseTime(warnText.substr(0, 5), c.regional);
+        ASSERT_TRUE(time && warn) << c.name;
+        EXPECT_NEAR(*time, c.time, 1e-9) << c.name;
+        EXPECT_NEAR(*warn, c.time, 1e-9) << c.name;
+    }
 }

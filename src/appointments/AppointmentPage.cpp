@@ -1,0 +1,445 @@
+#include "appointments/AppointmentPage.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QAudioOutput>
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMediaPlayer>
+#include <QMenu>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "appointments/AppointmentUnit.h"
+#include "appointments/Appointments.h"
+#include "appointments/TimeText.h"
+#include "plan/DateText.h"
+#include "planview/ViewState.h"
+#include "platform/MaskEdit.h"
+#include "platform/QtConvert.h"
+#include "shell/ProgramIcon.h"
+#include "shell/TrayIcon.h"
+
+namespace veldrin {
+
+namespace {
+
+constexpr int kFirstCheckMs = 5000;
+constexpr int kCheckEveryMs = 60000;
+constexpr int kFirstFrameMs = 100;
+constexpr int kAppointmentListHelpTopic = 32;
+constexpr int kDisplayMessageHelpTopic = 33;
+
+// Past, later today, later day: a grey, a green and a blue dot with a clock hand.
+QIcon RowPicture(QColor fill) {
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(fill.darker(160), 1));
+    p.setBrush(fill);
+    p.drawEllipse(QRectF(1.5, 1.5, 13, 13));
+    p.setPen(QPen(Qt::white, 1.6, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(8, 8), QPointF(8, 4));
+    p.drawLine(QPointF(8, 8), QPointF(11, 8));
+    p.end();
+    return QIcon(pixmap);
+}
+
+QString InvalidDate(const QString& text) { return QStringLiteral("'%1' is not a valid date").arg(text); }
+QString InvalidTime(const QString& text) { return QStringLiteral("'%1' is not a valid time").arg(text); }
+
+}  // namespace
+
+class TAppointmentPage::Effects : public ReminderEffects {
+public:
+    explicit Effects(TAppointmentPage& page) : page_(page) {}
+    void StartFlashing() override {
+        if (!page_.AnimateTrayiconTimer->isActive()) page_.AnimateTrayiconTimer->start();
+    }
+    void PlaySound(const std::string& file) override {
+        if (page_.PlaySoundFile) page_.PlaySoundFile(ToQt(file));
+    }
+
+private:
+    TAppointmentPage& page_;
+};
+
+TAppointmentPage::TAppointmentPage(AppState& state, UserPrompts& prompts, const Clock& clock,
+                                   TTrayIcon& tray, QWidget* window, QWidget* parent)
+    : QWidget(parent), state_(state), prompts_(prompts), clock_(clock), tray_(tray), window_(window) {
+    setObjectName(QStringLiteral("AppointmentsPage"));
+
+    ManagementGroup = new QGroupBox(QStringLiteral("Management:"), this);
+    AddAppointment = new QPushButton(QStringLiteral("Add"), ManagementGroup);
+    AddAppointment->setObjectName(QStringLiteral("AddAppointment"));
+    ModifyAppointment = new QPushButton(QStringLiteral("Modify"), ManagementGroup);
+    ModifyAppointment->setObjectName(QStringLiteral("ModifyAppointment"));
+    DeleteAppointment = new QPushButton(QStringLiteral("Delete"), ManagementGroup);
+    DeleteAppointment->setObjectName(QStringLiteral("DeleteAppointment"));
+    auto* management = new QVBoxLayout(ManagementGroup);
+    management->addWidget(AddAppointment);
+    management->addWidget(ModifyAppointment);
+    management->addWidget(DeleteAppointment);
+
+    NotificationGroup = new QGroupBox(QStringLiteral("Notification:"), this);
+    DisplayMessageBox = new QCheckBox(QStringLiteral("Display message"), NotificationGroup);
+    DisplayMessageBox->setObjectName(QStringLiteral("DisplayMessage"));
+    TForm1::SetHelpTopic(DisplayMessageBox, kDisplayMessageHelpTopic);
+    PlaySoundCheckBox = new QCheckBox(QStringLiteral("Play sound"), NotificationGroup);
+    PlaySoundCheckBox->setObjectName(QStringLiteral("PlaySoundCheckBox"));
+    SoundToPlayEdit = new QLineEdit(NotificationGroup);
+    SoundToPlayEdit->setObjectName(QStringLiteral("SoundToPlay"));
+    SoundToPlayEdit->setToolTip(QStringLiteral("Double click to browse for file"));
+    SoundToPlayEdit->installEventFilter(this);
+    auto* notification = new QVBoxLayout(NotificationGroup);
+    notification->addWidget(DisplayMessageBox);
+    notification->addWidget(PlaySoundCheckBox);
+    notification->addWidget(SoundToPlayEdit);
+
+    AppointMentList = new QTreeWidget(this);
+    AppointMentList->setObjectName(QStringLiteral("AppointMentList"));
+    AppointMentList->setColumnCount(3);
+    AppointMentList->setHeaderLabels({QStringLiteral("Date"), QStringLiteral("Time"),
+                                      QStringLiteral("Description")});
+    AppointMentList->setRootIsDecorated(false);
+    AppointMentList->setItemsExpandable(false);
+    AppointMentList->setUniformRowHeights(true);
+    AppointMentList->setSelectionMode(QAbstractItemView::SingleSelection);
+    AppointMentList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    AppointMentList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    AppointMentList->header()->setStretchLastSection(false);
+    AppointMentList->header()->setSectionsMovable(false);
+    AppointMentList->setIconSize(QSize(16, 16));
+    // The selection stays as visible as with the focus.
+    QPalette palette = AppointMentList->palette();
+    palette.setBrush(QPalette::Inactive, QPalette::Highlight, palette.brush(QPalette::Active, QPalette::Highlight));
+    palette.setBrush(QPalette::Inactive, QPalette::HighlightedText,
+                     palette.brush(QPalette::Active, QPalette::HighlightedText));
+    AppointMentList->setPalette(palette);
+    AppointMentList->installEventFilter(this);
+    AppointMentList->viewport()->installEventFilter(this);
+    TForm1::SetHelpTopic(AppointMentList, kAppointmentListHelpTopic);
+    SetColumnWidths(kDefaultColumnWidths);
+
+    PopupMenu1 = new QMenu(AppointMentList);
+    Addnewappointment1 = PopupMenu1->addAction(QStringLiteral("Add new appointment"));
+    Addnewappointment1->setShortcut(QKeySequence(Qt::Key_Insert));
+    Modifyappointment1 = PopupMenu1->addAction(QStringLiteral("Modify appointment"));
+    Deleteappointment1 = PopupMenu1->addAction(QStringLiteral("Delete appointment"));
+    Deleteappointment1->setShortcut(QKeySequence(Qt::Key_Delete));
+    // The menu's shortcuts work while the list has the focus, as a pop-up menu's do.
+    for (QAction* action : {Addnewappointment1, Modifyappointment1, Deleteappointment1}) {
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        AppointMentList->addAction(action);
+    }
+    AppointMentList->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(AppointMentList, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { PopupMenu1->popup(AppointMentList->viewport()->mapToGlobal(at)); });
+
+    auto* left = new QVBoxLayout;
+    left->addWidget(ManagementGroup);
+    left->addWidget(NotificationGroup);
+    left->addStretch(1);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addLayout(left);
+    layout->addWidget(AppointMentList, 1);
+
+    connect(AddAppointment, &QPushButton::clicked, this, &TAppointmentPage::AddAppointmentClick);
+    connect(ModifyAppointment, &QPushButton::clicked, this, &TAppointmentPage::ModifyAppointmentClick);
+    connect(DeleteAppointment, &QPushButton::clicked, this, &TAppointmentPage::DeleteAppointmentClick);
+    connect(Addnewappointment1, &QAction::triggered, this, &TAppointmentPage::AddAppointmentClick);
+    connect(Modifyappointment1, &QAction::triggered, this, &TAppointmentPage::ModifyAppointmentClick);
+    connect(Deleteappointment1, &QAction::triggered, this, &TAppointmentPage::DeleteAppointmentClick);
+    connect(PlaySoundCheckBox, &QCheckBox::clicked, this, &TAppointmentPage::PlaySoundCheckBoxClick);
+
+    rowPictures_ = {RowPicture(QColor(150, 150, 150)), RowPicture(QColor(40, 160, 60)),
+                    RowPicture(QColor(40, 90, 190))};
+    for (int k = 0; k < 5; ++k)
+        TrayImages[static_cast<size_t>(k)] =
+            QIcon(QStringLiteral(":/veldrin/icons/TrayImage%1.png").arg(k + 1));
+    MainApplicationIcon = ProgramIcon();
+
+    AppointTimer = new QTimer(this);
+    AppointTimer->setInterval(kFirstCheckMs);
+    connect(AppointTimer, &QTimer::timeout, this, &TAppointmentPage::AppointTimerTimer);
+    AnimateTrayiconTimer = new QTimer(this);
+    AnimateTrayiconTimer->setInterval(kFirstFrameMs);
+    connect(AnimateTrayiconTimer, &QTimer::timeout, this, &TAppointmentPage::AnimateTrayiconTimerTimer);
+
+    PlaySoundFile = [this](const QString& file) { PlayWithMediaPlayer(file); };
+
+}
+
+TAppointmentPage::~TAppointmentPage() = default;
+
+void TAppointmentPage::CreateDialogs() { AppointmentForm(); }
+
+TAppointmentForm& TAppointmentPage::AppointmentForm() {
+    // Made after the start-up has fixed the date pattern, which the editor reads with.
+    if (!form_) form_ = new TAppointmentForm(*state_.Dates, this);
+    return *form_;
+}
+
+void TAppointmentPage::StartReminders() {
+    AppointTimer->setInterval(kFirstCheckMs);
+    AppointTimer->start();
+}
+
+// ---------------------------------------------------------------------------------------
+// Settings link
+
+bool TAppointmentPage::DisplayMessage() const { return DisplayMessageBox->isChecked(); }
+void TAppointmentPage::SetDisplayMessage(bool on) { DisplayMessageBox->setChecked(on); }
+bool TAppointmentPage::PlaySound() const { return PlaySoundCheckBox->isChecked(); }
+void TAppointmentPage::SetPlaySound(bool on) { PlaySoundCheckBox->setChecked(on); }
+std::string TAppointmentPage::SoundToPlay() const { return FromQt(SoundToPlayEdit->text()); }
+void TAppointmentPage::SetSoundToPlay(const std::string& path) { SoundToPlayEdit->setText(ToQt(path)); }
+
+std::array<int, 3> TAppointmentPage::ColumnWidths() const {
+    return {AppointMentList->columnWidth(0), AppointMentList->columnWidth(1), AppointMentList->columnWidth(2)};
+}
+
+void TAppointmentPage::SetColumnWidths(const std::array<int, 3>& widths) {
+    for (int k = 0; k < 3; ++k) AppointMentList->setColumnWidth(k, widths[static_cast<size_t>(k)]);
+}
+
+// ---------------------------------------------------------------------------------------
+// The table and its file
+
+void TAppointmentPage::LoadAppointments() {
+    LoadResult result = veldrin::LoadAppointments(state_.AppDir, state_.Regional,
+                                                  state_.Dates->CurrentYear(), state_.Appointments);
+    if (result == LoadResult::NotFound) return;
+    if (result == LoadResult::ReadError) prompts_.ShowMessage(std::string(kAppointmentReadError));
+    UpdateAppointments();
+}
+
+void TAppointmentPage::SaveAppointments() {
+    if (!veldrin::SaveAppointments(state_.AppDir, state_.Appointments, state_.Regional))
+        prompts_.ShowMessage(std::string(kAppointmentWriteError));
+}
+
+void TAppointmentPage::UpdateAppointments() {
+    AppointMentList->clear();
+    AppointmentTable& table = state_.Appointments;
+    SortAppointments(table);
+    double now = clock_.Now();
+    DateTimeFormat shortTime("t", state_.Regional);
+    QList<QTreeWidgetItem*> rows;
+    for (int k = 0; k < table.AppointmentCount; ++k) {
+        const TAppointment& a = table.Appointments[static_cast<size_t>(k)];
+        auto* row = new QTreeWidgetItem;
+        row->setText(0, ToQt(CapitalizeFirst(FormatDateTime("dddddd", a.AppointmentTime, state_.Regional))));
+        row->setIcon(0, rowPictures_[static_cast<size_t>(veldrin::RowPicture(a.AppointmentTime, now))]);
+        row->setText(1, ToQt(shortTime.Format(a.AppointmentTime)));
+        row->setText(2, ToQt(a.Description));
+        rows.append(row);
+    }
+    AppointMentList->addTopLevelItems(rows);
+}
+
+int TAppointmentPage::SelectedRow() const {
+    QList<QTreeWidgetItem*> selected = AppointMentList->selectedItems();
+    if (selected.isEmpty()) return -1;
+    int row = AppointMentList->indexOfTopLevelItem(selected.first());
+    return row < state_.Appointments.AppointmentCount ? row : -1;
+}
+
+bool TAppointmentPage::ReadForm(double& when, double& warn) {
+    TAppointmentForm& form = AppointmentForm();
+    QString dateText = form.MaskDate1->Text();
+    auto date = state_.Dates->Parse(FromQt(dateText));
+    if (!date) {
+        prompts_.ShowMessage(FromQt(InvalidDate(dateText)), MessageIcon::Error);
+        return false;
+    }
+    QString timeText = form.MaskTime->Text();
+    auto time = ParseTime(FromQt(timeText), state_.Regional);
+    if (!time) {
+        prompts_.ShowMessage(FromQt(InvalidTime(timeText)), MessageIcon::Error);
+        return false;
+    }
+    QString warnText = form.MaskEdit1->Text();
+    auto warnTime = ParseTime(FromQt(warnText), state_.Regional);
+    if (!warnTime) {
+        prompts_.ShowMessage(FromQt(InvalidTime(warnText)), MessageIcon::Error);
+        return false;
+    }
+    when = CombineDateAndTime(*date, *time);
+    warn = *warnTime;
+    return true;
+}
+
+void TAppointmentPage::AddAppointmentClick() {
+    TAppointmentForm& form = AppointmentForm();
+    double proposed = NextFullHour(clock_.Now());
+    form.MaskDate1->SetText(ToQt(state_.Dates->Format(proposed)));
+    form.MaskTime->SetText(ToQt(TimeFieldText(proposed, state_.Regional)));
+    form.MaskEdit1->SetText(QStringLiteral("00:10"));
+    form.Edit1->setModified(false);
+    form.setWindowTitle(QStringLiteral("Add new appointment"));
+    if (form.ShowModal() == QDialog::Accepted) {
+        double when = 0, warn = 0;
+        if (!ReadForm(when, warn)) return;
+        if (state_.Appointments.Full()) {
+            prompts_.ShowMessage(std::string(kAppointmentTableFull));
+        } else {
+            TAppointment a;
+            a.AppointmentTime = when;
+            a.Description = FromQt(form.Edit1->text());
+            a.WarnBefore = warn;
+            veldrin::AddAppointment(state_.Appointments, std::move(a));
+        }
+    }
+    SaveAppointments();
+    UpdateAppointments();
+}
+
+void TAppointmentPage::ModifyAppointmentClick() {
+    int k = SelectedRow();
+    if (k < 0) return;
+    AppointmentTable& table = state_.Appointments;
+    if (table.Alerting == k) StopReminderAlert();
+    TAppointmentForm& form = AppointmentForm();
+    const TAppointment& a = table.Appointments[static_cast<size_t>(k)];
+    form.MaskDate1->SetText(ToQt(state_.Dates->Format(a.AppointmentTime)));
+    form.MaskTime->SetText(ToQt(TimeFieldText(a.AppointmentTime, state_.Regional)));
+    form.MaskEdit1->SetText(ToQt(WarnFieldText(a.WarnBefore, state_.Regional)));
+    form.Edit1->setText(ToQt(a.Description));
+    form.Edit1->setModified(false);
+    form.setWindowTitle(QStringLiteral("Modify appointment"));
+    if (form.ShowModal() != QDialog::Accepted || !form.AnyFieldEdited()) return;
+    double when = 0, warn = 0;
+    // All three are converted before any is stored, so a field that does not convert
+    // leaves the appointment as it was.
+    if (!ReadForm(when, warn)) return;
+    TAppointment& slot = table.Appointments[static_cast<size_t>(k)];
+    slot.AppointmentTime = when;
+    slot.Description = FromQt(form.Edit1->text());
+    slot.WarnBefore = warn;
+    SaveAppointments();
+    UpdateAppointments();
+}
+
+void TAppointmentPage::DeleteAppointmentClick() {
+    int k = SelectedRow();
+    if (k < 0) return;
+    if (state_.Appointments.Alerting == k) StopReminderAlert();
+    veldrin::DeleteAppointment(state_.Appointments, k);
+    SaveAppointments();
+    UpdateAppointments();
+}
+
+void TAppointmentPage::AppointMentListKeyPress(int character) {
+    if (character == 13) ModifyAppointmentClick();
+}
+
+bool TAppointmentPage::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == AppointMentList && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            AppointMentListKeyPress(13);
+            return true;
+        }
+    }
+    if (watched == AppointMentList->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+        // The press before it has already selected the row under the pointer.
+        ModifyAppointmentClick();
+        return true;
+    }
+    if (watched == SoundToPlayEdit && event->type() == QEvent::MouseButtonDblClick) {
+        SoundToPlayDblClick();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------------------------------
+// Reminders
+
+void TAppointmentPage::AppointTimerTimer() {
+    AppointTimer->stop();
+    AppointTimer->setInterval(kCheckEveryMs);
+    ReminderOptions options{DisplayMessageBox->isChecked(), PlaySoundCheckBox->isChecked(),
+                            FromQt(SoundToPlayEdit->text())};
+    Effects effects(*this);
+    CheckReminders(state_.Appointments, clock_, options, effects, prompts_, state_.Regional);
+    AppointTimer->start();
+}
+
+void TAppointmentPage::AnimateTrayiconTimerTimer() {
+    TrayAnimation::Step step = animation_.Tick();
+    AnimateTrayiconTimer->setInterval(step.IntervalMs);
+    if (step.Frame >= 1) tray_.SetIcon(TrayImages[static_cast<size_t>(step.Frame - 1)]);
+    QIcon current = tray_.Icon();
+    if (window_) window_->setWindowIcon(current);
+    QApplication::setWindowIcon(current);
+}
+
+void TAppointmentPage::StopReminderAlert() {
+    AnimateTrayiconTimer->stop();
+    SetAllIcons(MainApplicationIcon);
+    state_.Appointments.Alerting = -1;
+}
+
+void TAppointmentPage::SetAllIcons(const QIcon& icon) {
+    QApplication::setWindowIcon(icon);
+    if (window_) window_->setWindowIcon(icon);
+    tray_.SetIcon(icon);
+}
+
+void TAppointmentPage::SoundToPlayDblClick() {
+    FileDialogRequest request;
+    request.Mode = FileDialogRequest::Kind::Open;
+    request.Title = QStringLiteral("Browse for sound file");
+    request.Filter = QStringLiteral("Sound files (*.wav);;All files (*.*)");
+    request.DefaultSuffix = QStringLiteral("wav");
+    if (auto file = RunFileDialog(this, request)) SoundToPlayEdit->setText(QFileInfo(*file).absoluteFilePath());
+}
+
+void TAppointmentPage::PlaySoundCheckBoxClick() {
+    // The box is read when a reminder falls due; ticking it changes nothing else.
+}
+
+void TAppointmentPage::PlayWithMediaPlayer(const QString& file) {
+    // A missing file, a format the backend cannot play or no sound device at all: a
+    // reminder stays silent rather than report any of it.
+    if (!player_) {
+        player_ = new QMediaPlayer(this);
+        audio_ = new QAudioOutput(this);
+        player_->setAudioOutput(audio_);
+        connect(player_, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
+            if (status == QMediaPlayer::EndOfMedia || status == QMediaPlayer::InvalidMedia)
+                CloseSoundLater();
+        });
+        connect(player_, &QMediaPlayer::errorOccurred, this, [this] { CloseSoundLater(); });
+    }
+    player_->stop();
+    player_->setSource(QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()));
+    player_->play();
+}
+
+void TAppointmentPage::CloseSoundLater() {
+    // Not from inside the player's own signal: the backend is still busy with it.
+    QMetaObject::invokeMethod(this, &TAppointmentPage::MediaPlayer1Notify, Qt::QueuedConnection);
+}
+
+void TAppointmentPage::MediaPlayer1Notify() {
+    if (!player_) return;
+    player_->stop();
+    player_->setSource(QUrl());
+}
+
+}  // namespace veldrin

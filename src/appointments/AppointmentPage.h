@@ -1,0 +1,131 @@
+#pragma once
+#include <QIcon>
+#include <QString>
+#include <QWidget>
+#include <array>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "appointments/Reminder.h"
+#include "platform/Clock.h"
+#include "platform/UserPrompts.h"
+#include "shell/AppState.h"
+#include "shell/FileDialogs.h"
+#include "shell/HovedForm.h"
+
+class QAction;
+class QAudioOutput;
+class QCheckBox;
+class QGroupBox;
+class QLineEdit;
+class QMediaPlayer;
+class QMenu;
+class QPushButton;
+class QTimer;
+class QTreeWidget;
+
+namespace veldrin {
+
+class TAppointmentForm;
+class TTrayIcon;
+
+// The "Appointments" page: the list of the appointment table, the buttons that edit it
+// through TAppointmentForm, the reminder options, and the two timers of the reminder.
+class TAppointmentPage : public QWidget, public AppointmentSettingsLink {
+    Q_OBJECT
+public:
+    // The tray icon flashes with the reminders; window gets the flashing icon too.
+    TAppointmentPage(AppState& state, UserPrompts& prompts, const Clock& clock, TTrayIcon& tray,
+                     QWidget* window, QWidget* parent = nullptr);
+    ~TAppointmentPage() override;
+
+    // Starts the reminder checks: the first 5 seconds from now, then every minute.
+    void StartReminders();
+
+    // Reads Appoint.txt at start-up, writes it after every change.
+    void LoadAppointments();
+    void SaveAppointments();
+
+    // The editor, made once and reused; CreateDialogs makes it with the other dialogs.
+    void CreateDialogs();
+    TAppointmentForm& AppointmentForm();
+
+    // AppointmentSettingsLink
+    bool DisplayMessage() const override;
+    void SetDisplayMessage(bool on) override;
+    bool PlaySound() const override;
+    void SetPlaySound(bool on) override;
+    std::string SoundToPlay() const override;
+    void SetSoundToPlay(const std::string& path) override;
+    std::array<int, 3> ColumnWidths() const override;
+    void SetColumnWidths(const std::array<int, 3>& widths) override;
+
+    // Seams the tests replace: the file dialog and the playing of a sound file.
+    std::function<std::optional<QString>(QWidget*, const FileDialogRequest&)> RunFileDialog =
+        veldrin::RunFileDialog;
+    std::function<void(const QString& file)> PlaySoundFile;
+    // What PlaySoundFile does unless replaced: the media player, every failure ignored.
+    void PlayWithMediaPlayer(const QString& file);
+
+    QGroupBox* ManagementGroup = nullptr;
+    QPushButton* AddAppointment = nullptr;
+    QPushButton* ModifyAppointment = nullptr;
+    QPushButton* DeleteAppointment = nullptr;
+    QGroupBox* NotificationGroup = nullptr;
+    QCheckBox* DisplayMessageBox = nullptr;
+    QCheckBox* PlaySoundCheckBox = nullptr;
+    QLineEdit* SoundToPlayEdit = nullptr;
+    QTreeWidget* AppointMentList = nullptr;
+    QMenu* PopupMenu1 = nullptr;
+    QAction* Addnewappointment1 = nullptr;
+    QAction* Modifyappointment1 = nullptr;
+    QAction* Deleteappointment1 = nullptr;
+    QTimer* AppointTimer = nullptr;
+    QTimer* AnimateTrayiconTimer = nullptr;
+
+    std::array<QIcon, 5> TrayImages;
+    QIcon MainApplicationIcon;
+    const TrayAnimation& Animation() const { return animation_; }
+    // The row pictures 0 (past), 1 (later today) and 2 (a later day).
+    const std::array<QIcon, 3>& RowPictures() const { return rowPictures_; }
+    // The player, made at the first sound; null until then.
+    QMediaPlayer* MediaPlayer1() const { return player_; }
+
+public slots:
+    void AddAppointmentClick();
+    void ModifyAppointmentClick();
+    void DeleteAppointmentClick();
+    void UpdateAppointments();
+    void AppointTimerTimer();
+    void AnimateTrayiconTimerTimer();
+    void StopReminderAlert();
+    void SoundToPlayDblClick();
+    void PlaySoundCheckBoxClick();
+    void MediaPlayer1Notify();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    class Effects;
+    void AppointMentListKeyPress(int character);
+    int SelectedRow() const;
+    // The three fields read back from the editor; false after the conversion message.
+    bool ReadForm(double& when, double& warn);
+    void CloseSoundLater();
+    void SetAllIcons(const QIcon& icon);
+
+    AppState& state_;
+    UserPrompts& prompts_;
+    const Clock& clock_;
+    TTrayIcon& tray_;
+    QWidget* window_;
+    TAppointmentForm* form_ = nullptr;
+    TrayAnimation animation_;
+    std::array<QIcon, 3> rowPictures_;
+    QMediaPlayer* player_ = nullptr;
+    QAudioOutput* audio_ = nullptr;
+};
+
+}  // namespace veldrin

@@ -1,0 +1,135 @@
+#include "appointments/AppointmentUnit.h"
+
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "appointments/Appointments.h"
+#include "planview/ViewState.h"
+#include "platform/MaskEdit.h"
+#include "platform/QtConvert.h"
+
+namespace veldrin {
+
+namespace {
+const QString kDateMask = QStringLiteral("!99/99/00;1;_");
+const QString kWarnMask = QStringLiteral("!90:00;1;_");
+const QString kTimeMaskWithDesignator = QStringLiteral("!90:00 >LL;1;_");
+const QString kTimeMask = QStringLiteral("!90:00;1;_");
+}  // namespace
+
+TAppointmentForm::TAppointmentForm(const DateText& dates, QWidget* parent)
+    : QDialog(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                          Qt::WindowContextHelpButtonHint),
+      dates_(dates) {
+    setObjectName(QStringLiteral("AppointmentForm"));
+    setModal(true);
+
+    Pages = new QTabWidget(this);
+    auto* page = new QWidget(Pages);
+    Pages->addTab(page, QStringLiteral("Properties"));
+    auto* grid = new QGridLayout(page);
+
+    MaskDate1 = new TMaskEdit(page);
+    MaskDate1->setObjectName(QStringLiteral("MaskDate1"));
+    MaskDate1->setToolTip(QStringLiteral("Double click to bring up a calendar"));
+    MaskDate1->setFixedWidth(80);
+    FullDate1 = new QLabel(page);
+    FullDate1->setObjectName(QStringLiteral("FullDate1"));
+    MaskTime = new TMaskEdit(page);
+    MaskTime->setObjectName(QStringLiteral("MaskTime"));
+    MaskTime->setMaxLength(8);
+    MaskTime->setFixedWidth(80);
+    MaskEdit1 = new TMaskEdit(page);
+    MaskEdit1->setObjectName(QStringLiteral("MaskEdit1"));
+    MaskEdit1->setFixedWidth(80);
+    Edit1 = new QLineEdit(page);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+
+    auto* dateLabel = new QLabel(QStringLiteral("Date:"), page);
+    dateLabel->setBuddy(MaskDate1);
+    auto* timeLabel = new QLabel(QStringLiteral("Time:"), page);
+    timeLabel->setBuddy(MaskTime);
+    auto* warnLabel = new QLabel(QStringLiteral("Warn minutes before:"), page);
+    warnLabel->setBuddy(MaskEdit1);
+    auto* descriptionLabel = new QLabel(QStringLiteral("Description:"), page);
+    descriptionLabel->setBuddy(Edit1);
+
+    grid->addWidget(dateLabel, 0, 0);
+    grid->addWidget(MaskDate1, 0, 1);
+    grid->addWidget(FullDate1, 0, 2);
+    grid->addWidget(timeLabel, 1, 0);
+    grid->addWidget(MaskTime, 1, 1);
+    grid->addWidget(warnLabel, 2, 0);
+    grid->addWidget(MaskEdit1, 2, 1);
+    grid->addWidget(descriptionLabel, 3, 0);
+    grid->addWidget(Edit1, 3, 1, 1, 2);
+    grid->setColumnStretch(2, 1);
+    grid->setColumnMinimumWidth(2, 190);
+
+    Button1 = new QPushButton(QStringLiteral("OK"), this);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setDefault(true);
+    Button2 = new QPushButton(QStringLiteral("&Cancel"), this);
+    Button2->setObjectName(QStringLiteral("Button2"));
+    // Escape presses Cancel: QDialog rejects on Escape, which is what Cancel does.
+    connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
+    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(Button1);
+    buttons->addWidget(Button2);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(Pages);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    connect(MaskDate1, &TMaskEdit::Changed, this, &TAppointmentForm::MaskDate1Change);
+    connect(MaskDate1, &TMaskEdit::DoubleClicked, this, &TAppointmentForm::MaskDate1DblClick);
+    RunModal = [this] { return exec(); };
+    FormCreate();
+}
+
+void TAppointmentForm::FormCreate() {
+    const RegionalSettings& regional = dates_.Regional();
+    MaskDate1->SetEditMask(kDateMask, regional);
+    MaskTime->SetEditMask(TimeFieldHasDesignator(regional) ? kTimeMaskWithDesignator : kTimeMask, regional);
+    MaskEdit1->SetEditMask(kWarnMask, regional);
+}
+
+int TAppointmentForm::ShowModal() { return RunModal(); }
+
+bool TAppointmentForm::AnyFieldEdited() const {
+    return MaskDate1->Modified() || MaskTime->Modified() || MaskEdit1->Modified() ||
+           Edit1->isModified();
+}
+
+void TAppointmentForm::MaskDate1Change() {
+    auto day = dates_.Parse(FromQt(MaskDate1->Text()));
+    FullDate1->setText(day ? ToQt(CapitalizeFirst(FormatDateTime("dddddd", *day, dates_.Regional()))) : QString());
+}
+
+void TAppointmentForm::MaskDate1DblClick() {
+    if (PickDate) PickDate();
+}
+
+void TAppointmentForm::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous()) {
+        if (QScreen* screen = QGuiApplication::primaryScreen()) {
+            QRect area = screen->availableGeometry();
+            move(area.center() - QPoint(width() / 2, height() / 2));
+        }
+        MaskDate1->setFocus();
+    }
+}
+
+}  // namespace veldrin

@@ -1,0 +1,579 @@
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QObject>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+#include <functional>
+#include <memory>
+
+#include "appointments/AppointmentPage.h"
+#include "appointments/AppointmentUnit.h"
+#include "appointments/Appointments.h"
+#include "plan/DateText.h"
+#include "plan/DayNumber.h"
+#include "platform/MaskEdit.h"
+#include "shell/TrayIcon.h"
+#include "support/FakeDesktop.h"
+#include "support/GuiTestSupport.h"
+#include "support/TempDir.h"
+
+using namespace veldrin;
+
+namespace {
+
+double At(int y, int m, int d, int h = 0, int n = 0) { return *EncodeDate(y, m, d) + *EncodeTime(h, n, 0); }
+
+class SilentShell : public TrayShell {
+public:
+    bool Available() const override { return true; }
+    void Add(const QIcon&, const QString&) override {}
+    void Modify(const QIcon&, const QString&) override {}
+    void Delete() override {}
+};
+
+// One page with everything it talks to, on a fixed clock and a temporary program directory.
+struct Rig {
+    test::TempDir Dir;
+    test::FakeDesktop Desk;
+    AppState State;
+    std::unique_ptr<QWidget> Window;
+    std::unique_ptr<TTrayIcon> Tray;
+    TAppointmentPage* Page = nullptr;
+    std::vector<QString> Sounds;
+
+    explicit Rig(double now = At(2026, 12, 21, 14, 37), RegionalSettings regional = RegionalSettings::EnUs()) {
+        Desk.NowValue = now;
+        State.Regional = regional;
+        State.Regional.ShortDateFormat = AdjustDatePattern(State.Regional.ShortDateFormat);
+        State.Dates = std::make_unique<DateText>(State.Regional, 2026);
+        State.AppDir = Dir.Path();
+        Window = std::make_unique<QWidget>();
+        Tray = std::make_unique<TTrayIcon>(nullptr, std::make_unique<SilentShell>());
+        Page = new TAppointmentPage(State, Desk, Desk, *Tray, Window.get(), Window.get());
+        Page->CreateDialogs();
+        Page->PlaySoundFile = [this](const QString& file) { Sounds.push_back(file); };
+    }
+    ~Rig() { Window.reset(); }
+
+    TAppointmentForm& Form() { return Page->AppointmentForm(); }
+    QTreeWidget& List() { return *Page->AppointMentList; }
+    std::string File() const { return test::ReadFile(AppointmentFilePath(State.AppDir)); }
+    bool FileExists() const { return QFileInfo::exists(QString::fromStdString(AppointmentFilePath(State.AppDir))); }
+
+    void Add(double when, const std::string& description, double warn = *EncodeTime(0, 10, 0)) {
+        TAppointment a;
+        a.AppointmentTime = when;
+        a.Description = description;
+        a.WarnBefore = warn;
+        AddAppointment(State.Appointments, a);
+    }
+    // The editor answers with what the script does to it.
+    void Answer(std::function<int(TAppointmentForm&)> script) {
+        Form().RunModal = [this, script] { return script(Form()); };
+    }
+    void Select(int row) { List().setCurrentItem(List().topLevelItem(row)); }
+    QStringList Column(int column) {
+        QStringList out;
+        for (int k = 0; k < List().topLevelItemCount(); ++k) out << List().topLevelItem(k)->text(column);
+        return out;
+    }
+    std::vector<std::string> MessageTexts() const {
+        std::vector<std::string> out;
+        for (const auto& m : Desk.Messages) out.push_back(m.Text);
+        return out;
+    }
+};
+
+}  // namespace
+
+class AppointmentPageTest : public QObject {
+    Q_OBJECT
+private slots:
+    void pageHasItsControls() {
+        Rig rig;
+        QCOMPARE(rig.Page->AddAppointment->text(), QStringLiteral("Add"));
+        QCOMPARE(rig.Page->ModifyAppointment->text(), QStringLiteral("Modify"));
+        QCOMPARE(rig.Page->DeleteAppointment->text(), QStringLiteral("Delete"));
+        QCOMPARE(rig.Page->DisplayMessageBox->text(), QStringLiteral("Display message"));
+        QCOMPARE(rig.Page->PlaySoundCheckBox->text(), QStringLiteral("Play sound"));
+        QCOMPARE(rig.Page->SoundToPlayEdit->toolTip(), QStringLiteral("Double click to browse for file"));
+        QTreeWidgetItem* header = rig.List().headerItem();
+        QCOMPARE(header->text(0), QStringLiteral("Date"));
+        QCOMPARE(header->text(1), QStringLiteral("Time"));
+        QCOMPARE(header->text(2), QStringLiteral("Description"));
+        QCOMPARE(rig.Page->Addnewappointment1->shortcut(), QKeySequence(Qt::Key_Insert));
+        QVERIFY(rig.Page->Modifyappointment1->shortcut().isEmpty());
+        QCOMPARE(rig.Page->Deleteappointment1->shortcut(), QKeySequence(Qt::Key_Delete));
+        QCOMPARE(rig.Page->ColumnWidths(), (std::array<int, 3>{140, 80, 125}));
+        rig.Page->SetColumnWidths({200, 90, 300});
+        QCOMPARE(rig.Page->ColumnWidths(), (std::array<int, 3>{200, 90, 300}));
+
+        TAppointmentForm& form = rig.Form();
+        QCOMPARE(form.Pages->tabText(0), QStringLiteral("Properties"));
+        QCOMPARE(form.MaskDate1->toolTip(), QStringLiteral("Double click to bring up a calendar"));
+        QCOMPARE(form.Button1->text(), QStringLiteral("OK"));
+        QVERIFY(form.Button1->isDefault());
+        QCOMPARE(form.Button2->text(), QStringLiteral("&Cancel"));
+    }
+
+    void timeMaskFollowsTheMorningDesignator() {
+        Rig us;
+        QCOMPARE(us.Form().MaskTime->Mask().Size(), size_t{8});
+        RegionalSettings german = RegionalSettings::EnUs();
+        german.TimeAMString = "";
+        german.ShortTimeFormat = "hh:nn";
+        Rig de(At(2026, 12, 21, 14, 37), german);
+        QCOMPARE(de.Form().MaskTime->Mask().Size(), size_t{5});
+        QCOMPARE(de.Form().MaskEdit1->Mask().Size(), size_t{5});
+    }
+
+    void addProposesTheNextHourAndSortsTheNewOneIn() {
+        Rig rig;
+        rig.Add(At(2026, 12, 21, 16, 0), "Later");
+        rig.Page->UpdateAppointments();
+        rig.Form().Edit1->setText(QStringLiteral("kept from last time"));
+        QString date, time, warn, caption, fullDate, description;
+        rig.Answer([&](TAppointmentForm& f) {
+            date = f.MaskDate1->Text();
+            time = f.MaskTime->Text();
+            warn = f.MaskEdit1->Text();
+            caption = f.windowTitle();
+            fullDate = f.FullDate1->text();
+            description = f.Edit1->text();
+            f.MaskTime->SetText(QStringLiteral("10:00 AM"));
+            f.Edit1->setText(QStringLiteral("Dentist"));
+            return int(QDialog::Accepted);
+        });
+        rig.Page->AddAppointmentClick();
+        QCOMPARE(date, QStringLiteral("12/21/26"));
+        QCOMPARE(time, QStringLiteral(" 3:00 PM"));
+        QCOMPARE(warn, QStringLiteral("00:10"));
+        QCOMPARE(caption, QStringLiteral("Add new appointment"));
+        QCOMPARE(fullDate, QStringLiteral("Monday, December 21, 2026"));
+        QCOMPARE(description, QStringLiteral("kept from last time"));
+
+        QCOMPARE(rig.Column(2), (QStringList{"Dentist", "Later"}));
+        QCOMPARE(rig.Column(1), (QStringList{"10:00 AM", "4:00 PM"}));
+        QCOMPARE(rig.Column(0), (QStringList{"Monday, December 21, 2026", "Monday, December 21, 2026"}));
+        // Saved before the sort: the new one is written last.
+        QCOMPARE(rig.File(), std::string("[Appointments]\r\n2\r\n"
+                                         "Later\r\n12/21/26 4:00:00 PM\r\n12:10:00 AM\r\n"
+                                         "Dentist\r\n12/21/26 10:00:00 AM\r\n12:10:00 AM\r\n"));
+        QVERIFY(rig.Desk.Messages.empty());
+    }
+
+    void addLateInTheEveningProposesMidnight() {
+        Rig rig(At(2026, 12, 31, 23, 30));
+        QString date, time;
+        rig.Answer([&](TAppointmentForm& f) {
+            date = f.MaskDate1->Text();
+            time = f.MaskTime->Text();
+            return int(QDialog::Accepted);
+        });
+        rig.Page->AddAppointmentClick();
+        QCOMPARE(date, QStringLiteral("01/01/27"));
+        QCOMPARE(time, QStringLiteral("12:00 AM"));
+        QCOMPARE(rig.State.Appointments.AppointmentCount, 1);
+        QCOMPARE(rig.State.Appointments.Appointments[0].AppointmentTime, At(2027, 1, 1));
+    }
+
+    void cancelledAddStillRewritesTheFile() {
+        Rig rig;
+        test::WriteFile(AppointmentFilePath(rig.State.AppDir),
+                        "[Appointments]\n1\nDentist\n12/21/26 10:00:00 AM\n12:10:00 AM\n");
+        rig.Page->LoadAppointments();
+        rig.Answer([](TAppointmentForm&) { return int(QDialog::Rejected); });
+        rig.Page->AddAppointmentClick();
+        QCOMPARE(rig.File(), std::string("[Appointments]\r\n1\r\nDentist\r\n12/21/26 10:00:00 AM\r\n12:10:00 AM\r\n"));
+        QCOMPARE(rig.List().topLevelItemCount(), 1);
+    }
+
+    void unreadableFieldsStopTheAdd_data() {
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<QString>("time");
+        QTest::addColumn<QString>("warn");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("date") << "13/45/26" << "10:00 AM" << "00:10" << "'13/45/26' is not a valid date";
+        QTest::newRow("blank date") << "" << "10:00 AM" << "00:10" << "'  /  /  ' is not a valid date";
+        QTest::newRow("time") << "12/21/26" << "10:75 AM" << "00:10" << "'10:75 AM' is not a valid time";
+        QTest::newRow("warn time") << "12/21/26" << "10:00 AM" << "25:00" << "'25:00' is not a valid time";
+    }
+    void unreadableFieldsStopTheAdd() {
+        QFETCH(QString, date);
+        QFETCH(QString, time);
+        QFETCH(QString, warn);
+        QFETCH(QString, message);
+        Rig rig;
+        rig.Answer([&](TAppointmentForm& f) {
+            f.MaskDate1->SetText(date);
+            f.MaskTime->SetText(time);
+            f.MaskEdit1->SetText(warn);
+            return int(QDialog::Accepted);
+        });
+        rig.Page->AddAppointmentClick();
+        QCOMPARE(rig.MessageTexts(), std::vector<std::string>{message.toStdString()});
+        QCOMPARE(rig.State.Appointments.AppointmentCount, 0);
+        QVERIFY2(!rig.FileExists(), "nothing is saved after a conversion message");
+    }
+
+    void aFullTableTakesNoMore() {
+        Rig rig;
+        for (int k = 0; k < kMaxAppointments; ++k) rig.Add(At(2026, 1, 1) + k, "n");
+        rig.Page->UpdateAppointments();
+        rig.Answer([](TAppointmentForm&) { return int(QDialog::Accepted); });
+        rig.Page->AddAppointmentClick();
+        QCOMPARE(rig.MessageTexts(),
+                 std::vector<std::string>{"Maximum number of appointments reached. Max = 100."});
+        QCOMPARE(rig.List().topLevelItemCount(), 100);
+        QVERIFY(rig.File().rfind("[Appointments]\r\n100\r\n", 0) == 0);
+    }
+
+    void modifySavesOnlyWhatTheUserEdited() {
+        Rig rig;
+        rig.Add(At(2026, 12, 21, 9, 0), "Dentist", *EncodeTime(0, 30, 0));
+        rig.Add(At(2026, 12, 22, 9, 0), "Meeting");
+        rig.State.Appointments.Appointments[1].Warned = true;
+        rig.Page->UpdateAppointments();
+
+        // Untouched fields: OK writes nothing.
+        rig.Select(1);
+        QString date, time, warn, description, caption;
+        rig.Answer([&](TAppointmentForm& f) {
+            date = f.MaskDate1->Text();
+            time = f.MaskTime->Text();
+            warn = f.MaskEdit1->Text();
+            description = f.Edit1->text();
+            caption = f.windowTitle();
+            return int(QDialog::Accepted);
+        });
+        rig.Page->ModifyAppointmentClick();
+        QCOMPARE(date, QStringLiteral("12/22/26"));
+        QCOMPARE(time, QStringLiteral(" 9:00 AM"));
+        QCOMPARE(warn, QStringLiteral("00:10"));
+        QCOMPARE(description, QStringLiteral("Meeting"));
+        QCOMPARE(caption, QStringLiteral("Modify appointment"));
+        QVERIFY(!rig.FileExists());
+
+        // A typed description: the slot is replaced, the warn time kept, Warned kept, the
+        // list re-sorted.
+        rig.Answer([&](TAppointmentForm& f) {
+            f.Edit1->selectAll();
+            QTest::keyClicks(f.Edit1, "Early meeting");
+            f.MaskDate1->SetText(QStringLiteral("12/20/26"));
+            return int(QDialog::Accepted);
+        });
+        rig.Page->ModifyAppointmentClick();
+        QCOMPARE(rig.Column(2), (QStringList{"Early meeting", "Dentist"}));
+        const TAppointment& changed = rig.State.Appointments.Appointments[0];
+        QCOMPARE(changed.AppointmentTime, At(2026, 12, 20, 9, 0));
+        QVERIFY(qAbs(changed.WarnBefore - *EncodeTime(0, 10, 0)) < 1e-9);
+        QVERIFY(changed.Warned);
+        QVERIFY(rig.FileExists());
+
+        // A warn time that does not read: the message, and the slot as it was.
+        std::string saved = rig.File();
+        rig.Select(1);
+        rig.Answer([&](TAppointmentForm& f) {
+            f.Edit1->selectAll();
+            QTest::keyClicks(f.Edit1, "Changed");
+            f.MaskEdit1->SetText(QStringLiteral("99:99"));
+            return int(QDialog::Accepted);
+        });
+        rig.Page->ModifyAppointmentClick();
+        QCOMPARE(rig.MessageTexts(), std::vector<std::string>{"'99:99' is not a valid time"});
+        QCOMPARE(rig.State.Appointments.Appointments[1].Description, std::string("Dentist"));
+        QCOMPARE(rig.File(), saved);
+
+        // Cancel after an edit saves nothing either.
+        rig.Answer([&](TAppointmentForm& f) {
+            QTest::keyClicks(f.Edit1, "x");
+            return int(QDialog::Rejected);
+        });
+        rig.Page->ModifyAppointmentClick();
+        QCOMPARE(rig.File(), saved);
+    }
+
+    void modifyAndDeleteNeedASelection() {
+        Rig rig;
+        rig.Add(At(2026, 12, 22, 9, 0), "Meeting");
+        rig.Page->UpdateAppointments();
+        int opened = 0;
+        rig.Answer([&](TAppointmentForm&) {
+            ++opened;
+            return int(QDialog::Rejected);
+        });
+        rig.List().clearSelection();
+        rig.Page->ModifyAppointmentClick();
+        rig.Page->DeleteAppointmentClick();
+        QCOMPARE(opened, 0);
+        QCOMPARE(rig.State.Appointments.AppointmentCount, 1);
+        QVERIFY(!rig.FileExists());
+    }
+
+    void deleteAsksNothingAndSaves() {
+        Rig rig;
+        rig.Add(At(2026, 12, 21, 9, 0), "First");
+        rig.Add(At(2026, 12, 22, 9, 0), "Second");
+        rig.Page->UpdateAppointments();
+        rig.Select(0);
+        rig.Page->DeleteAppointmentClick();
+        QCOMPARE(rig.Column(2), QStringList{"Second"});
+        rig.Select(0);
+        rig.Page->DeleteAppointmentClick();
+        QCOMPARE(rig.List().topLevelItemCount(), 0);
+        QCOMPARE(rig.File(), std::string("[Appointments]\r\n0\r\n"));
+        QVERIFY(rig.Desk.Questions.empty());
+    }
+
+    void listOpensTheEditorByKeyAndMouse() {
+        Rig rig;
+        rig.Add(At(2026, 12, 21, 9, 0), "First");
+        rig.Add(At(2026, 12, 22, 9, 0), "Second");
+        rig.Page->UpdateAppointments();
+        rig.Window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(rig.Window.get()));
+        QStringList opened;
+        rig.Answer([&](TAppointmentForm& f) {
+            opened << f.windowTitle() + ":" + f.Edit1->text();
+            return int(QDialog::Rejected);
+        });
+        rig.List().setFocus();
+        rig.Select(1);
+        QTest::keyClick(&rig.List(), Qt::Key_Return);
+        // A real double click starts with a press, which selects the row under the pointer.
+        QRect first = rig.List().visualItemRect(rig.List().topLevelItem(0));
+        QTest::mouseClick(rig.List().viewport(), Qt::LeftButton, {}, first.center());
+        QTest::mouseDClick(rig.List().viewport(), Qt::LeftButton, {}, first.center());
+        QTest::keyClick(&rig.List(), Qt::Key_Insert);
+        QCOMPARE(opened, (QStringList{"Modify appointment:Second", "Modify appointment:First",
+                                      "Add new appointment:First"}));
+        rig.Select(0);
+        QTest::keyClick(&rig.List(), Qt::Key_Delete);
+        QCOMPARE(rig.Column(2), QStringList{"Second"});
+    }
+
+    void rowPicturesTellPastTodayAndLater() {
+        Rig rig(At(2026, 12, 21, 14, 37));
+        rig.Add(At(2026, 12, 20, 15, 0), "yesterday");
+        rig.Add(At(2026, 12, 21, 14, 0), "passed today");
+        rig.Add(At(2026, 12, 21, 18, 0), "later today");
+        rig.Add(At(2026, 12, 22, 8, 0), "tomorrow");
+        rig.Page->UpdateAppointments();
+        const auto& pictures = rig.Page->RowPictures();
+        int expected[] = {0, 0, 1, 2};
+        for (int k = 0; k < 4; ++k)
+            QCOMPARE(rig.List().topLevelItem(k)->icon(0).cacheKey(),
+                     pictures[static_cast<size_t>(expected[k])].cacheKey());
+    }
+
+    void longDatesStartWithACapital() {
+        RegionalSettings french = RegionalSettings::EnUs();
+        french.LongDayNames[1] = "lundi";
+        french.LongMonthNames[11] = "décembre";
+        french.LongDateFormat = "dddd d mmmm yyyy";
+        Rig rig(At(2026, 12, 21, 9, 0), french);
+        rig.Add(At(2026, 12, 21, 10, 0), "x");
+        rig.Page->UpdateAppointments();
+        QCOMPARE(rig.Column(0), QStringList{QString::fromUtf8("Lundi 21 décembre 2026")});
+        rig.Form().MaskDate1->SetText(QStringLiteral("12/21/26"));
+        QCOMPARE(rig.Form().FullDate1->text(), QString::fromUtf8("Lundi 21 décembre 2026"));
+        rig.Form().MaskDate1->SetText(QStringLiteral("12/45/26"));
+        QCOMPARE(rig.Form().FullDate1->text(), QString());
+    }
+
+    void loadingShowsTheReadErrorAndListsWhatItRead() {
+        Rig rig;
+        rig.Page->LoadAppointments();
+        QVERIFY(rig.Desk.Messages.empty());
+        test::WriteFile(AppointmentFilePath(rig.State.AppDir),
+                        "[Appointments]\r\n2\r\nKept\r\n12/22/26\r\n0:10\r\nBroken\r\nsoon\r\n0:10\r\n");
+        rig.Page->LoadAppointments();
+        QCOMPARE(rig.MessageTexts(), std::vector<std::string>{"Error reading from appointment data file."});
+        QCOMPARE(rig.Column(2), QStringList{"Kept"});
+    }
+
+    void aFailedSaveIsReported() {
+        Rig rig;
+        rig.State.AppDir = rig.Dir.File("file-not-dir");
+        test::WriteFile(rig.State.AppDir, "x");
+        rig.Answer([](TAppointmentForm&) { return int(QDialog::Rejected); });
+        rig.Page->AddAppointmentClick();
+        QCOMPARE(rig.MessageTexts(), std::vector<std::string>{"Error writing to appointment data file."});
+    }
+
+    void dueReminderAsksFlashesAndPlays() {
+        Rig rig(At(2026, 12, 21, 9, 55));
+        rig.Add(At(2026, 12, 21, 10, 0), "Dentist");
+        rig.Page->UpdateAppointments();
+        rig.Page->SetDisplayMessage(true);
+        rig.Page->SetPlaySound(true);
+        rig.Page->SetSoundToPlay("/sounds/bell.wav");
+        rig.Page->StartReminders();
+        QCOMPARE(rig.Page->AppointTimer->interval(), 5000);
+
+        rig.Desk.YesNoAnswers = {true};
+        rig.Page->AppointTimerTimer();
+        QCOMPARE(rig.Desk.Questions.size(), size_t{1});
+        QCOMPARE(rig.Desk.Questions[0].Text,
+                 std::string("You have an appointment:\rDentist\r12/21/26\r\rWarn again in one minute?"));
+        QCOMPARE(rig.Sounds, std::vector<QString>{QStringLiteral("/sounds/bell.wav")});
+        QVERIFY(rig.Page->AnimateTrayiconTimer->isActive());
+        QCOMPARE(rig.State.Appointments.Alerting, 0);
+        QVERIFY(!rig.State.Appointments.Appointments[0].Warned);
+        QCOMPARE(rig.Page->AppointTimer->interval(), 60000);
+        QVERIFY(rig.Page->AppointTimer->isActive());
+
+        rig.Desk.YesNoAnswers = {false};
+        rig.Page->AppointTimerTimer();
+        rig.Page->AppointTimerTimer();
+        QCOMPARE(rig.Desk.Questions.size(), size_t{2});
+        QVERIFY(rig.Page->AnimateTrayiconTimer->isActive());
+    }
+
+    void theCheckTimerIsOffWhileTheCheckRuns() {
+        Rig rig(At(2026, 12, 21, 9, 55));
+        rig.Add(At(2026, 12, 21, 10, 0), "Dentist");
+        rig.Page->SetDisplayMessage(true);
+        rig.Page->SetPlaySound(true);
+        rig.Page->SetSoundToPlay("/s.wav");
+        rig.Page->StartReminders();
+        QTimer* timer = rig.Page->AppointTimer;
+        // The sound starts in the middle of the check, just before the message waits.
+        bool activeDuringCheck = true;
+        rig.Page->PlaySoundFile = [&](const QString&) { activeDuringCheck = timer->isActive(); };
+        rig.Desk.YesNoAnswers = {false};
+        rig.Page->AppointTimerTimer();
+        QVERIFY(!activeDuringCheck);
+        QVERIFY(timer->isActive());
+    }
+
+    void withoutTheMessageOnlyTheIconFlashes() {
+        Rig rig(At(2026, 12, 21, 9, 55));
+        rig.Add(At(2026, 12, 21, 10, 0), "Dentist");
+        rig.Page->SetDisplayMessage(false);
+        rig.Page->SetPlaySound(true);
+        rig.Page->SetSoundToPlay("/sounds/bell.wav");
+        rig.Page->AppointTimerTimer();
+        QVERIFY(rig.Desk.Questions.empty());
+        QVERIFY(rig.Sounds.empty());
+        QVERIFY(rig.Page->AnimateTrayiconTimer->isActive());
+        QVERIFY(rig.State.Appointments.Appointments[0].Warned);
+    }
+
+    void flashingStepsThroughTheFramesAndStops() {
+        Rig rig;
+        QTimer* timer = rig.Page->AnimateTrayiconTimer;
+        QVERIFY(!timer->isActive());
+        QCOMPARE(timer->interval(), 100);
+        const qint64 normal = rig.Page->MainApplicationIcon.cacheKey();
+        rig.Tray->SetIcon(rig.Page->MainApplicationIcon);
+        struct Expected {
+            int frame;  // 0: the picture stays
+            int interval;
+        } expected[] = {{0, 100}, {1, 100}, {2, 100}, {3, 100}, {4, 100}, {5, 100}, {1, 1000}, {2, 100}};
+        for (const Expected& e : expected) {
+            rig.Page->AnimateTrayiconTimerTimer();
+            qint64 want = e.frame ? rig.Page->TrayImages[static_cast<size_t>(e.frame - 1)].cacheKey() : normal;
+            QCOMPARE(rig.Tray->Icon().cacheKey(), want);
+            QCOMPARE(rig.Window->windowIcon().cacheKey(), want);
+            QCOMPARE(timer->interval(), e.interval);
+        }
+        for (const QIcon& frame : rig.Page->TrayImages) QCOMPARE(frame.pixmap(16, 16).size(), QSize(16, 16));
+
+        timer->start();
+        rig.State.Appointments.Alerting = 0;
+        rig.Page->StopReminderAlert();
+        QVERIFY(!timer->isActive());
+        QCOMPARE(rig.Tray->Icon().cacheKey(), normal);
+        QCOMPARE(rig.Window->windowIcon().cacheKey(), normal);
+        QCOMPARE(rig.State.Appointments.Alerting, -1);
+        rig.Page->AnimateTrayiconTimerTimer();
+        // The counter goes on where it stopped.
+        QCOMPARE(rig.Tray->Icon().cacheKey(), rig.Page->TrayImages[2].cacheKey());
+    }
+
+    void openingTheAlertingAppointmentStopsTheFlashing() {
+        Rig rig(At(2026, 12, 21, 9, 55));
+        rig.Add(At(2026, 12, 21, 10, 0), "Dentist");
+        rig.Add(At(2026, 12, 21, 11, 0), "Other");
+        rig.Page->UpdateAppointments();
+        rig.Page->AppointTimerTimer();  // no message: only the flashing
+        QCOMPARE(rig.State.Appointments.Alerting, 0);
+        rig.Page->AnimateTrayiconTimerTimer();
+        rig.Page->AnimateTrayiconTimerTimer();
+
+        bool flashingWhileOpen = true;
+        rig.Answer([&](TAppointmentForm&) {
+            flashingWhileOpen = rig.Page->AnimateTrayiconTimer->isActive();
+            return int(QDialog::Rejected);
+        });
+        rig.Select(1);
+        rig.Page->ModifyAppointmentClick();
+        QVERIFY2(flashingWhileOpen, "another appointment leaves the flashing on");
+        rig.Select(0);
+        rig.Page->ModifyAppointmentClick();
+        QVERIFY(!flashingWhileOpen);
+        QCOMPARE(rig.Tray->Icon().cacheKey(), rig.Page->MainApplicationIcon.cacheKey());
+
+        // Deleting the alerting one stops it too, and an earlier delete carries it along.
+        rig.State.Appointments.Appointments[0].Warned = false;
+        rig.State.Appointments.Appointments[1].AppointmentTime = At(2026, 12, 21, 9, 58);
+        rig.Page->UpdateAppointments();  // Other now sorts first
+        rig.Page->AppointTimerTimer();
+        QCOMPARE(rig.State.Appointments.Alerting, 1);
+        rig.Select(0);
+        rig.Page->DeleteAppointmentClick();
+        QCOMPARE(rig.State.Appointments.Alerting, 0);
+        QVERIFY(rig.Page->AnimateTrayiconTimer->isActive());
+        rig.Select(0);
+        rig.Page->DeleteAppointmentClick();
+        QVERIFY(!rig.Page->AnimateTrayiconTimer->isActive());
+        QCOMPARE(rig.State.Appointments.Alerting, -1);
+    }
+
+    void soundFileIsChosenByDoubleClick() {
+        Rig rig;
+        FileDialogRequest asked;
+        rig.Page->RunFileDialog = [&](QWidget*, const FileDialogRequest& r) -> std::optional<QString> {
+            asked = r;
+            return QStringLiteral("/usr/share/sounds/bell.wav");
+        };
+        QTest::mouseDClick(rig.Page->SoundToPlayEdit, Qt::LeftButton);
+        QCOMPARE(asked.Title, QStringLiteral("Browse for sound file"));
+        QCOMPARE(asked.Filter, QStringLiteral("Sound files (*.wav);;All files (*.*)"));
+        QCOMPARE(asked.DefaultSuffix, QStringLiteral("wav"));
+        QCOMPARE(rig.Page->SoundToPlayEdit->text(), QStringLiteral("/usr/share/sounds/bell.wav"));
+
+        rig.Page->RunFileDialog = [](QWidget*, const FileDialogRequest&) -> std::optional<QString> {
+            return std::nullopt;
+        };
+        rig.Page->SoundToPlayDblClick();
+        QCOMPARE(rig.Page->SoundToPlayEdit->text(), QStringLiteral("/usr/share/sounds/bell.wav"));
+    }
+
+    void aSoundThatCannotPlayIsIgnored() {
+        // The real player, on a file that is not there and perhaps without a sound device.
+        Rig rig(At(2026, 12, 21, 9, 55));
+        TAppointmentPage* page = rig.Page;
+        page->PlaySoundFile = [page](const QString& file) { page->PlayWithMediaPlayer(file); };
+        rig.Add(At(2026, 12, 21, 10, 0), "Dentist");
+        page->SetDisplayMessage(true);
+        page->SetPlaySound(true);
+        page->SetSoundToPlay(rig.Dir.File("missing.wav"));
+        rig.Desk.YesNoAnswers = {false};
+        page->AppointTimerTimer();
+        QCOMPARE(rig.Desk.Questions.size(), size_t{1});
+        QVERIFY(page->MediaPlayer1() != nullptr);
+        QTest::qWait(200);  // the player reports its failure later, from the event loop
+        QVERIFY(rig.Desk.Messages.empty());
+    }
+};
+
+VELDRIN_GUI_TEST_MAIN(AppointmentPageTest)
+#include "AppointmentPageTest.moc"
