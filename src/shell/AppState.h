@@ -29,6 +29,10 @@ struct AppState {
     std::optional<FileStamp> CatagoryFileTime;
     std::optional<FileStamp> TimeProjectsFileTime;
 
+    // Edits of the plan that Auto save kept from the file; the change watch asks before it
+    // replaces them with another user's save.
+    bool PlanUnsaved = false;
+
     // Settings values.
     std::string UserName;
     bool AutoSave = true;

@@ -30,11 +30,13 @@
 
 #include "appointments/AppointmentPage.h"
 #include "categories/CategoriesPage.h"
+#include "categories/ColorProperties.h"
 #include "plan/DayNumber.h"
 #include "plan/ProjectFile.h"
 #include "plan/SharedPaths.h"
-#include "platform/QtConvert.h"
+#include "plan/SharedSave.h"
 #include "planview/ProjectsPage.h"
+#include "platform/QtConvert.h"
 #include "platform/QtDesktop.h"
 #include "platform/QtRegional.h"
 #include "shell/ConfigureUnit.h"
@@ -129,6 +131,26 @@ TForm1::TForm1(const TForm1Services& services, QWidget* parent) : QMainWindow(pa
     }
     // The window sees every key before the control that has the focus.
     qApp->installEventFilter(this);
+    BuildSharedFilesSync();
+}
+
+void TForm1::BuildSharedFilesSync() {
+    SharedFilesSync::Hooks hooks;
+    hooks.SetSingleProjectViewOff = [this] { SetSingleProjectViewOff(); };
+    hooks.ReadProjects = [this] { ReadProjects(); };
+    hooks.DrawEverything = [this] { DrawEverything(); };
+    hooks.InitCatagories = [this] { InitCatagories(); };
+    hooks.DrawCatagories = [this] { DrawCatagories(); };
+    hooks.LoadTimeManagement = [this] { LoadTimeManagement(); };
+    hooks.SaveTimeCatagories = [this](bool force) { timePage_->SaveCatagories(force); };
+    hooks.SaveProjects = [this](bool force) { SaveProjects(force); };
+    hooks.SaveCatagories = [this](bool force) { catagoriesView_->Editor()->SaveCatagories(force); };
+    hooks.SaveTimeProjects = [this](bool force) { timePage_->SaveTimeProjects(force); };
+    hooks.PlanUnsaved = [this] { return state_.PlanUnsaved; };
+    hooks.TimeProjectsUnsaved = [this] { return timePage_->TimeListsUnsaved(); };
+    sync_ = new SharedFilesSync(state_, *lock_, *prompts_, std::move(hooks), this);
+    connect(reload_, &QAction::triggered, sync_, &SharedFilesSync::ReloadClick);
+    connect(save_, &QAction::triggered, sync_, &SharedFilesSync::SaveClick);
 }
 
 TForm1::~TForm1() {
@@ -338,6 +360,7 @@ bool TForm1::FormCreate() {
     SetRowButtonPictures();
     LayoutTimeEntryPage();
     appointmentsPage_->StartReminders();
+    sync_->Start();
     created_ = true;
     return true;
 }
@@ -460,6 +483,7 @@ void TForm1::ReadProjects() {
     ReadProjectsResult result = veldrin::ReadProjects(*state_.ThePlan, state_.ProjectFile, *lock_, *state_.Dates);
     if (result.Status == ReadProjectsResult::Status::Failed)
         prompts_->ShowMessage(kErrorReadingDataFile, MessageIcon::None);
+    if (result.Status == ReadProjectsResult::Status::Read) state_.PlanUnsaved = false;
     if (result.Status == ReadProjectsResult::Status::Read || result.Status == ReadProjectsResult::Status::Failed) {
         state_.ProjectFileTime = result.Stamp;
         SetScrollBarValues();
@@ -467,10 +491,28 @@ void TForm1::ReadProjects() {
 }
 
 void TForm1::SaveProjects(bool force) {
-    SaveResult result = veldrin::SaveProjects(*state_.ThePlan, force, state_.AutoSave, state_.ProjectFile,
-                                              *lock_, *state_.Dates);
-    if (result.Stamp) state_.ProjectFileTime = result.Stamp;
-    if (result.Failed) prompts_->ShowMessage(result.Message, MessageIcon::Error);
+    if (!force && !state_.AutoSave) {
+        // Kept in memory until "Save": the change watch must not drop it unasked.
+        state_.PlanUnsaved = true;
+        return;
+    }
+    SaveOrAsk(
+        *prompts_, state_.ProjectFile,
+        [&](bool overwrite) {
+            SaveResult saved = veldrin::SaveProjects(*state_.ThePlan, force, state_.AutoSave, state_.ProjectFile,
+                                                     *lock_, *state_.Dates,
+                                                     SaveGuard{state_.ProjectFileTime, overwrite});
+            if (saved.Written) {
+                state_.ProjectFileTime = saved.Stamp;
+                state_.PlanUnsaved = false;
+            }
+            return SaveAttempt{saved.Written, saved.Conflict, saved.Failed, saved.Message};
+        },
+        [&] {
+            SetSingleProjectViewOff();
+            ReadProjects();
+            DrawEverything();
+        });
 }
 
 void TForm1::AfterProjectFileChanged() {

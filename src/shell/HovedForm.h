@@ -14,6 +14,7 @@
 #include "shell/AppState.h"
 #include "shell/FileDialogs.h"
 #include "shell/Settings.h"
+#include "shell/SharedFilesSync.h"
 
 class QAction;
 class QCheckBox;
@@ -97,6 +98,7 @@ public:
     QLabel* StatusPanel(int index) const { return statusPanels_.at(static_cast<size_t>(index)); }
 
     // Menu items.
+    SharedFilesSync* Sync() const { return sync_; }
     QAction* Reload1() const { return reload_; }
     QAction* Save1() const { return save_; }
     QAction* Print1() const { return print_; }
@@ -176,6 +178,7 @@ protected:
 
 private:
     void BuildMenus();
+    void BuildSharedFilesSync();
     void BuildStatusBar();
     void BuildPages();
     void BuildOptionsPage(QWidget* page);
@@ -231,6 +234,7 @@ private:
     QTabWidget* pageControl_ = nullptr;
     std::array<QWidget*, 5> pages_{};
     std::array<QLabel*, 3> statusPanels_{};
+    SharedFilesSync* sync_ = nullptr;
     QAction* reload_ = nullptr;
     QAction* save_ = nullptr;
     QAction* print_ = nullptr;
