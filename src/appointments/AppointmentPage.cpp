@@ -23,6 +23,7 @@
 #include "appointments/AppointmentUnit.h"
 #include "appointments/Appointments.h"
 #include "appointments/TimeText.h"
+#include "dialogs/ChooseDate.h"
 #include "plan/DateText.h"
 #include "planview/ViewState.h"
 #include "platform/MaskEdit.h"
@@ -188,7 +189,15 @@ void TAppointmentPage::CreateDialogs() { AppointmentForm(); }
 
 TAppointmentForm& TAppointmentPage::AppointmentForm() {
     // Made after the start-up has fixed the date pattern, which the editor reads with.
-    if (!form_) form_ = new TAppointmentForm(*state_.Dates, this);
+    if (!form_) {
+        form_ = new TAppointmentForm(*state_.Dates, this);
+        form_->PickDate = [this] {
+            if (!datePicker_) return;
+            PickDateIntoField(*datePicker_, *form_->MaskDate1, *state_.Dates, prompts_,
+                              FieldPickerPlace(*form_, *form_->MaskDate1, kAppointmentEditorPickerOffset.x(),
+                                               kAppointmentEditorPickerOffset.y()));
+        };
+    }
     return *form_;
 }
 

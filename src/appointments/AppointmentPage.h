@@ -28,6 +28,7 @@ class QTreeWidget;
 namespace veldrin {
 
 class TAppointmentForm;
+class TDateForm;
 class TTrayIcon;
 
 // The "Appointments" page: the list of the appointment table, the buttons that edit it
@@ -50,6 +51,8 @@ public:
     // The editor, made once and reused; CreateDialogs makes it with the other dialogs.
     void CreateDialogs();
     TAppointmentForm& AppointmentForm();
+    // The date picker behind a double click on the editor's date; none until it is made.
+    void SetDatePicker(TDateForm* picker) { datePicker_ = picker; }
 
     // AppointmentSettingsLink
     bool DisplayMessage() const override;
@@ -122,6 +125,7 @@ private:
     TTrayIcon& tray_;
     QWidget* window_;
     TAppointmentForm* form_ = nullptr;
+    TDateForm* datePicker_ = nullptr;
     TrayAnimation animation_;
     std::array<QIcon, 3> rowPictures_;
     QMediaPlayer* player_ = nullptr;

@@ -1,4 +1,5 @@
 #include <QAction>
+#include <QCalendarWidget>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
@@ -15,6 +16,7 @@
 #include "appointments/AppointmentPage.h"
 #include "appointments/AppointmentUnit.h"
 #include "appointments/Appointments.h"
+#include "dialogs/ChooseDate.h"
 #include "plan/DateText.h"
 #include "plan/DayNumber.h"
 #include "platform/MaskEdit.h"
@@ -535,6 +537,38 @@ private slots:
         rig.Page->DeleteAppointmentClick();
         QVERIFY(!rig.Page->AnimateTrayiconTimer->isActive());
         QCOMPARE(rig.State.Appointments.Alerting, -1);
+    }
+
+    void dateIsPickedByDoubleClick() {
+        Rig rig;
+        TAppointmentForm& form = rig.Form();
+        form.MaskDate1->SetText(QStringLiteral("12/21/26"));
+        QTest::mouseDClick(form.MaskDate1, Qt::LeftButton);  // no picker yet: nothing happens
+        QCOMPARE(form.MaskDate1->Text(), QStringLiteral("12/21/26"));
+
+        TDateForm picker(rig.State.Regional);
+        rig.Page->SetDatePicker(&picker);
+        QDate shown;
+        picker.RunModal = [&] {
+            shown = picker.SelectedDate();
+            picker.Calendar1->setSelectedDate(QDate(2027, 2, 14));
+            return int(QDialog::Accepted);
+        };
+        QTest::mouseDClick(form.MaskDate1, Qt::LeftButton);
+        QCOMPARE(shown, QDate(2026, 12, 21));
+        QCOMPARE(form.MaskDate1->Text(), QStringLiteral("02/14/27"));
+        QCOMPARE(form.FullDate1->text(), QStringLiteral("Sunday, February 14, 2027"));
+
+        // A field without a date: the conversion message and no picker.
+        int opened = 0;
+        picker.RunModal = [&] {
+            ++opened;
+            return int(QDialog::Rejected);
+        };
+        form.MaskDate1->SetText(QString());
+        QTest::mouseDClick(form.MaskDate1, Qt::LeftButton);
+        QCOMPARE(opened, 0);
+        QCOMPARE(rig.MessageTexts().size(), size_t{1});
     }
 
     void soundFileIsChosenByDoubleClick() {
