@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# An appointment whose warning time has come: about five seconds after the start the
+# reminder message comes up, and the notification-area icon flashes, going on after the
+# answer No.
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+e2e_begin ReminderJourney
+
+shared="$e2e_scratch/shared"
+mkdir -p "$shared"
+e2e_seed_settings "Ann Tester" "$shared/Projects.txt" No
+echo "Display%20message=Yes" >>"$e2e_settings"
+
+# Due now: five minutes ahead with the usual ten minutes' warning, in the forms of en_US.
+mkdir -p "$e2e_appdir"
+when="$(date -d '+5 min' '+%m/%d/%y %-I:%M:%S %p')"
+printf '[Appointments]\r\n1\r\nDentist\r\n%s\r\n12:10:00 AM\r\n' "$when" >"$e2e_appdir/Appoint.txt"
+
+e2e_start
+main="$(e2e_window '^Veldrin - Overview')"
+started=$(date +%s)
+message="$(e2e_window '^Veldrin$')"
+waited=$(($(date +%s) - started))
+[ "$waited" -ge 3 ] || e2e_fail "the reminder came after $waited s, before the first check"
+e2e_screenshot reminder
+
+icon="$(xdotool search --onlyvisible --classname '^veldrin$' | grep -vx "$main" | grep -vx "$message" | head -n1)"
+[ -n "$icon" ] || e2e_fail "no notification-area icon"
+frames() {
+    eval "$(xdotool getwindowgeometry --shell "$icon")"
+    local k
+    for k in $(seq 1 12); do
+        import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" rgb:- | cksum
+        sleep 0.15
+    done | sort -u | wc -l
+}
+[ "$(frames)" -ge 2 ] || e2e_fail "the icon does not flash while the message waits"
+
+e2e_focus "$message"
+e2e_key Escape                      # No
+e2e_wait_for "the message to go" eval '! e2e_visible "^Veldrin$"'
+[ "$(frames)" -ge 2 ] || e2e_fail "the icon stopped flashing after No"
+e2e_screenshot after-no
+
+e2e_focus "$main"
+e2e_key alt+F4
+e2e_focus "$(e2e_window '^Veldrin$')"
+e2e_key Return
+e2e_wait_for "the program to end" eval '! e2e_running "$e2e_program"'
+echo "PASS"
