@@ -321,4 +321,46 @@ bool EditMask::Erase(Cells& cells, size_t& cursor, size_t selStart, size_t selEn
     return ClearRange(cells, p - 1, p);
 }
 
+std::string DateEditMask(const RegionalSettings& regional) {
+    static constexpr const char* kDefault = "!99/99/00;1;_";
+    const std::string& p = regional.ShortDateFormat;
+    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+    std::string fields;
+    bool seen[3] = {false, false, false};  // d, m, y
+    auto literal = [&](char c) {
+        // Escaped, so that a letter or a colon of the pattern stays the character it is;
+        // the bytes of a wider character are never mask letters and stay as they are.
+        if (static_cast<unsigned char>(c) < 0x80) fields += '\\';
+        fields += c;
+    };
+    size_t i = 0;
+    while (i < p.size()) {
+        const char c = p[i];
+        if (c == '\'' || c == '"') {
+            size_t end = p.find(c, i + 1);
+            if (end == std::string::npos) end = p.size();
+            for (size_t k = i + 1; k < end; ++k) literal(p[k]);
+            i = end < p.size() ? end + 1 : end;
+            continue;
+        }
+        const char l = lower(c);
+        size_t run = 1;
+        while (i + run < p.size() && lower(p[i + run]) == l) ++run;
+        const int field = l == 'd' ? 0 : l == 'm' ? 1 : l == 'y' ? 2 : -1;
+        if (field >= 0) {
+            // A field twice, or a day or month written as a name, has no digit mask.
+            if (seen[field] || (field < 2 && run > 2) || run > 4) return kDefault;
+            seen[field] = true;
+            fields += field < 2 ? "99" : (run <= 2 ? "00" : "0000");
+        } else if (c == '/') {
+            fields.append(run, '/');
+        } else {
+            for (size_t k = 0; k < run; ++k) literal(p[i + k]);
+        }
+        i += run;
+    }
+    if (!seen[0] || !seen[1] || !seen[2]) return kDefault;
+    return "!" + fields + ";1;_";
+}
+
 }  // namespace veldrin

@@ -79,6 +79,11 @@ private:
     char blank_ = '_';
 };
 
+// The mask of a typed date field: "!99/99/00;1;_" under a month-day-year pattern with a
+// two-digit year; otherwise the fields in the pattern's order, the year as wide as the
+// pattern writes it, so that every date the short form writes fits its field whole.
+std::string DateEditMask(const RegionalSettings& regional);
+
 // Splits UTF-8 text into its characters (code points); a broken sequence counts as one byte.
 std::vector<std::string> SplitCharacters(std::string_view text);
 

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "plan/DateText.h"
+#include "plan/DayNumber.h"
 #include "platform/EditMask.h"
 
 using namespace veldrin;
@@ -172,3 +174,50 @@ TEST(EditMask, EscapedLettersAreLiterals) {
     EXPECT_EQ(mask.TextOf(mask.CellsFromText("L42")), "L42");
     EXPECT_EQ(mask.TextOf(mask.CellsFromText("42")), "L42");
 }
+
+namespace {
+
+struct DateMaskCase {
+    const char* name;
+    const char* pattern;
+    const char* separator;
+    const char* mask;
+};
+
+// A date written in the short date form must come back whole from its field: a mask with
+// room for two year digits turns 2026 into 2020 under a four-digit-year pattern.
+const DateMaskCase kDateMaskCases[] = {
+    {"month day year", "mm/dd/YY", "/", "!99/99/00;1;_"},
+    {"short month day year", "m/d/yy", "/", "!99/99/00;1;_"},
+    {"day month two-digit year", "dd/mm/yy", ".", "!99/99/00;1;_"},
+    {"day month four-digit year", "dd/mm/yyyy", "/", "!99/99/0000;1;_"},
+    {"year first", "yyyy/mm/dd", "-", "!0000/99/99;1;_"},
+    {"blanks after the separators", "d/ m/ yyyy", ".", "!99/\\ 99/\\ 0000;1;_"},
+    {"wide separator", "dd/mm/yyyy", "\xC2\xB7", "!99/99/0000;1;_"},
+};
+
+}  // namespace
+
+class DateEditMaskFor : public ::testing::TestWithParam<DateMaskCase> {};
+
+TEST_P(DateEditMaskFor, HoldsEveryDateOfTheShortForm) {
+    const DateMaskCase& c = GetParam();
+    RegionalSettings r;
+    r.ShortDateFormat = c.pattern;
+    r.DateSeparator = c.separator;
+    EXPECT_EQ(DateEditMask(r), c.mask);
+    const DateText dates(r, 2026);
+    const EditMask mask(DateEditMask(r), r);
+    for (double day : {*EncodeDate(2026, 12, 21), *EncodeDate(2001, 1, 5), *EncodeDate(2099, 10, 31)}) {
+        const std::string text = mask.TextOf(mask.CellsFromText(dates.Format(day)));
+        EXPECT_EQ(dates.Parse(text), std::optional<double>(day)) << dates.Format(day) << " -> " << text;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Patterns, DateEditMaskFor, ::testing::ValuesIn(kDateMaskCases),
+                         [](const auto& info) {
+                             std::string n = info.param.name;
+                             for (char& ch : n)
+                                 if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                             return n;
+                         });
