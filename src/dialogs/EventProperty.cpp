@@ -29,7 +29,6 @@ namespace {
 
 constexpr int kItemHeight = 13;
 constexpr int kVisibleItems = 15;
-constexpr const char* kDateMask = "!99/99/00;1;_";
 
 QColor ColorOf(std::int32_t color) { return QColor(RedOf(color), GreenOf(color), BlueOf(color)); }
 
@@ -108,8 +107,10 @@ TEventProperty::TEventProperty(AppState& state, UserPrompts& prompts, Clock& clo
     DatesGroup = new QGroupBox(QStringLiteral("Dates:"), Page1);
     MaskDate1 = new TMaskEdit(DatesGroup);
     MaskDate2 = new TMaskEdit(DatesGroup);
-    MaskDate1->SetEditMask(QString::fromLatin1(kDateMask), state_.Regional);
-    MaskDate2->SetEditMask(QString::fromLatin1(kDateMask), state_.Regional);
+    // Sized from the short date form, so that a four-digit year is not cut to two.
+    const QString dateMask = ToQt(DateEditMask(state_.Regional));
+    MaskDate1->SetEditMask(dateMask, state_.Regional);
+    MaskDate2->SetEditMask(dateMask, state_.Regional);
     FullDate1 = new QLabel(DatesGroup);
     FullDate2 = new QLabel(DatesGroup);
     CalendarButton1 = new QPushButton(QStringLiteral("<"), DatesGroup);

@@ -25,7 +25,7 @@ TMoveProjectOrProcess::TMoveProjectOrProcess(const RegionalSettings& regional, c
     Label1 = new QLabel(this);
     Label1->setAlignment(Qt::AlignCenter);
     DateMask = new TMaskEdit(this);
-    DateMask->SetEditMask(QStringLiteral("!99/99/00;1;_"), regional);
+    DateMask->SetEditMask(ToQt(DateEditMask(regional)), regional);
     DateMask->setToolTip(QStringLiteral("Double click to bring up a calendar"));
     DateMask->setAlignment(Qt::AlignCenter);
     OkButton = new QPushButton(QStringLiteral("&OK"), this);

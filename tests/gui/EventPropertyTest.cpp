@@ -37,7 +37,9 @@ struct Fixture {
     std::vector<bool> saves;
     std::vector<std::string> drawn;
 
-    explicit Fixture(const std::vector<std::pair<double, double>>& events) {
+    explicit Fixture(const std::vector<std::pair<double, double>>& events,
+                     const RegionalSettings& regional = RegionalSettings::EnUs()) {
+        state.Regional = regional;
         state.Regional.ShortDateFormat = AdjustDatePattern(state.Regional.ShortDateFormat);
         state.Dates = std::make_unique<DateText>(state.Regional, 2026);
         Plan& plan = *state.ThePlan;
@@ -180,6 +182,22 @@ private slots:
         });
         QCOMPARE(f.Row().NrEvents, 2);
         QCOMPARE(f.drawn.size(), size_t(2));  // redrawn after Cancel too
+    }
+
+    void okKeepsTheDatesUnderEveryShortDateForm() {
+        RegionalSettings fourDigits;
+        fourDigits.ShortDateFormat = "dd/mm/yyyy";
+        RegionalSettings yearFirst;
+        yearFirst.ShortDateFormat = "yyyy/mm/dd";
+        yearFirst.DateSeparator = "-";
+        for (const RegionalSettings& regional : {fourDigits, yearFirst}) {
+            Fixture f({{Day(2026, 12, 1), Day(2026, 12, 5)}}, regional);
+            QVERIFY(f.dialog->PrepareModify(1, 1, 0));
+            f.Open([&] { QTest::mouseClick(f.dialog->okbutton, Qt::LeftButton); });
+            QVERIFY(f.desktop.Messages.empty());
+            QCOMPARE(f.Row().Events[0].StartDate, Day(2026, 12, 1));
+            QCOMPARE(f.Row().Events[0].EndDate, Day(2026, 12, 5));
+        }
     }
 
     void deleteClosesTheGap() {
