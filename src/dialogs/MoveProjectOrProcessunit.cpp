@@ -8,12 +8,12 @@
 #include <QScreen>
 #include <QVBoxLayout>
 #include <string>
-#include <vector>
 
 #include "dialogs/ChooseDate.h"
 #include "dialogs/DatePickerRules.h"
 #include "dialogs/DeleteUnit.h"
 #include "dialogs/MoveProjectOrProcess.h"
+#include "dialogs/NameListRules.h"
 #include "platform/MaskEdit.h"
 #include "platform/QtConvert.h"
 
@@ -63,14 +63,7 @@ void TMoveProjectOrProcess::DateMaskDblClick() {
 
 bool MoveClick(const MoveRequest& r) {
     const MoveTexts texts = MoveTextsFor(r.SingleProjectView);
-    std::vector<std::string> names;
-    if (r.SingleProjectView) {
-        const Project& project = r.ThePlan.Projects[r.CurrentProject];
-        for (int q = 0; q < project.NrProcesses; ++q) names.push_back(project.Processes[q].Name);
-    } else {
-        for (int p = 0; p < r.ThePlan.NrProjects; ++p) names.push_back(r.ThePlan.Projects[p].Name);
-    }
-    r.Select.SetNames(names);
+    r.Select.SetNames(ListedNames(r.ThePlan, r.SingleProjectView, r.CurrentProject));
     r.Select.setWindowTitle(QString::fromUtf8(texts.SelectTitle));
     r.Select.Button1->setText(QStringLiteral("OK"));
     const int chosen = r.RunSelect ? r.RunSelect() : r.Select.exec();

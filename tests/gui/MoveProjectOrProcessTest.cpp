@@ -130,6 +130,16 @@ private slots:
         QCOMPARE(plan->Projects[0].Processes[1].Events[0].StartDate, Day(3));  // untouched
     }
 
+    void onlyTheProcessesOfAProjectInUseAreListed() {
+        // Slot 2 keeps the leftovers of a project that a reload dropped; it is not data.
+        plan->Projects[2] = plan->Projects[0];
+        pick = -1;
+        for (int current : {2, -1, kProjectSlots}) {
+            QVERIFY(!MoveClick(Request(true, current)));
+            QVERIFY(listed.isEmpty());
+        }
+    }
+
     void noEventsSaysSoWithoutRedrawing() {
         pick = 1;  // "Empty"
         QVERIFY(!MoveClick(Request(false)));
