@@ -14,6 +14,9 @@ main="$(e2e_window '^Veldrin - Overview')"
 e2e_focus "$main"
 e2e_key Escape
 e2e_wait_for "Esc to put the window away" eval '! e2e_visible "^Veldrin - Overview"'
+# Put away into the notification area, not merely minimised: the window manager lists no
+# window of it any more.
+e2e_wait_for "the window to leave the window list" eval '! wmctrl -l | grep -q "Veldrin - Overview"'
 e2e_screenshot put-away
 
 settings_before="$(cksum <"$e2e_settings")"
@@ -25,6 +28,7 @@ e2e_running "$first" || e2e_fail "the running copy ended"
 
 e2e_window '^Veldrin - Overview' >/dev/null
 e2e_wait_for "the window to come forward" e2e_is_active "$main"
+wmctrl -l | grep -q 'Veldrin - Overview' || e2e_fail "the window came back without its place in the window list"
 sleep 0.3
 e2e_screenshot brought-forward
 [ "$(xdotool search --onlyvisible --name '^Veldrin' | wc -l)" -eq 1 ] || e2e_fail "more than one window shows"
