@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -155,6 +156,10 @@ void TForm1::BuildSharedFilesSync() {
 
 TForm1::~TForm1() {
     if (qApp) qApp->removeEventFilter(this);
+    // The pages and the dialogs hold references to the state and the lock, which are
+    // members and so die before QWidget gets round to deleting its children.
+    delete takeCentralWidget();
+    qDeleteAll(findChildren<QDialog*>(QString(), Qt::FindDirectChildrenOnly));
 }
 
 void TForm1::BuildMenus() {

@@ -383,9 +383,10 @@ private slots:
         Returning();
         auto form = Started();
         form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
         form->PageControl1()->setCurrentIndex(TForm1::OptionsPageIndex);
         form->Edit10()->setFocus();
+        QTRY_VERIFY(form->Edit10()->hasFocus());
         QTest::keyClick(form->Edit10(), Qt::Key_Escape);
         QTRY_VERIFY(form->isMinimized());
         QCOMPARE(form->Edit10()->text(), QStringLiteral("Ann"));
