@@ -11,6 +11,7 @@ e2e_begin readme
 shared="$e2e_scratch/shared"
 mkdir -p "$shared" "$e2e_appdir"
 e2e_seed_settings "Ann Tester" "$shared/Projects.txt" Yes
+printf 'WindowW=820\nWindowH=470\nColumns%%200=220\nColumns%%201=90\nColumns%%202=260\n' >>"$e2e_settings"
 
 # Dates around today, so that the bars sit in the opening view.
 day() { LC_ALL=C date -d "$1 days" +%m/%d/%y; }
@@ -40,13 +41,10 @@ e2e_focus "$main"
 sleep 0.5
 import -frame -window "$main" "$out/projects.png"
 
-# The row button of the first project enters it.
-e2e_click "$main" 160 70
-e2e_window '^Veldrin - Website relaunch$' >/dev/null
-sleep 0.5
-import -frame -window "$main" "$out/single-project.png"
-
 e2e_click "$main" 352 33            # the "Appointments" tab
 sleep 0.5
 import -frame -window "$main" "$out/appointments.png"
+e2e_click "$main" 230 33            # the "Time management" tab
+sleep 0.5
+import -frame -window "$main" "$out/time-management.png"
 e2e_log "screenshots in $out"
