@@ -198,7 +198,9 @@ void TInitiateForm::Button3Click() {
 
 void TInitiateForm::WriteFirstSettings() {
     veldrin::WriteFirstSettings(settings_, FromQt(edit1_->text()), FromQt(edit2_->text()), appDir_);
-    settings_.Flush();
+    // This start goes on with the values in memory; the next one would ask again.
+    if (!settings_.Flush())
+        prompts_.ShowMessage(SettingsNotSavedMessage(settings_.Location()), MessageIcon::Warning);
 }
 
 }  // namespace veldrin

@@ -9,6 +9,7 @@
 
 #include "shell/ConfigureUnit.h"
 #include "shell/MemorySettingsStore.h"
+#include "shell/Settings.h"
 #include "support/FakeDesktop.h"
 #include "support/GuiTestSupport.h"
 #include "support/TempDir.h"
@@ -128,6 +129,18 @@ private slots:
                                                                       {"Project File", stored.toStdString()},
                                                                       {"Autosave", "No"},
                                                                       {"View mode", "One month"}}));
+    }
+
+    void finishSaysSoWhenTheSettingsCannotBeWritten() {
+        settings.FailFlush = true;
+        auto w = Wizard();
+        QVERIFY(w);
+        QTest::mouseClick(w->NextButton(), Qt::LeftButton);
+        QTest::keyClicks(w->Edit1(), QStringLiteral("Ann"));
+        for (int i = 0; i < 3; ++i) QTest::mouseClick(w->NextButton(), Qt::LeftButton);
+        QCOMPARE(w->result(), int(QDialog::Accepted));
+        QCOMPARE(desktop.Messages.size(), size_t(1));
+        QCOMPARE(desktop.Messages[0].Text, SettingsNotSavedMessage("memory"));
     }
 
     void leavingWithoutFinishingLeavesNoSettings_data() {
