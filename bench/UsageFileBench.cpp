@@ -178,7 +178,7 @@ BENCHMARK(BM_ReadUsageRecords)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SortByDate)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SortByProject)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadAndSortByDate)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CoreutilsSortByDate)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CoreutilsSortByDate)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CopyFileBaseline)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeleteScatteredLines)->Unit(benchmark::kMillisecond);
 

@@ -11,6 +11,9 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QShortcut>
@@ -24,10 +27,13 @@
 #include "platform/MaskEdit.h"
 #include "platform/QtConvert.h"
 #include "timemgmt/AddTimeProjectUnit.h"
+#include "timemgmt/PrintTimeUsageFormUnit.h"
+#include "timemgmt/PrinterReportCanvas.h"
 #include "timemgmt/TimeListFiles.h"
 #include "timemgmt/TimeTextRules.h"
 #include "timemgmt/UsageFile.h"
 #include "timemgmt/UsageListModel.h"
+#include "timemgmt/UsageReport.h"
 
 namespace veldrin {
 namespace {
@@ -36,6 +42,9 @@ constexpr const char* kDateMaskText = "!99/99/00;1;_";
 constexpr const char* kTimeMaskText = "!90,00;1;_";
 constexpr const char* kNewNamePrompt = "Enter the new name and click OK.";
 constexpr int kProgressAfterMs = 400;
+// The report's layout is in printer pixels at this resolution: its 200-pixel margins are
+// a third of an inch.
+constexpr int kReportResolution = 600;
 
 QPushButton* Button(const char* name, const char* caption, QWidget* parent) {
     auto* button = new QPushButton(QString::fromLatin1(caption), parent);
@@ -69,6 +78,13 @@ TimePageWidget::TimePageWidget(AppState& state, SharedFileLock& lock, UserPrompt
     layout->addWidget(BuildButtonColumn());
 
     addTimeProjectForm_ = std::make_unique<TAddTimeProjectForm>(state_, lock_, prompts_, modifyIndex_, this);
+    printConfigureForm_ = std::make_unique<TPrintTimeUsageConfigureForm>(this);
+    printConfigureForm_->AnyRowSelected = [this] { return TimeUsageList->selectionModel()->hasSelection(); };
+    RunPrintDialog = [this](QPrinter& printer) {
+        QPrintDialog dialog(&printer, window());
+        return dialog.exec() == QDialog::Accepted;
+    };
+
     addTimeProjectForm_->ListsChanged = [this](bool reloaded) {
         // Reading the file back brings the time categories back from their file too.
         if (reloaded) {
@@ -174,6 +190,7 @@ void TimePageWidget::BuildUsagePage() {
     RefreshUsageList = Button("RefreshUsageList", "&Refresh", TabSheet7);
     DeleteUsageEntry = Button("DeleteUsageEntry", "&Delete", TabSheet7);
     DeleteUsageEntry->setToolTip(QStringLiteral("Deletes an item"));
+    connect(PrintTimeUsage, &QPushButton::clicked, this, &TimePageWidget::PrintTimeUsageClick);
     connect(RefreshUsageList, &QPushButton::clicked, this, &TimePageWidget::RefreshUsageListClick);
     connect(DeleteUsageEntry, &QPushButton::clicked, this, &TimePageWidget::DeleteUsageEntryClick);
 
@@ -476,6 +493,47 @@ void TimePageWidget::DeleteUsageEntryClick() {
     DeleteUsageResult deleted = DeleteUsageEntries(chosen, state_.DataDir, lock_);
     if (deleted.Status != DeleteUsageResult::Status::Deleted) prompts_.ShowMessage(deleted.Message);
     RefreshUsageListClick();
+}
+
+// ---------------------------------------------------------------------------------------
+// The report
+
+void TimePageWidget::PrintTimeUsageClick() {
+    TPrintTimeUsageConfigureForm& form = *printConfigureForm_;
+    if (form.ShowModal() != QDialog::Accepted) return;
+    // Read before anything is started, so that a size that is no number leaves no job open.
+    const std::optional<int> fontSize = form.FontSizeValue();
+    if (!fontSize) {
+        prompts_.ShowMessage(kFontSizeNotANumber, MessageIcon::Warning);
+        return;
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setResolution(kReportResolution);
+    if (!RunPrintDialog(printer)) return;
+
+    wait_.SetPointer(PointerShape::AppStarting);
+    printer.setPageOrientation(form.Landscape() ? QPageLayout::Landscape : QPageLayout::Portrait);
+    printer.setDocName(QString::fromLatin1(kReportJobTitle));
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        wait_.SetPointer(PointerShape::Normal);
+        prompts_.ShowMessage("The printer could not be started. Nothing was printed.", MessageIcon::Error);
+        return;
+    }
+    PrinterReportCanvas canvas(printer, painter);
+    const UsageListModel& model = *usageModel_;
+    const QItemSelectionModel& selection = *TimeUsageList->selectionModel();
+    ReportRows rows;
+    rows.Count = static_cast<size_t>(model.rowCount());
+    rows.Cell = [&](size_t row, int column) { return FromQt(model.Text(static_cast<int>(row), column)); };
+    rows.Selected = [&](size_t row) { return selection.isRowSelected(static_cast<int>(row), QModelIndex()); };
+    ReportOptions options;
+    options.FontSize = *fontSize;
+    options.SelectedOnly = form.SelectedTextOnly->isChecked();
+    PrintUsageReport(canvas, rows, options);
+    painter.end();
+    wait_.SetPointer(PointerShape::Normal);
+    prompts_.ShowMessage(kDocumentSentToPrinter);
 }
 
 }  // namespace veldrin

@@ -12,6 +12,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QPrinter;
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
@@ -22,6 +23,7 @@ namespace veldrin {
 
 class TAddTimeProjectForm;
 class TDateForm;
+class TPrintTimeUsageConfigureForm;
 class TMaskEdit;
 class UsageListModel;
 
@@ -56,6 +58,10 @@ public:
     // The date picker the main window made once; without one the page makes its own.
     void SetDatePicker(TDateForm* picker) { datePicker_ = picker; }
     TAddTimeProjectForm& AddTimeProjectForm() { return *addTimeProjectForm_; }
+    TPrintTimeUsageConfigureForm& PrintConfigureForm() { return *printConfigureForm_; }
+    // The system's print dialog on the printer; false when it is not confirmed. Tests put
+    // a script here that sends the job to a PDF file.
+    std::function<bool(QPrinter&)> RunPrintDialog;
     UsageListModel& UsageModel() { return *usageModel_; }
     int ModifyIndex() const { return modifyIndex_; }
     int SortColumn() const { return sortColumn_; }
@@ -92,6 +98,7 @@ public slots:
     void TimeUsageListColumnClick(int column);
     void DeleteUsageEntryClick();
     void DateMaskDblClick();
+    void PrintTimeUsageClick();
 
     void AddTimeProjectClick();
     void ModifyTimeProjectClick();
@@ -119,6 +126,7 @@ private:
     bool categoriesUnsaved_ = false;
     UsageListModel* usageModel_ = nullptr;
     std::unique_ptr<TAddTimeProjectForm> addTimeProjectForm_;
+    std::unique_ptr<TPrintTimeUsageConfigureForm> printConfigureForm_;
     TDateForm* datePicker_ = nullptr;
     std::unique_ptr<TDateForm> ownDatePicker_;
 };

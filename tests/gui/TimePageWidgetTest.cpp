@@ -5,6 +5,9 @@
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QObject>
+#include <QPrinter>
+#include <QProcess>
+#include <QRadioButton>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -21,10 +24,12 @@
 #include "support/GuiTestSupport.h"
 #include "support/TempDir.h"
 #include "timemgmt/AddTimeProjectUnit.h"
+#include "timemgmt/PrintTimeUsageFormUnit.h"
 #include "timemgmt/TimeListFiles.h"
 #include "timemgmt/TimePageWidget.h"
 #include "timemgmt/UsageFile.h"
 #include "timemgmt/UsageListModel.h"
+#include "timemgmt/UsageReport.h"
 
 using namespace veldrin;
 using veldrin::test::FakeDesktop;
@@ -477,5 +482,149 @@ private slots:
     }
 };
 
-VELDRIN_GUI_TEST_MAIN(TimePageWidgetTest)
+namespace {
+
+QString Run(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(30000)) return {};
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// Prints the page's list into a PDF without either dialog, and gives back its text.
+struct PdfRun {
+    QString Text;
+    int Pages = 0;
+    bool Landscape = false;
+    bool Configured = false;
+    bool PrinterAsked = false;
+};
+
+PdfRun PrintToPdf(Rig& rig, bool selectedOnly, const QString& fontSize = QStringLiteral("10"), bool confirm = true,
+                  bool landscape = false) {
+    PdfRun run;
+    const QString pdf = QString::fromStdString(rig.dir.File("report.pdf"));
+    TPrintTimeUsageConfigureForm& form = rig.page->PrintConfigureForm();
+    form.RunModal = [&] {
+        run.Configured = true;
+        form.FontSize->setText(fontSize);
+        form.SelectedTextOnly->setChecked(selectedOnly);
+        (landscape ? form.LandscapeItem : form.Portrait)->setChecked(true);
+        return int(confirm ? QDialog::Accepted : QDialog::Rejected);
+    };
+    rig.page->RunPrintDialog = [&](QPrinter& printer) {
+        run.PrinterAsked = true;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        return true;
+    };
+    rig.page->PrintTimeUsage->click();
+    if (!QFile::exists(pdf)) return run;
+    run.Text = Run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    const QString info = Run(QStringLiteral("pdfinfo"), {pdf});
+    for (const QString& line : info.split(QLatin1Char('\n')))
+        if (line.startsWith(QStringLiteral("Pages:"))) run.Pages = line.mid(6).trimmed().toInt();
+        else if (line.startsWith(QStringLiteral("Page size:"))) {
+            const QStringList size = line.mid(10).trimmed().split(QLatin1Char(' '));
+            run.Landscape = size.size() >= 3 && size[0].toDouble() > size[2].toDouble();
+        }
+    if (info.contains(QStringLiteral("Veldrin - Time Usage Report"))) run.Text.prepend(QStringLiteral("[titled]"));
+    return run;
+}
+
+}  // namespace
+
+class TimeReportPrintTest : public QObject {
+    Q_OBJECT
+private slots:
+    void printsTitleHeaderAndRowsInListOrder() {
+        Rig rig;
+        WriteFile(rig.dir.File("TimeUse.txt"), UsageLine("Gamma", "03/01/26") + UsageLine("Alpha", "01/01/26") +
+                                                   UsageLine("Beta", "02/01/26"));
+        rig.page->RefreshUsageList->click();
+        rig.page->TimeUsageListColumnClick(4);  // by date: Alpha, Beta, Gamma
+        // Small and across the page, so that every header fits its column whatever font
+        // stands in for Arial here.
+        PdfRun run = PrintToPdf(rig, false, QStringLiteral("6"), true, true);
+        QVERIFY(run.Configured && run.PrinterAsked);
+        QVERIFY(run.Landscape);
+        QCOMPARE(rig.LastMessage(), std::string(kDocumentSentToPrinter));
+        QVERIFY(std::find(rig.desktop.Pointers.begin(), rig.desktop.Pointers.end(), PointerShape::AppStarting) !=
+                rig.desktop.Pointers.end());
+        QVERIFY(rig.desktop.Pointers.back() == PointerShape::Normal);
+        QCOMPARE(run.Pages, 1);
+        QVERIFY2(run.Text.startsWith(QStringLiteral("[titled]")), qPrintable(run.Text.left(200)));
+        QVERIFY(run.Text.contains(QStringLiteral("Time usage report")));
+        for (const char* header : {"Project", "Client", "Time used", "User", "Date", "Project ID", "Catagory",
+                                   "Comment", "Chargeable"})
+            QVERIFY2(run.Text.contains(QString::fromLatin1(header)), header);
+        const int alpha = run.Text.indexOf(QStringLiteral("Alpha"));
+        const int beta = run.Text.indexOf(QStringLiteral("Beta"));
+        const int gamma = run.Text.indexOf(QStringLiteral("Gamma"));
+        QVERIFY(run.Text.indexOf(QStringLiteral("Chargeable")) < alpha);
+        QVERIFY(alpha >= 0 && alpha < beta && beta < gamma);
+    }
+
+    void selectedOnlyAndLongLists() {
+        Rig rig;
+        std::string all;
+        for (int i = 0; i < 200; ++i) all += UsageLine("Row" + std::to_string(1000 + i), "01/01/26");
+        WriteFile(rig.dir.File("TimeUse.txt"), all);
+        rig.page->RefreshUsageList->click();
+
+        PdfRun full = PrintToPdf(rig, false);
+        QVERIFY2(full.Pages > 1, qPrintable(QString::number(full.Pages)));
+        QVERIFY(full.Text.contains(QStringLiteral("Row1000")));
+        QVERIFY(full.Text.contains(QStringLiteral("Row1199")));
+        QVERIFY(!full.Landscape);
+        QCOMPARE(full.Text.count(QStringLiteral("Catagory")), 1);  // the header on the first page only
+
+        rig.SelectRows({3, 50, 199});
+        PdfRun some = PrintToPdf(rig, true);
+        QCOMPARE(some.Pages, 1);
+        QCOMPARE(some.Text.count(QStringLiteral("Row1")), 3);
+        const int a = some.Text.indexOf(QStringLiteral("Row1003"));
+        const int b = some.Text.indexOf(QStringLiteral("Row1050"));
+        const int c = some.Text.indexOf(QStringLiteral("Row1199"));
+        QVERIFY(a >= 0 && a < b && b < c);
+
+        rig.SelectRows({});
+        PdfRun none = PrintToPdf(rig, true);
+        QVERIFY(!rig.page->PrintConfigureForm().SelectedTextOnly->isEnabled());
+        QVERIFY(none.Text.contains(QStringLiteral("Catagory")));
+        QCOMPARE(none.Text.count(QStringLiteral("Row1")), 0);
+    }
+
+    void cancelOrAFontSizeThatIsNoNumberPrintsNothing() {
+        Rig rig;
+        PdfRun cancelled = PrintToPdf(rig, false, QStringLiteral("10"), false);
+        QVERIFY(cancelled.Configured);
+        QVERIFY(!cancelled.PrinterAsked);
+        QVERIFY(rig.desktop.Messages.empty());
+
+        PdfRun bad = PrintToPdf(rig, false, QStringLiteral("x"));
+        QVERIFY(!bad.PrinterAsked);
+        QCOMPARE(rig.LastMessage(), std::string(kFontSizeNotANumber));
+        QVERIFY(!QFile::exists(QString::fromStdString(rig.dir.File("report.pdf"))));
+
+        rig.page->RunPrintDialog = [](QPrinter&) { return false; };
+        rig.page->PrintConfigureForm().FontSize->setText(QStringLiteral("10"));
+        rig.page->PrintTimeUsageClick();
+        QCOMPARE(rig.LastMessage(), std::string(kFontSizeNotANumber));  // nothing new
+    }
+};
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Quillmere"));
+    QApplication::setApplicationName(QStringLiteral("Veldrin"));
+    QApplication::setQuitOnLastWindowClosed(false);
+    veldrin::test::InstallQuietMessageHandler();
+    TimePageWidgetTest page;
+    TimeReportPrintTest report;
+    // Both classes run; either one failing fails the whole.
+    const int pageFailed = QTest::qExec(&page, argc, argv);
+    const int reportFailed = QTest::qExec(&report, argc, argv);
+    return pageFailed != 0 || reportFailed != 0 ? 1 : 0;
+}
 #include "TimePageWidgetTest.moc"

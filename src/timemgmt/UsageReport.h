@@ -1,0 +1,71 @@
+#pragma once
+#include <array>
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace veldrin {
+
+inline constexpr const char* kReportJobTitle = "Veldrin - Time Usage Report";
+inline constexpr const char* kReportTitle = "Time usage report";
+inline constexpr const char* kDocumentSentToPrinter = "Document sent to printer";
+
+// What the report needs of a printer page: its size, fonts measured in its own pixels,
+// text drawn at a place, and a new page. The printer is one such canvas, a fixed-metrics
+// fake in the tests another.
+class ReportCanvas {
+public:
+    virtual ~ReportCanvas() = default;
+    virtual int PageWidth() const = 0;
+    virtual int PageHeight() const = 0;
+    // Arial, black on white; points is the height of the whole character cell.
+    virtual void SetFont(int points, bool bold) = 0;
+    // The character cell height of the current font (the printer's own until SetFont).
+    virtual int LineHeight() const = 0;
+    virtual int TextWidth(std::string_view text) const = 0;
+    virtual void DrawText(int x, int y, std::string_view text) = 0;
+    virtual void NewPage() = 0;
+};
+
+inline constexpr int kReportColumnCount = 9;
+inline constexpr int kReportLeft = 200;
+inline constexpr int kReportSideMargins = 400;
+inline constexpr int kReportBottomMargin = 300;
+inline constexpr int kReportCellGap = 10;
+// Shares of the usable width in hundredths, so that each width is rounded down exactly.
+inline constexpr std::array<int, kReportColumnCount> kReportColumnShares = {20, 10, 8, 15, 8, 7, 12, 15, 5};
+inline constexpr std::array<const char*, kReportColumnCount> kReportHeaders = {
+    "Project", "Client", "Time used", "User", "Date", "Project ID", "Catagory", "Comment", "Chargeable"};
+
+// The rows as the list shows them, in its order: nine texts each (the list's columns
+// left to right) and whether the row is selected.
+struct ReportRows {
+    size_t Count = 0;
+    std::function<std::string(size_t row, int column)> Cell;
+    std::function<bool(size_t row)> Selected;
+};
+
+struct ReportOptions {
+    int FontSize = 10;  // points
+    bool SelectedOnly = false;
+};
+
+// The font size the report uses for a size the field accepts: zero and below print at the
+// field's starting size instead of an unreadable or upside-down font.
+int ReportFontSize(int fieldValue);
+
+// The text as one cell prints it in a column width wide: whole when it fits with the gap,
+// else cut from its end, whole characters at a time, and followed by "...". A column too
+// narrow for even "..." and the gap prints nothing.
+std::string FitCellText(const ReportCanvas& canvas, std::string_view text, int width);
+
+// Column c's left edge and width (c from 0) on a page of the given width.
+int ReportColumnX(int pageWidth, int column);
+int ReportColumnWidth(int pageWidth, int column);
+
+// Lays the whole report out on the canvas: the bold title, the bold header line and the
+// rows, breaking pages where the bottom margin begins. Returns the number of pages.
+int PrintUsageReport(ReportCanvas& canvas, const ReportRows& rows, const ReportOptions& options);
+
+}  // namespace veldrin
