@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QObject>
+#include <QWidget>
 
 #include <cstdio>
 
@@ -25,6 +26,14 @@ int main(int argc, char* argv[]) {
         std::fputs("Veldrin is already running but does not answer.\n", stderr);
         return 1;
     }
+
+    // A dialog that waits for an answer, the first-run wizard among them, comes forward too.
+    QObject::connect(&instance, &veldrin::SingleInstance::ActivationRequested, &app, [] {
+        if (QWidget* asking = QApplication::activeModalWidget()) {
+            asking->raise();
+            asking->activateWindow();
+        }
+    });
 
     veldrin::TForm1 window;
     // Left without finishing the first-run wizard: end, leaving no settings behind.

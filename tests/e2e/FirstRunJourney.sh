@@ -8,6 +8,15 @@ e2e_begin FirstRunJourney
 e2e_start
 wizard="$(e2e_window '^Configuring Veldrin$')"
 [ ! -e "$e2e_settings" ] || e2e_fail "settings were written before the wizard finished"
+first="$e2e_program"
+
+# Started again while the wizard asks: the new start ends, and the one wizard stays.
+e2e_start
+e2e_wait_for "the second start to end" eval '! e2e_running "$e2e_program"'
+wait "$e2e_program" || e2e_fail "the second start ended with an error"
+[ "$(xdotool search --onlyvisible --name '^Configuring Veldrin$' | wc -l)" -eq 1 ] ||
+    e2e_fail "a second wizard came up"
+e2e_program="$first"
 e2e_focus "$wizard"
 e2e_key Return                      # Next: the name page
 e2e_type "Ann Tester"
