@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 namespace veldrin {
@@ -88,9 +89,22 @@ WriteOutcome RewriteInPlace(const std::string& path, std::string_view bytes) {
 
 bool RefusedByDirectory(int err) { return err == EACCES || err == EPERM; }
 
+// The file a path names after its links: renaming over the link itself would leave the
+// file it points to, often the one in the team's directory, without the save.
+std::string ThroughLinks(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (!resolved) return path;
+    std::string out(resolved);
+    std::free(resolved);
+    return out;
+}
+
 }  // namespace
 
-WriteOutcome WriteFileAtomically(const std::string& path, std::string_view bytes) {
+WriteOutcome WriteFileAtomically(const std::string& named, std::string_view bytes) {
+    const std::string path = ThroughLinks(named);
     const std::string dir = DirOf(path);
     const std::string prefix = TempPrefix(path);
     RemoveStaleTemporaries(dir, prefix);

@@ -36,6 +36,21 @@ TEST(AtomicFile, ReplacesContentAndKeepsPermissionBits) {
     EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"Projects.txt"});
 }
 
+TEST(AtomicFile, ThroughASymbolicLinkTheFileItNamesIsWritten) {
+    // A plan file reached through a link into the team's directory must stay that link:
+    // replacing it with a file of its own would keep every later save from the team.
+    TempDir dir;
+    std::filesystem::create_directory(dir.File("team"));
+    const std::string shared = dir.File("team/Projects.txt");
+    const std::string link = dir.File("Projects.txt");
+    WriteFile(shared, "old");
+    std::filesystem::create_symlink(shared, link);
+    ASSERT_TRUE(WriteFileAtomically(link, "new").Ok);
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(ReadFile(shared), "new");
+    EXPECT_EQ(Entries(dir.File("team")), std::vector<std::string>{"Projects.txt"});
+}
+
 TEST(AtomicFile, FailedWriteLeavesTheOldFileAndNoTemporary) {
     TempDir dir;
     std::string file = dir.File("catagor.txt");
