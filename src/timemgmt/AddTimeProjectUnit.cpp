@@ -8,6 +8,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "plan/SharedPaths.h"
+#include "plan/SharedSave.h"
 #include "platform/QtConvert.h"
 #include "timemgmt/TimeListFiles.h"
 #include "timemgmt/TimeTextRules.h"
@@ -101,11 +103,28 @@ void TAddTimeProjectForm::OKClick() {
 }
 
 void TAddTimeProjectForm::SaveTimeProjects(bool force) {
-    SaveResult saved = veldrin::SaveTimeProjects(state_.TimeManagement, force, state_.AutoSave, state_.DataDir,
-                                                 lock_, state_.TimeProjectsFileTime);
-    if (saved.Failed) prompts_.ShowMessage(saved.Message);
-    if (saved.Written) Unsaved = false;
-    if (ListsChanged) ListsChanged(saved.Written);
+    if (!force && !state_.AutoSave) {
+        if (ListsChanged) ListsChanged(false);
+        return;
+    }
+    const std::string path = SharedFilePath(state_.DataDir, kTimeProjectsFileName);
+    bool reloaded = false;
+    SaveAttempt attempt = SaveOrAsk(
+        prompts_, path,
+        [&](bool overwrite) {
+            SaveResult saved = veldrin::SaveTimeProjects(state_.TimeManagement, force, state_.AutoSave,
+                                                         state_.DataDir, lock_, state_.TimeProjectsFileTime,
+                                                         SaveGuard{state_.TimeProjectsFileTime, overwrite});
+            return SaveAttempt{saved.Written, saved.Conflict, saved.Failed, saved.Message};
+        },
+        [&] {
+            LoadTimeResult loaded =
+                LoadTimeManagement(state_.TimeManagement, state_.DataDir, lock_, state_.TimeProjectsFileTime);
+            for (const std::string& message : loaded.Messages) prompts_.ShowMessage(message);
+            reloaded = true;
+        });
+    if (attempt.Written || reloaded) Unsaved = false;
+    if (ListsChanged) ListsChanged(attempt.Written || reloaded);
 }
 
 void TAddTimeProjectForm::FormDeactivate() {

@@ -2,6 +2,7 @@
 
 #include "plan/AtomicFile.h"
 #include "plan/SharedPaths.h"
+#include "plan/SharedSave.h"
 
 namespace veldrin {
 
@@ -37,27 +38,28 @@ LoadTimeResult LoadTimeManagement(TimeLists& lists, const std::string& dataDir, 
 }
 
 SaveResult SaveTimeProjects(TimeLists& lists, bool force, bool autoSave, const std::string& dataDir,
-                            SharedFileLock& lock, std::optional<FileStamp>& timeProjectsFileTime) {
+                            SharedFileLock& lock, std::optional<FileStamp>& timeProjectsFileTime,
+                            const std::optional<SaveGuard>& guard) {
     SaveResult result;
     if (!force && !autoSave) return result;
     const std::string path = SharedFilePath(dataDir, kTimeProjectsFileName);
-    {
-        LockHold hold(lock);
-        if (!hold.Ok()) {
+    SharedSaveResult saved = SaveSharedFile(path, FormatTimeProjects(lists.Projects), lock,
+                                            guard ? guard->LastSeen : std::nullopt, !guard || guard->Overwrite);
+    switch (saved.Status) {
+        case SharedSaveResult::Status::Conflict:
+            result.Conflict = true;
+            return result;
+        case SharedSaveResult::Status::GaveUp:
+        case SharedSaveResult::Status::Failed:
             result.Failed = true;
             result.Message = kErrorWritingTimeDatabase;
             return result;
-        }
-        WriteOutcome written = WriteFileAtomically(path, FormatTimeProjects(lists.Projects));
-        if (!written.Ok) {
-            result.Failed = true;
-            result.Message = kErrorWritingTimeDatabase;
-            return result;
-        }
-        result.Written = true;
-        result.Stamp = StampOf(path);
-        timeProjectsFileTime = result.Stamp;
+        case SharedSaveResult::Status::Written:
+            break;
     }
+    result.Written = true;
+    result.Stamp = saved.Stamp;
+    timeProjectsFileTime = result.Stamp;
     LoadTimeResult reread = LoadTimeManagement(lists, dataDir, lock, timeProjectsFileTime);
     if (!reread.Messages.empty()) {
         result.Failed = true;

@@ -29,9 +29,12 @@ LoadTimeResult LoadTimeManagement(TimeLists& lists, const std::string& dataDir, 
 // copy's change watch stays quiet, and reads the file back, which sorts the list. A failed
 // write keeps the list in memory as it is: reading the old file back over it would throw
 // away the very edit the user is told was not saved. A read-back that fails after a good
-// write comes back Written and Failed, with the read error as the Message.
+// write comes back Written and Failed, with the read error as the Message. With a guard,
+// a file another user saved since the guard's stamp is left alone and the save comes back
+// Conflict, unless the guard says to overwrite.
 SaveResult SaveTimeProjects(TimeLists& lists, bool force, bool autoSave, const std::string& dataDir,
-                            SharedFileLock& lock, std::optional<FileStamp>& timeProjectsFileTime);
+                            SharedFileLock& lock, std::optional<FileStamp>& timeProjectsFileTime,
+                            const std::optional<SaveGuard>& guard = std::nullopt);
 
 // The main window's save of the time categories: sorts the list, then writes it. With
 // force false and Auto save off it neither sorts nor writes. Its stamp is not watched.

@@ -212,3 +212,33 @@ TEST_F(TimeListFilesTest, EveryOperationWaitsForTheLock) {
         EXPECT_TRUE(c.done()) << c.name;
     }
 }
+
+// The time projects are rewritten whole, so a save must not write over another user's.
+TEST(TimeProjectsGuard, ConflictLeavesTheirFileUnlessOverwriteIsChosen) {
+    test::TempDir dir;
+    test::FakeDesktop desktop;
+    SharedFileLock lock(desktop, desktop);
+    lock.SetDataDir(dir.Path());
+    TimeLists lists;
+    lists.Projects.Append("Mine", "Client", "P1");
+    std::optional<FileStamp> seen;
+    ASSERT_TRUE(SaveTimeProjects(lists, true, true, dir.Path(), lock, seen, SaveGuard{seen}).Written);
+    ASSERT_TRUE(seen);
+
+    const std::string path = dir.File("TimePrjs.txt");
+    std::string theirs = test::ReadFile(path);
+    theirs.replace(theirs.find("Mine"), 4, "Your");
+    ASSERT_TRUE(WriteFileAtomically(path, theirs).Ok);
+    const std::optional<FileStamp> before = seen;
+
+    SaveResult conflict = SaveTimeProjects(lists, true, true, dir.Path(), lock, seen, SaveGuard{seen});
+    EXPECT_TRUE(conflict.Conflict);
+    EXPECT_FALSE(conflict.Written);
+    EXPECT_EQ(test::ReadFile(path), theirs);
+    EXPECT_EQ(seen, before);
+
+    SaveResult overwrite = SaveTimeProjects(lists, true, true, dir.Path(), lock, seen, SaveGuard{seen, true});
+    EXPECT_TRUE(overwrite.Written);
+    EXPECT_NE(test::ReadFile(path).find("Mine"), std::string::npos);
+    EXPECT_EQ(seen, StampOf(path));
+}
