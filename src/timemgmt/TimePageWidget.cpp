@@ -38,7 +38,6 @@
 namespace veldrin {
 namespace {
 
-constexpr const char* kDateMaskText = "!99/99/00;1;_";
 constexpr const char* kTimeMaskText = "!90,00;1;_";
 constexpr const char* kNewNamePrompt = "Enter the new name and click OK.";
 constexpr int kProgressAfterMs = 400;
@@ -103,7 +102,9 @@ void TimePageWidget::BuildEntryPage() {
 
     DateMask = new TMaskEdit(GroupBox8);
     DateMask->setObjectName(QStringLiteral("DateMask"));
-    DateMask->SetEditMask(QString::fromLatin1(kDateMaskText), state_.Regional);
+    // "!99/99/00;1;_" under a month-day-year form; a form with a four-digit or leading year
+    // gets a field it fits in whole, or today's date would be committed cut short.
+    DateMask->SetEditMask(ToQt(DateEditMask(state_.Regional)), state_.Regional);
     DateMask->setToolTip(QStringLiteral("Double click to bring up a calendar"));
     DateMask->setMaximumWidth(100);
     connect(DateMask, &TMaskEdit::DoubleClicked, this, &TimePageWidget::DateMaskDblClick);

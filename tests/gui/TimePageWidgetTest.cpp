@@ -1,3 +1,4 @@
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -18,6 +19,7 @@
 #include <memory>
 
 #include "plan/DayNumber.h"
+#include "dialogs/ChooseDate.h"
 #include "plan/SharedFileLock.h"
 #include "platform/MaskEdit.h"
 #include "plan/AtomicFile.h"
@@ -54,7 +56,8 @@ struct Rig {
     std::unique_ptr<SharedFileLock> lock;
     std::unique_ptr<TimePageWidget> page;
 
-    explicit Rig(bool autoSave = true) {
+    explicit Rig(bool autoSave = true, const RegionalSettings& regional = RegionalSettings::EnUs()) {
+        state.Regional = regional;
         state.Regional.ShortDateFormat = AdjustDatePattern(state.Regional.ShortDateFormat);
         state.Dates = std::make_unique<DateText>(state.Regional, 2026);
         state.DataDir = dir.Path();
@@ -130,6 +133,41 @@ private slots:
         QCOMPARE(rig.page->ProjectID->text(), QStringLiteral("P-1"));
         rig.page->SetTimeEntryUser("Ola");
         QCOMPARE(rig.page->GroupBox8->title(), QStringLiteral("User : Ola"));
+    }
+
+    void dateFieldHoldsTodayWholeInEveryDateForm() {
+        RegionalSettings german;
+        german.ShortDateFormat = "dd.mm.yyyy";
+        german.DateSeparator = ".";
+        Rig rig(true, german);
+        QCOMPARE(rig.page->DateMask->Text(), QStringLiteral("21.12.2026"));
+        rig.TypeTime(QStringLiteral("0100"));
+        rig.Choose(rig.page->TimeProjects, 0);
+        rig.Choose(rig.page->TimeCatagory, 0);
+        rig.page->UpdateTimeSpentToDatabase->click();
+        QVERIFY2(rig.Usage().find(";A-7;21.12.2026;") != std::string::npos, rig.Usage().c_str());
+    }
+
+    void doubleClickOnTheDatePicksADate() {
+        Rig rig;
+        TDateForm picker(rig.state.Regional);
+        rig.page->SetDatePicker(&picker);
+        QDate shown;
+        picker.RunModal = [&] {
+            shown = picker.SelectedDate();
+            picker.Calendar1->setSelectedDate(QDate(2026, 1, 5));
+            return int(QDialog::Accepted);
+        };
+        emit rig.page->DateMask->DoubleClicked();
+        QCOMPARE(shown, QDate(2026, 12, 21));
+        QCOMPARE(rig.page->DateMask->Text(), QStringLiteral("01/05/26"));
+
+        rig.page->DateMask->SetText(QStringLiteral("13/45/26"));
+        shown = QDate();
+        emit rig.page->DateMask->DoubleClicked();
+        QVERIFY(!shown.isValid());  // no picker for a date that does not convert
+        QCOMPARE(rig.desktop.Messages.size(), size_t{1});
+        QCOMPARE(rig.page->DateMask->Text(), QStringLiteral("13/45/26"));
     }
 
     void commitChecksInOrderOnEditingNotValue() {
