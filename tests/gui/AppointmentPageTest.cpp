@@ -124,6 +124,21 @@ private slots:
         QCOMPARE(form.Button2->text(), QStringLiteral("&Cancel"));
     }
 
+    void editorKeysAndFocus() {
+        Rig rig;
+        TAppointmentForm& form = rig.Form();
+        for (auto [key, result] : {std::pair{Qt::Key_Escape, int(QDialog::Rejected)},
+                                   std::pair{Qt::Key_Return, int(QDialog::Accepted)}}) {
+            form.setResult(-1);
+            form.show();
+            QVERIFY(QTest::qWaitForWindowActive(&form));
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form.MaskDate1));
+            QTest::keyClick(QApplication::focusWidget(), key);
+            QVERIFY(!form.isVisible());
+            QCOMPARE(form.result(), result);
+        }
+    }
+
     void timeMaskFollowsTheMorningDesignator() {
         Rig us;
         QCOMPARE(us.Form().MaskTime->Mask().Size(), size_t{8});

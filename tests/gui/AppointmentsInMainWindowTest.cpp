@@ -1,0 +1,143 @@
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QObject>
+#include <QStandardPaths>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+#include <filesystem>
+#include <memory>
+
+#include "appointments/AppointmentPage.h"
+#include "appointments/AppointmentUnit.h"
+#include "appointments/Appointments.h"
+#include "plan/DayNumber.h"
+#include "shell/HovedForm.h"
+#include "shell/MemorySettingsStore.h"
+#include "shell/TrayIcon.h"
+#include "support/FakeDesktop.h"
+#include "support/GuiTestSupport.h"
+#include "support/TempDir.h"
+
+using namespace veldrin;
+
+// The appointments as the main window carries them: loaded at the start, their options
+// from the settings and back, the icon in the notification area, the reminder timer.
+class AppointmentsInMainWindowTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<test::TempDir> dir;
+    test::FakeDesktop desktop;
+    MemorySettingsStore settings;
+
+    std::string AppDir() const {
+        return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).toStdString();
+    }
+
+    std::unique_ptr<TForm1> Started() {
+        std::string plan = dir->File("Projects.txt");
+        test::WriteFile(plan, "[Projects]\r\n0\r\n");
+        settings.Values["Version info"] = "Version 1.0";
+        settings.Values["Autosave"] = "No";
+        settings.Values["User name"] = "Ann";
+        settings.Values["Project File"] = plan;
+        auto form = std::make_unique<TForm1>(TForm1Services{&desktop, &desktop, &desktop, &settings});
+        form->State().Regional = RegionalSettings::EnUs();
+        form->EndProgram = [](int) { QFAIL("the program ended at once"); };
+        if (!form->FormCreate()) return nullptr;
+        form->CreateDialogs();
+        return form;
+    }
+
+private slots:
+    void initTestCase() {
+        dir = std::make_unique<test::TempDir>();
+        qputenv("XDG_DATA_HOME", QByteArray::fromStdString(dir->File("data")));
+        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(dir->File("config")));
+    }
+
+    void init() {
+        desktop = test::FakeDesktop();
+        desktop.NowValue = *EncodeDate(2026, 12, 21) + *EncodeTime(8, 0, 0);
+        settings = MemorySettingsStore();
+        std::filesystem::remove_all(AppDir());
+    }
+
+    void startUpLoadsTheAppointmentsAndShowsTheIcon() {
+        std::filesystem::create_directories(AppDir());
+        test::WriteFile(AppointmentFilePath(AppDir()),
+                        "[Appointments]\r\n2\r\nLater\r\n12/22/26 9:00:00 AM\r\n12:10:00 AM\r\n"
+                        "Sooner\r\n12/21/26 9:00:00 AM\r\n12:10:00 AM\r\n");
+        auto form = Started();
+        QVERIFY(form);
+        TAppointmentPage* page = form->AppointmentsPageWidget();
+        QVERIFY(page);
+        QCOMPARE(page->parentWidget(), form->AppointmentsPage());
+        QCOMPARE(page->AppointMentList->topLevelItemCount(), 2);
+        QCOMPARE(page->AppointMentList->topLevelItem(0)->text(2), QStringLiteral("Sooner"));
+
+        TTrayIcon* tray = form->TrayIcon1();
+        QVERIFY(tray->Visible());
+        QCOMPARE(tray->Hint(), QStringLiteral("Veldrin"));
+        QVERIFY(!tray->Icon().isNull());
+        QVERIFY(page->AppointTimer->isActive());
+        QCOMPARE(page->AppointTimer->interval(), 5000);
+        QVERIFY(!page->AnimateTrayiconTimer->isActive());
+    }
+
+    void optionsComeFromTheSettingsAndGoBack() {
+        settings.Values["Display message"] = "Yes";
+        settings.Values["Play sound"] = "1";
+        settings.Values["Sound file"] = "/sounds/bell.wav";
+        settings.Values["Columns 0"] = "200";
+        settings.Values["Columns 1"] = "90";
+        settings.Values["Columns 2"] = "300";
+        auto form = Started();
+        QVERIFY(form);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        TAppointmentPage* page = form->AppointmentsPageWidget();
+        QVERIFY(page->DisplayMessageBox->isChecked());
+        QVERIFY(page->PlaySoundCheckBox->isChecked());
+        QCOMPARE(page->SoundToPlayEdit->text(), QStringLiteral("/sounds/bell.wav"));
+        QCOMPARE(page->ColumnWidths(), (std::array<int, 3>{200, 90, 300}));
+
+        page->DisplayMessageBox->setChecked(false);
+        page->SoundToPlayEdit->setText(QStringLiteral("/sounds/gong.wav"));
+        page->SetColumnWidths({150, 70, 210});
+        form->SaveConfig();
+        QCOMPARE(settings.Values["Display message"], std::string("No"));
+        QCOMPARE(settings.Values["Sound file"], std::string("/sounds/gong.wav"));
+        QCOMPARE(settings.Values["Columns 1"], std::string("70"));
+    }
+
+    void anAddIsWrittenToTheProgramDirectory() {
+        auto form = Started();
+        QVERIFY(form);
+        TAppointmentPage* page = form->AppointmentsPageWidget();
+        page->AppointmentForm().RunModal = [page] {
+            page->AppointmentForm().Edit1->setText(QStringLiteral("Dentist"));
+            return int(QDialog::Accepted);
+        };
+        page->AddAppointmentClick();
+        QCOMPARE(test::ReadFile(AppointmentFilePath(AppDir())),
+                 std::string("[Appointments]\r\n1\r\nDentist\r\n12/21/26 9:00:00 AM\r\n12:10:00 AM\r\n"));
+    }
+
+    void oneClickOnTheIconBringsTheWindowBack() {
+        auto form = Started();
+        QVERIFY(form);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        form->Minimize();
+        // No notification area offscreen: an ordinary minimised window, never lost.
+        QTRY_VERIFY(form->isMinimized());
+        QVERIFY(form->TrayIcon1()->Visible());
+        form->TrayIcon1()->OnLeftClick(form->TrayIcon1(), 0, 0);
+        QTRY_VERIFY(!form->isMinimized());
+        QVERIFY(form->isVisible());
+    }
+};
+
+VELDRIN_GUI_TEST_MAIN(AppointmentsInMainWindowTest)
+#include "AppointmentsInMainWindowTest.moc"
