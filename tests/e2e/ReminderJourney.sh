@@ -15,16 +15,19 @@ mkdir -p "$e2e_appdir"
 when="$(date -d '+5 min' '+%m/%d/%y %-I:%M:%S %p')"
 printf '[Appointments]\r\n1\r\nDentist\r\n%s\r\n12:10:00 AM\r\n' "$when" >"$e2e_appdir/Appoint.txt"
 
+# The icon can only be taken in once the notification area is up.
+e2e_wait_for "the notification area" eval 'xdotool search --classname "^trayer$" >/dev/null 2>&1'
 e2e_start
-main="$(e2e_window '^Veldrin - Overview')"
 started=$(date +%s)
+main="$(e2e_window '^Veldrin - Overview')"
 message="$(e2e_window '^Veldrin$')"
 waited=$(($(date +%s) - started))
-[ "$waited" -ge 3 ] || e2e_fail "the reminder came after $waited s, before the first check"
+[ "$waited" -ge 4 ] || e2e_fail "the reminder came $waited s after the start, before the first check"
 e2e_screenshot reminder
 
-icon="$(xdotool search --onlyvisible --classname '^veldrin$' | grep -vx "$main" | grep -vx "$message" | head -n1)"
-[ -n "$icon" ] || e2e_fail "no notification-area icon"
+icon_window() { xdotool search --onlyvisible --classname '^veldrin$' 2>/dev/null | grep -vx "$main" | grep -vx "$message" | head -n1; }
+e2e_wait_for "the notification-area icon" eval '[ -n "$(icon_window)" ]'
+icon="$(icon_window)"
 frames() {
     eval "$(xdotool getwindowgeometry --shell "$icon")"
     local k

@@ -8,6 +8,8 @@ e2e_begin TrayJourney
 shared="$e2e_scratch/shared"
 mkdir -p "$shared"
 e2e_seed_settings "Ann Tester" "$shared/Projects.txt" No
+# The icon can only be taken in once the notification area is up.
+e2e_wait_for "the notification area" eval 'xdotool search --classname "^trayer$" >/dev/null 2>&1'
 e2e_start
 main="$(e2e_window '^Veldrin - Overview')"
 
