@@ -13,13 +13,13 @@
 
 #include "appointments/Appointments.h"
 #include "planview/ViewState.h"
+#include "platform/EditMask.h"
 #include "platform/MaskEdit.h"
 #include "platform/QtConvert.h"
 
 namespace veldrin {
 
 namespace {
-const QString kDateMask = QStringLiteral("!99/99/00;1;_");
 const QString kWarnMask = QStringLiteral("!90:00;1;_");
 const QString kTimeMaskWithDesignator = QStringLiteral("!90:00 >LL;1;_");
 const QString kTimeMask = QStringLiteral("!90:00;1;_");
@@ -100,7 +100,8 @@ TAppointmentForm::TAppointmentForm(const DateText& dates, QWidget* parent)
 
 void TAppointmentForm::FormCreate() {
     const RegionalSettings& regional = dates_.Regional();
-    MaskDate1->SetEditMask(kDateMask, regional);
+    // Every date the short form writes must fit the field whole, also a four-digit year.
+    MaskDate1->SetEditMask(ToQt(DateEditMask(regional)), regional);
     MaskTime->SetEditMask(TimeFieldHasDesignator(regional) ? kTimeMaskWithDesignator : kTimeMask, regional);
     MaskEdit1->SetEditMask(kWarnMask, regional);
 }

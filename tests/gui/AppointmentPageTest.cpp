@@ -185,6 +185,29 @@ private slots:
         QVERIFY(rig.Desk.Messages.empty());
     }
 
+    void aLongYearFitsTheDateField() {
+        RegionalSettings german = RegionalSettings::EnUs();
+        german.ShortDateFormat = "dd.mm.yyyy";
+        german.DateSeparator = ".";
+        german.LongDateFormat = "dddd, d. mmmm yyyy";
+        german.ShortTimeFormat = "hh:nn";
+        german.LongTimeFormat = "hh:nn:ss";
+        german.TimeAMString = "";
+        german.TimePMString = "";
+        Rig rig(At(2026, 12, 21, 14, 37), german);
+        QString date, time;
+        rig.Answer([&](TAppointmentForm& f) {
+            date = f.MaskDate1->Text();
+            time = f.MaskTime->Text();
+            return int(QDialog::Accepted);
+        });
+        rig.Page->AddAppointmentClick();
+        QCOMPARE(date, QStringLiteral("21.12.2026"));
+        QCOMPARE(time, QStringLiteral("15:00"));
+        QCOMPARE(rig.State.Appointments.Appointments[0].AppointmentTime, At(2026, 12, 21, 15, 0));
+        QCOMPARE(rig.File(), std::string("[Appointments]\r\n1\r\n\r\n21.12.2026 15:00:00\r\n00:10:00\r\n"));
+    }
+
     void addLateInTheEveningProposesMidnight() {
         Rig rig(At(2026, 12, 31, 23, 30));
         QString date, time;
