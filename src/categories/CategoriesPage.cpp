@@ -47,6 +47,10 @@ CategoriesPage::CategoriesPage(AppState& state, SharedFileLock& lock, UserPrompt
     row->addWidget(hint);
 
     editor_ = new TForm2(state_, lock_, prompts_, this);
+    editor_->ReloadCatagories = [this] {
+        InitCatagories();
+        DrawCatagories();
+    };
     RunEditor = [](TForm2& editor) { return editor.exec(); };
     connect(list_, &QListWidget::itemDoubleClicked, this, &CategoriesPage::ListView1DblClick);
 }
@@ -54,6 +58,7 @@ CategoriesPage::CategoriesPage(AppState& state, SharedFileLock& lock, UserPrompt
 void CategoriesPage::InitCatagories() {
     CatagoryLoad loaded = veldrin::InitCatagories(state_.Catagories, state_.DataDir, lock_);
     if (loaded.Stamp) state_.CatagoryFileTime = loaded.Stamp;
+    if (loaded.Status != CatagoryLoad::Status::GaveUp) state_.CatagoriesUnsaved = false;
     if (!loaded.Message.empty()) prompts_.ShowMessage(loaded.Message, MessageIcon::Warning);
 }
 

@@ -121,20 +121,24 @@ void TForm2::Button1Click() {
 }
 
 void TForm2::SaveCatagories(bool force) {
-    if (!force && !state_.AutoSave) return;
+    if (!force && !state_.AutoSave) {
+        state_.CatagoriesUnsaved = true;
+        return;
+    }
     const std::string path = CatagoryFilePath(state_.DataDir);
     SaveOrAsk(
         prompts_, path,
         [&](bool overwrite) {
             CatagorySave saved = veldrin::SaveCatagories(state_.Catagories, force, state_.AutoSave, state_.DataDir,
                                                          lock_, SaveGuard{state_.CatagoryFileTime, overwrite});
-            if (saved.Written && saved.Stamp) state_.CatagoryFileTime = saved.Stamp;
+            if (saved.Written) {
+                if (saved.Stamp) state_.CatagoryFileTime = saved.Stamp;
+                state_.CatagoriesUnsaved = false;
+            }
             return SaveAttempt{saved.Written, saved.Conflict, saved.Failed, saved.Message};
         },
         [&] {
-            CatagoryLoad loaded = InitCatagories(state_.Catagories, state_.DataDir, lock_);
-            if (loaded.Stamp) state_.CatagoryFileTime = loaded.Stamp;
-            if (!loaded.Message.empty()) prompts_.ShowMessage(loaded.Message, MessageIcon::Warning);
+            if (ReloadCatagories) ReloadCatagories();
         });
 }
 

@@ -38,6 +38,9 @@ public:
 
     // Writes catagor.txt with force false, asking first when another user saved it since.
     void SaveCatagories(bool force);
+    // Loads catagor.txt anew and shows it: what a "No" to writing over another user's save
+    // leaves the user with.
+    std::function<void()> ReloadCatagories;
 
 public slots:
     void FormShow();

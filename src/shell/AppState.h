@@ -32,6 +32,7 @@ struct AppState {
     // Edits of the plan that Auto save kept from the file; the change watch asks before it
     // replaces them with another user's save.
     bool PlanUnsaved = false;
+    bool CatagoriesUnsaved = false;
 
     // Settings values.
     std::string UserName;

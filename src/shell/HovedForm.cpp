@@ -149,6 +149,7 @@ void TForm1::BuildSharedFilesSync() {
     hooks.SaveTimeProjects = [this](bool force) { timePage_->SaveTimeProjects(force); };
     hooks.PlanUnsaved = [this] { return state_.PlanUnsaved; };
     hooks.TimeProjectsUnsaved = [this] { return timePage_->TimeListsUnsaved(); };
+    hooks.CatagoriesUnsaved = [this] { return state_.CatagoriesUnsaved; };
     sync_ = new SharedFilesSync(state_, *lock_, *prompts_, std::move(hooks), this);
     connect(reload_, &QAction::triggered, sync_, &SharedFilesSync::ReloadClick);
     connect(save_, &QAction::triggered, sync_, &SharedFilesSync::SaveClick);

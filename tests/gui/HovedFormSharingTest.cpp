@@ -11,6 +11,8 @@
 #include "plan/ProjectFile.h"
 #include "plan/SharedPaths.h"
 #include "plan/SharedSave.h"
+#include "categories/CategoriesPage.h"
+#include "categories/ColorProperties.h"
 #include "shell/HovedForm.h"
 #include "shell/MemorySettingsStore.h"
 #include "support/FakeDesktop.h"
@@ -141,6 +143,25 @@ private slots:
         QCOMPARE(desktop.Questions.size(), size_t(2));
         QCOMPARE(desktop.Questions[1].Text, OverwriteQuestion(plan));
         QVERIFY(test::ReadFile(plan).find("Mine, edited") != std::string::npos);
+    }
+
+    void unsavedCatagoryEditsAreNotDroppedUnasked() {
+        auto form = Started(false);
+        QVERIFY(form);
+        form->Save1()->trigger();  // all four files in place, stamps remembered
+        const std::string catagor = SharedFilePath(form->State().DataDir, "catagor.txt");
+        form->State().Catagories[3].Name = "Mine";
+        form->CatagoriesView()->Editor()->SaveCatagories(false);  // Auto save off
+        QVERIFY(test::ReadFile(catagor).find("Mine") == std::string::npos);
+
+        // Another user saves the file as it was on disk: a new stamp, the old names.
+        QVERIFY(WriteFileAtomically(catagor, test::ReadFile(catagor)).Ok);
+        desktop.YesNoAnswers = {true};
+        form->Sync()->CheckForChangesTimerTimer();
+        QCOMPARE(desktop.Questions.size(), size_t(1));
+        QCOMPARE(desktop.Questions[0].Text, ReplaceUnsavedQuestion(catagor));
+        QVERIFY(form->State().Catagories[3].Name != "Mine");  // theirs loaded, as asked
+        QVERIFY(!form->State().CatagoriesUnsaved);
     }
 };
 
