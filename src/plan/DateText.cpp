@@ -383,6 +383,9 @@ DateText::DateText(const RegionalSettings& regional, int currentYear)
       shortDate_(regional.ShortDateFormat, regional) {}
 
 const char* DateText::CachedText(double day, size_t& length) const {
+    // Only days that a date can name are cached: turning any other double into a slot
+    // number is undefined.
+    if (!(day > -1e9 && day < 1e9)) return nullptr;
     if (!cache_) cache_ = std::make_unique<std::array<CachedDay, kCacheSize>>();
     auto slot = static_cast<std::uint64_t>(static_cast<std::int64_t>(day)) % kCacheSize;
     CachedDay& entry = (*cache_)[slot];

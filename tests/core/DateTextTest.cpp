@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "plan/DateText.h"
 #include "plan/DayNumber.h"
 
@@ -134,6 +137,15 @@ TEST(DateText, WrittenDatesReadBack) {
         for (double d = Day(2000, 1, 1); d < Day(2100, 1, 1); d += 37)
             ASSERT_EQ(dates.Parse(dates.Format(d)), d) << r.ShortDateFormat << " " << d;
     }
+}
+
+// A day no date can name still writes as the uncached form writes it; picking its cache
+// slot must not turn such a double into an integer (undefined, and caught under UBSan).
+TEST(DateText, DaysBeyondEveryDateWriteLikeTheUncachedForm) {
+    RegionalSettings r = Adjusted(RegionalSettings::EnUs());
+    DateText dates(r, 2026);
+    for (double v : {1e300, -1e300, 1e19, std::numeric_limits<double>::infinity(), std::nan("")})
+        EXPECT_EQ(dates.Format(v), FormatDateTime(r.ShortDateFormat, v, r)) << v;
 }
 
 TEST(ParseInteger, DecimalWithSign) {
