@@ -19,7 +19,9 @@ public:
     explicit LineWriter(size_t estimate) { buf_.resize(estimate); }
     void Line(std::string_view text) {
         char* p = Room(text.size() + 2);
-        std::memcpy(p, text.data(), text.size());
+        // An empty line's view may have no data pointer, and memcpy from null is undefined
+        // even for no bytes.
+        if (!text.empty()) std::memcpy(p, text.data(), text.size());
         EndLine(p + text.size());
     }
     void Number(long long value) { EndLine(WriteDecimal(Room(24), value)); }
