@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# The long run of every fuzz target (not part of CI): RUNS executions each, a few targets
+# at a time, from the seed inputs. Prints each target's executions, speed and crashes.
+#   bash fuzz/long-run.sh [BUILD_DIR] [RUNS] [PARALLEL]
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${1:-$root/build-fuzz}"
+runs="${2:-10000000}"
+parallel="${3:-4}"
+out="$(mktemp -d)"
+echo "logs and any failing inputs in $out"
+run_one() {
+  local target="$1" name
+  name="$(basename "$target")"
+  mkdir -p "$out/$name/corpus"
+  local status=0
+  "$target" -runs="$3" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+    -artifact_prefix="$out/$name/" "$out/$name/corpus" "$2/corpus/$name" >"$out/$name/log" 2>&1 || status=$?
+  local execs speed crashes
+  execs="$(sed -n 's/^stat::number_of_executed_units: *//p' "$out/$name/log")"
+  speed="$(sed -n 's/^stat::average_exec_per_sec: *//p' "$out/$name/log")"
+  crashes="$(find "$out/$name" -maxdepth 1 -name 'crash-*' -o -maxdepth 1 -name 'timeout-*' -o -maxdepth 1 -name 'oom-*' | wc -l)"
+  echo "$name: ${execs:-?} executions, ${speed:-?}/s, exit $status, $crashes failing inputs"
+}
+export -f run_one
+export out
+find "$build/fuzz" -maxdepth 1 -type f -name '*Fuzz' -perm -u+x -print0 |
+  xargs -0 -n1 -P "$parallel" bash -c 'run_one "$0" "$1" "$2"' "$root/fuzz" "$runs"

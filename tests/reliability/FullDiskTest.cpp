@@ -1,0 +1,211 @@
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "SharedFileKinds.h"
+#include "plan/AtomicFile.h"
+#include "support/TempDir.h"
+
+using namespace veldrin;
+using namespace veldrin::reliability;
+using veldrin::test::TempDir;
+
+namespace {
+
+constexpr long kPage = 4096;
+
+std::vector<std::string> KindNames() {
+    std::vector<std::string> names;
+    for (const SharedFileKind& kind : SharedFileKinds()) names.push_back(kind.Name);
+    return names;
+}
+
+std::string TestNameOf(const std::string& file) {
+    std::string out;
+    for (char c : file) out += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return out;
+}
+
+// The step of this file whose content is largest among the first few hundred, so that
+// a disk with some room left still has too little for it.
+std::uint64_t LargeStep(const SharedFileKind& kind, Session& session, std::string& content) {
+    std::uint64_t best = 2;
+    for (std::uint64_t step = 2; step < 400; ++step) {
+        std::string after = kind.After(session, {}, step);
+        if (after.size() > content.size()) {
+            content = after;
+            best = step;
+        }
+    }
+    return best;
+}
+
+// A small tmpfs of its own, for as long as the test needs a disk to run full.
+class SmallDisk {
+public:
+    explicit SmallDisk(const std::string& options) {
+        char pattern[] = "/tmp/veldrin-disk-XXXXXX";
+        if (!::mkdtemp(pattern)) return;
+        path_ = pattern;
+        if (::mount("tmpfs", path_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) == 0) mounted_ = true;
+    }
+    ~SmallDisk() {
+        if (mounted_) ::umount2(path_.c_str(), MNT_DETACH);
+        if (!path_.empty()) ::rmdir(path_.c_str());
+    }
+    bool Mounted() const { return mounted_; }
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+    bool mounted_ = false;
+};
+
+// Fills the disk with one file until a write is refused; returns its size.
+long FillBlocks(const std::string& filler) {
+    int fd = ::open(filler.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return -1;
+    std::string chunk(kPage, 'x');
+    long size = 0;
+    for (;;) {
+        ssize_t n = ::write(fd, chunk.data(), chunk.size());
+        if (n <= 0) break;
+        size += n;
+    }
+    ::close(fd);
+    return size;
+}
+
+// Uses up every inode with empty files.
+int FillInodes(const std::string& dir) {
+    int n = 0;
+    for (;; ++n) {
+        int fd = ::open((dir + "/inode" + std::to_string(n)).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0) return errno == ENOSPC ? n : -1;
+        ::close(fd);
+    }
+}
+
+bool HasTemporaries(const std::string& dir) {
+    for (auto& e : std::filesystem::directory_iterator(dir))
+        if (e.path().filename().string().find(".tmp-") != std::string::npos) return true;
+    return false;
+}
+
+// What must hold after a save refused for want of space: the old file byte for byte, no
+// temporary left, the user told why, and the data still in memory to be saved later.
+void ExpectRefusedSave(const SaveReport& report, const std::string& dir, const std::string& file,
+                       const std::string& oldBytes) {
+    EXPECT_FALSE(report.Written);
+    EXPECT_NE(report.UserMessage.find("No space left on device"), std::string::npos) << report.UserMessage;
+    EXPECT_TRUE(report.KeptInMemory);
+    std::string now;
+    ASSERT_TRUE(ReadWholeFile(file, now));
+    EXPECT_EQ(now, oldBytes);
+    EXPECT_FALSE(HasTemporaries(dir));
+}
+
+enum class Shortage { NoBlock, SomeBlocks, NoInode };
+
+struct DiskCase {
+    const char* Label;
+    const char* MountOptions;
+    Shortage Short;
+};
+
+const DiskCase kDiskCases[] = {
+    {"NoBlockLeft", "size=512k,mode=0700", Shortage::NoBlock},
+    {"LessRoomThanTheNewContent", "size=512k,mode=0700", Shortage::SomeBlocks},
+    {"NoInodeLeft", "size=4m,nr_inodes=64,mode=0700", Shortage::NoInode},
+};
+
+class FullDisk : public ::testing::TestWithParam<std::tuple<std::string, DiskCase>> {};
+
+}  // namespace
+
+TEST_P(FullDisk, SaveIsRefusedAndTheOldFileStays) {
+    if (::geteuid() != 0) GTEST_SKIP() << "a small file system of its own needs root; the injected failure covers this";
+    const auto& [name, diskCase] = GetParam();
+    SmallDisk disk(diskCase.MountOptions);
+    if (!disk.Mounted()) GTEST_SKIP() << "this machine refuses to mount a tmpfs";
+
+    const SharedFileKind& kind = *FindKind(name);
+    Session session(disk.Path());
+    const std::string file = session.PathOf(name);
+    ASSERT_TRUE(kind.Apply(session, 1).Written);
+    std::string oldBytes;
+    ASSERT_TRUE(ReadWholeFile(file, oldBytes));
+    std::string largest;
+    std::uint64_t step = LargeStep(kind, session, largest);
+    const std::string newBytes = kind.After(session, oldBytes, step);
+    // The lock file exists before the disk fills, as it does once the program has run.
+    ASSERT_TRUE(session.Lock.AcquireFileLock());
+    session.Lock.ReleaseFileLock();
+
+    const std::string filler = disk.Path() + "/filler";
+    switch (diskCase.Short) {
+        case Shortage::NoBlock: ASSERT_GT(FillBlocks(filler), 0); break;
+        case Shortage::SomeBlocks: {
+            long room = static_cast<long>(newBytes.size()) / kPage * kPage;
+            if (room == 0) GTEST_SKIP() << name << " is never larger than one page";
+            long size = FillBlocks(filler);
+            ASSERT_GT(size, room);
+            ASSERT_EQ(::truncate(filler.c_str(), size - room), 0);
+            break;
+        }
+        case Shortage::NoInode: ASSERT_GT(FillInodes(disk.Path()), 0); break;
+    }
+
+    ExpectRefusedSave(kind.Apply(session, step), disk.Path(), file, oldBytes);
+
+    // Once there is room again, the same data is saved whole.
+    if (diskCase.Short == Shortage::NoInode) {
+        for (int n = 0; ::unlink((disk.Path() + "/inode" + std::to_string(n)).c_str()) == 0; ++n) {}
+    } else {
+        ASSERT_EQ(::unlink(filler.c_str()), 0);
+    }
+    ASSERT_TRUE(kind.Apply(session, step).Written);
+    std::string saved;
+    ASSERT_TRUE(ReadWholeFile(file, saved));
+    EXPECT_EQ(saved, newBytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryFile, FullDisk, ::testing::Combine(::testing::ValuesIn(KindNames()), ::testing::ValuesIn(kDiskCases)),
+                         [](const auto& info) {
+                             return TestNameOf(std::get<0>(info.param)) + "_" + std::get<1>(info.param).Label;
+                         });
+
+class InjectedFullDisk : public ::testing::TestWithParam<std::string> {
+protected:
+    void TearDown() override { AtomicFileFaults::FailWriteWithErrno = 0; }
+};
+
+// Without root the disk cannot be made to run full, so the write under the save fails
+// the way a full disk makes it fail.
+TEST_P(InjectedFullDisk, SaveIsRefusedAndTheOldFileStays) {
+    const SharedFileKind& kind = *FindKind(GetParam());
+    TempDir dir;
+    Session session(dir.Path());
+    const std::string file = session.PathOf(kind.Name);
+    ASSERT_TRUE(kind.Apply(session, 1).Written);
+    std::string oldBytes;
+    ASSERT_TRUE(ReadWholeFile(file, oldBytes));
+
+    AtomicFileFaults::FailWriteWithErrno = ENOSPC;
+    ExpectRefusedSave(kind.Apply(session, 2), dir.Path(), file, oldBytes);
+    AtomicFileFaults::FailWriteWithErrno = 0;
+
+    ASSERT_TRUE(kind.Apply(session, 2).Written);
+    std::string saved;
+    ASSERT_TRUE(ReadWholeFile(file, saved));
+    EXPECT_EQ(saved, kind.After(session, oldBytes, 2));
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryFile, InjectedFullDisk, ::testing::ValuesIn(KindNames()),
+                         [](const auto& info) { return TestNameOf(info.param); });

@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include "SharedFileKinds.h"
+#include "WorkerProcess.h"
+#include "plan/AtomicFile.h"
+#include "plan/SharedFileLock.h"
+#include "support/FakeDesktop.h"
+#include "support/TempDir.h"
+
+using namespace veldrin;
+using namespace veldrin::reliability;
+using veldrin::test::FakeDesktop;
+using veldrin::test::TempDir;
+
+namespace {
+
+constexpr int kKills = 500;
+// Long enough to land anywhere in the worker's first few saves.
+constexpr int kLongestDelayUs = 15000;
+
+struct Begin {
+    std::string Name;
+    std::string Before, After;  // hashes as the worker printed them
+    bool Done = false;
+};
+
+std::vector<Begin> BeginsIn(const std::string& output) {
+    std::vector<Begin> begins;
+    std::istringstream in(output);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::string word;
+        words >> word;
+        if (word == "begin") {
+            Begin b;
+            words >> b.Name >> b.Before >> b.After;
+            begins.push_back(b);
+        } else if (word == "ready") {
+        } else if (word == "done") {
+            if (!begins.empty()) begins.back().Done = true;
+        } else {
+            ADD_FAILURE() << "the worker said: " << line;
+        }
+    }
+    return begins;
+}
+
+std::string Hex(std::uint64_t v) {
+    char buf[17];
+    std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(v));
+    return buf;
+}
+
+std::vector<std::string> TemporariesIn(const std::string& dir) {
+    std::vector<std::string> found;
+    for (auto& e : std::filesystem::directory_iterator(dir)) {
+        std::string name = e.path().filename().string();
+        if (name.find(".tmp-") != std::string::npos) found.push_back(name);
+    }
+    return found;
+}
+
+bool IsTemporaryOf(const std::string& temp, const std::string& name) {
+    return temp.rfind(TemporaryPrefix(name), 0) == 0;
+}
+
+}  // namespace
+
+// A save killed at any moment leaves each shared file as it was before that save or as
+// it is after it, readable either way; a temporary file it left is cleared by the next
+// save of that file, and the dead copy's lock is free at once.
+TEST(KillDuringSave, EveryFileIsWholeAfterEachKill) {
+    TempDir dir;
+    Session session(dir.Path());
+    std::map<std::string, std::string> hashOf;  // as verified after the last kill
+    for (const SharedFileKind& kind : SharedFileKinds()) {
+        ASSERT_TRUE(kind.Apply(session, 1).Written) << kind.Name;
+        std::string bytes;
+        ASSERT_TRUE(ReadWholeFile(session.PathOf(kind.Name), bytes));
+        hashOf[kind.Name] = Hex(HashOf(bytes));
+    }
+
+    std::mt19937_64 random(20261221);
+    std::uniform_int_distribution<int> delay(0, kLongestDelayUs);
+    int killedInSave = 0, saves = 0;
+    std::map<std::string, int> killedInSaveOf;
+    std::set<std::string> leftBehind;  // temporaries a killed save left
+
+    for (int round = 0; round < kKills; ++round) {
+        std::vector<Begin> begins;
+        {
+            WorkerProcess worker({VELDRIN_STRESS_WORKER, "kill-loop", dir.Path(), std::to_string(random()), "100000"});
+            ASSERT_TRUE(worker.WaitForLine("ready", 60)) << worker.Output();
+            std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
+            worker.Kill();
+            begins = BeginsIn(worker.Output());
+        }
+        SCOPED_TRACE("kill " + std::to_string(round));
+
+        // What each file may hold now: its last save's outcome, or the one before.
+        std::map<std::string, std::set<std::string>> allowed;
+        std::set<std::string> savedWhole;
+        for (auto& [name, hash] : hashOf) allowed[name] = {hash};
+        for (const Begin& b : begins) {
+            // The worker read the file before each save: it must hold the last save's result.
+            ASSERT_TRUE(allowed[b.Name].count(b.Before)) << b.Name << " held something no save wrote";
+            allowed[b.Name] = b.Done ? std::set<std::string>{b.After} : std::set<std::string>{b.Before, b.After};
+            if (b.Done) {
+                savedWhole.insert(b.Name);
+                ++saves;
+            }
+        }
+        const Begin* cut = !begins.empty() && !begins.back().Done ? &begins.back() : nullptr;
+        if (cut) {
+            ++killedInSave;
+            ++killedInSaveOf[cut->Name];
+        }
+
+        for (const SharedFileKind& kind : SharedFileKinds()) {
+            std::string bytes;
+            ASSERT_TRUE(ReadWholeFile(session.PathOf(kind.Name), bytes)) << kind.Name << " is gone";
+            EXPECT_TRUE(kind.Parses(session, bytes)) << kind.Name << " no longer reads";
+            std::string hash = Hex(HashOf(bytes));
+            ASSERT_TRUE(allowed[kind.Name].count(hash)) << kind.Name << " is neither before nor after its save";
+            hashOf[kind.Name] = hash;
+        }
+
+        for (const std::string& temp : TemporariesIn(dir.Path())) {
+            bool fromThisKill = cut && IsTemporaryOf(temp, cut->Name);
+            bool staleButUntouched = leftBehind.count(temp) && [&] {
+                for (const std::string& name : savedWhole)
+                    if (IsTemporaryOf(temp, name)) return false;
+                return true;
+            }();
+            EXPECT_TRUE(fromThisKill || staleButUntouched)
+                << temp << " survived a whole save of its file, or came from no save under way";
+            leftBehind.insert(temp);
+        }
+        for (auto it = leftBehind.begin(); it != leftBehind.end();)
+            it = std::filesystem::exists(dir.File(*it)) ? std::next(it) : leftBehind.erase(it);
+
+        FakeDesktop desktop;
+        SharedFileLock lock(desktop, desktop);
+        lock.SetDataDir(dir.Path());
+        ASSERT_TRUE(lock.AcquireFileLock());
+        EXPECT_EQ(desktop.Pauses, 0) << "the killed copy's lock was still held";
+        lock.ReleaseFileLock();
+        if (HasFailure()) break;
+    }
+
+    // One more whole save of each file clears whatever the last kill left.
+    for (const SharedFileKind& kind : SharedFileKinds()) ASSERT_TRUE(kind.Apply(session, 2).Written);
+    EXPECT_TRUE(TemporariesIn(dir.Path()).empty());
+
+    std::printf("[ figures ] %d kills, %d of them inside a save, %d saves completed between kills\n", kKills,
+                killedInSave, saves);
+    for (auto& [name, n] : killedInSaveOf) std::printf("[ figures ]   %s: %d kills inside its save\n", name.c_str(), n);
+    // Kills that all land between saves would prove nothing.
+    EXPECT_GT(killedInSave, kKills / 10);
+}

@@ -1,0 +1,33 @@
+#pragma once
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace veldrin::reliability {
+
+// A stress worker in its own process, its standard output in a pipe.
+class WorkerProcess {
+public:
+    explicit WorkerProcess(const std::vector<std::string>& args);
+    ~WorkerProcess();
+    WorkerProcess(const WorkerProcess&) = delete;
+    WorkerProcess& operator=(const WorkerProcess&) = delete;
+
+    void Kill();
+    // Waits until it printed this line, for at most limitSeconds; false if it never did.
+    bool WaitForLine(const std::string& line, int limitSeconds);
+    // Waits for the end, killing it after limitSeconds (only a hang gets there); the exit
+    // status as waitpid gives it, or -1 when it had to be killed.
+    int Wait(int limitSeconds);
+    // Everything it printed; call after it ended.
+    std::string Output();
+
+private:
+    bool Drain(bool block);
+    pid_t pid_ = -1;
+    int out_ = -1;
+    std::string output_;
+};
+
+}  // namespace veldrin::reliability
