@@ -92,7 +92,9 @@ TimeOfDay DecodeTime(double dayNumber) {
 }
 
 int DayOfWeek(double dayNumber) {
-    // Day 0 (30 December 1899) was a Saturday.
+    // Day 0 (30 December 1899) was a Saturday. A value no date can name is day 0, as
+    // DecodeDate makes it, rather than an undefined conversion to an integer.
+    if (!std::isfinite(dayNumber) || dayNumber < -693593.0 || dayNumber >= 2958466.0) return 7;
     auto days = static_cast<std::int64_t>(WholeDays(dayNumber));
     auto r = static_cast<int>(((days + 6) % 7 + 7) % 7);
     return r + 1;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "plan/DayNumber.h"
 
@@ -60,6 +61,12 @@ TEST(DayNumber, TimeOfDayIsTheFraction) {
 TEST(DayNumber, OutOfRangeValuesDecodeToDayZero) {
     for (double v : {1e300, -1e300, 2958466.0, -693594.0, std::nan("")})
         EXPECT_EQ(DecodeDate(v), (CivilDate{1899, 12, 30})) << v;
+}
+
+// Caught under UBSan: the weekday of such a value used to convert it to an integer first.
+TEST(DayNumber, OutOfRangeValuesHaveTheWeekdayOfDayZero) {
+    for (double v : {1e300, -1e300, 2958466.0, -693594.0, std::nan(""), -std::numeric_limits<double>::infinity()})
+        EXPECT_EQ(DayOfWeek(v), 7) << v;
 }
 
 TEST(DayNumber, WeekdaysStartOnSunday) {
