@@ -150,6 +150,8 @@ WriteOutcome WriteFileAtomically(const std::string& named, std::string_view byte
     return {};
 }
 
+void ClearLeftoverTemporaries(const std::string& path) { RemoveStaleTemporaries(DirOf(path), TempPrefix(path)); }
+
 bool ReadWholeFile(const std::string& path, std::string& bytes) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;

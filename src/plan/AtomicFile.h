@@ -15,6 +15,11 @@ struct WriteOutcome {
 // rewritten in place instead, which the shared-file lock still serialises.
 WriteOutcome WriteFileAtomically(const std::string& path, std::string_view bytes);
 
+// Removes the temporary files that saves of this file left when they were killed. Every
+// save does it first; a writer that changes the file without a whole save (an append)
+// calls it so those leftovers do not stay until the next whole save. Under the lock.
+void ClearLeftoverTemporaries(const std::string& path);
+
 // Reads a whole file; false when it cannot be opened or read.
 bool ReadWholeFile(const std::string& path, std::string& bytes);
 

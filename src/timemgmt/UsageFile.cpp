@@ -58,6 +58,9 @@ AppendUsageResult AppendUsageRecord(const UsageRecord& record, const std::string
                          ": the data directory cannot be reached.\rThe record was not written.";
         return result;
     }
+    // A delete killed in the middle leaves its temporary copy; appends are most of what
+    // is done to this file, so they clear it rather than leave it to the next delete.
+    ClearLeftoverTemporaries(path);
     // Read-write: the last byte is looked at before the record goes on.
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) {

@@ -70,6 +70,16 @@ TEST_F(UsageFileTest, AppendEndsACutLastLineFirst) {
     EXPECT_EQ(rows.Record(1).Fields, Record("One").Fields);
 }
 
+TEST_F(UsageFileTest, AppendClearsTheCopyAKilledDeleteLeft) {
+    WriteLines(1);
+    WriteFile(dir.File(".TimeUse.txt.tmp-Ab12Cd"), "half a delete");
+    WriteFile(dir.File(".catagor.txt.tmp-Ab12Cd"), "another file's");
+    ASSERT_TRUE(AppendUsageRecord(Record("Two"), dir.Path(), lock).Written);
+    EXPECT_FALSE(FileExists(dir.File(".TimeUse.txt.tmp-Ab12Cd")));
+    EXPECT_TRUE(FileExists(dir.File(".catagor.txt.tmp-Ab12Cd")));
+    EXPECT_EQ(ReadFile(file), Line("L1") + Line("Two"));
+}
+
 TEST_F(UsageFileTest, FailedAppendSaysSoAndLeavesTheFile) {
     WriteLines(2);
     const std::string before = ReadFile(file);
