@@ -45,4 +45,14 @@ std::optional<long> SavesOf(const Plan& plan, int worker) {
     return static_cast<long>(*count);
 }
 
+UsageRecord UsageRecordOf(int worker, int n) {
+    UsageRecord r;
+    const std::string id = std::to_string(worker) + "-" + std::to_string(n);
+    // Lengths vary with n, so that a record cut or run into another cannot look whole.
+    r.Fields = {"Client " + id, "Project " + std::string(static_cast<size_t>(n % 17), 'p'), "P" + id,
+                "12/21/26", "user" + std::to_string(worker), "Design", std::to_string(n % 9) + ",30",
+                n % 2 ? "Yes" : "No", "record " + id};
+    return r;
+}
+
 }  // namespace veldrin::reliability

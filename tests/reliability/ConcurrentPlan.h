@@ -2,6 +2,7 @@
 #include <optional>
 
 #include "plan/Plan.h"
+#include "timemgmt/UsageRecords.h"
 
 namespace veldrin::reliability {
 
@@ -12,5 +13,8 @@ void MakeSharedPlan(Plan& plan, int workers);
 // Adds one to the worker's count; false when the plan has no project for it.
 bool CountSave(Plan& plan, int worker);
 std::optional<long> SavesOf(const Plan& plan, int worker);
+
+// The n-th usage record a worker commits; every one differs from every other.
+UsageRecord UsageRecordOf(int worker, int n);
 
 }  // namespace veldrin::reliability

@@ -100,10 +100,12 @@ bool HasTemporaries(const std::string& dir) {
 
 // What must hold after a save refused for want of space: the old file byte for byte, no
 // temporary left, the user told why, and the data still in memory to be saved later.
-void ExpectRefusedSave(const SaveReport& report, const std::string& dir, const std::string& file,
-                       const std::string& oldBytes) {
+void ExpectRefusedSave(const SharedFileKind& kind, const SaveReport& report, const std::string& dir,
+                       const std::string& file, const std::string& oldBytes) {
     EXPECT_FALSE(report.Written);
-    EXPECT_NE(report.UserMessage.find("No space left on device"), std::string::npos) << report.UserMessage;
+    EXPECT_FALSE(report.UserMessage.empty());
+    if (kind.MessageGivesTheReason)
+        EXPECT_NE(report.UserMessage.find("No space left on device"), std::string::npos) << report.UserMessage;
     EXPECT_TRUE(report.KeptInMemory);
     std::string now;
     ASSERT_TRUE(ReadWholeFile(file, now));
@@ -127,23 +129,32 @@ const DiskCase kDiskCases[] = {
 
 class FullDisk : public ::testing::TestWithParam<std::tuple<std::string, DiskCase>> {};
 
-}  // namespace
-
-TEST_P(FullDisk, SaveIsRefusedAndTheOldFileStays) {
-    if (::geteuid() != 0) GTEST_SKIP() << "a small file system of its own needs root; the injected failure covers this";
-    const auto& [name, diskCase] = GetParam();
+// Fills a fresh small disk as the case says, then tries the step: it must be refused
+// whole, and done whole once there is room again.
+void SaveOnFullDisk(const SharedFileKind& kind, const DiskCase& diskCase, std::uint64_t step) {
     SmallDisk disk(diskCase.MountOptions);
     if (!disk.Mounted()) GTEST_SKIP() << "this machine refuses to mount a tmpfs";
-
-    const SharedFileKind& kind = *FindKind(name);
     Session session(disk.Path());
-    const std::string file = session.PathOf(name);
+    const std::string file = session.PathOf(kind.Name);
+    // Two steps first, so that a file of lines has more than one to delete.
     ASSERT_TRUE(kind.Apply(session, 1).Written);
+    ASSERT_TRUE(kind.Apply(session, 4).Written);
     std::string oldBytes;
     ASSERT_TRUE(ReadWholeFile(file, oldBytes));
-    std::string largest;
-    std::uint64_t step = LargeStep(kind, session, largest);
+    // An append that fits in the file's last page needs no new block and rightly goes
+    // through on a full disk; grow the file until this one reaches into a new page (the
+    // first write then goes in part, and the writer must take that part back).
+    for (std::uint64_t grow = 7; grow < 3000; grow += 3) {
+        std::string appended = kind.After(session, oldBytes, step);
+        bool isAppend = appended.size() > oldBytes.size() && appended.compare(0, oldBytes.size(), oldBytes) == 0;
+        if (!isAppend || diskCase.Short != Shortage::NoBlock ||
+            static_cast<long>(oldBytes.size() % kPage + (appended.size() - oldBytes.size())) > kPage)
+            break;
+        ASSERT_TRUE(kind.Apply(session, grow).Written);
+        ASSERT_TRUE(ReadWholeFile(file, oldBytes));
+    }
     const std::string newBytes = kind.After(session, oldBytes, step);
+    const bool isAppend = newBytes.size() > oldBytes.size() && newBytes.compare(0, oldBytes.size(), oldBytes) == 0;
     // The lock file exists before the disk fills, as it does once the program has run.
     ASSERT_TRUE(session.Lock.AcquireFileLock());
     session.Lock.ReleaseFileLock();
@@ -153,7 +164,7 @@ TEST_P(FullDisk, SaveIsRefusedAndTheOldFileStays) {
         case Shortage::NoBlock: ASSERT_GT(FillBlocks(filler), 0); break;
         case Shortage::SomeBlocks: {
             long room = static_cast<long>(newBytes.size()) / kPage * kPage;
-            if (room == 0) GTEST_SKIP() << name << " is never larger than one page";
+            if (room == 0) GTEST_SKIP() << kind.Name << " is never larger than one page";
             long size = FillBlocks(filler);
             ASSERT_GT(size, room);
             ASSERT_EQ(::truncate(filler.c_str(), size - room), 0);
@@ -162,9 +173,16 @@ TEST_P(FullDisk, SaveIsRefusedAndTheOldFileStays) {
         case Shortage::NoInode: ASSERT_GT(FillInodes(disk.Path()), 0); break;
     }
 
-    ExpectRefusedSave(kind.Apply(session, step), disk.Path(), file, oldBytes);
+    if (isAppend && diskCase.Short == Shortage::NoInode) {
+        // An append makes no new file, so it needs no inode and must simply go through.
+        ASSERT_TRUE(kind.Apply(session, step).Written);
+        std::string appended;
+        ASSERT_TRUE(ReadWholeFile(file, appended));
+        EXPECT_EQ(appended, newBytes);
+        return;
+    }
+    ExpectRefusedSave(kind, kind.Apply(session, step), disk.Path(), file, oldBytes);
 
-    // Once there is room again, the same data is saved whole.
     if (diskCase.Short == Shortage::NoInode) {
         for (int n = 0; ::unlink((disk.Path() + "/inode" + std::to_string(n)).c_str()) == 0; ++n) {}
     } else {
@@ -174,6 +192,24 @@ TEST_P(FullDisk, SaveIsRefusedAndTheOldFileStays) {
     std::string saved;
     ASSERT_TRUE(ReadWholeFile(file, saved));
     EXPECT_EQ(saved, newBytes);
+}
+
+}  // namespace
+
+TEST_P(FullDisk, SaveIsRefusedAndTheOldFileStays) {
+    if (::geteuid() != 0) GTEST_SKIP() << "a small file system of its own needs root; the injected failure covers this";
+    const auto& [name, diskCase] = GetParam();
+    const SharedFileKind& kind = *FindKind(name);
+    Session scratch("/nonexistent");
+    std::string largest;
+    std::vector<std::uint64_t> steps = {LargeStep(kind, scratch, largest)};
+    // Step 3 is the other kind of change where a file has one (a usage line deleted).
+    if (diskCase.Short != Shortage::SomeBlocks) steps.push_back(3);
+    for (std::uint64_t step : steps) {
+        SCOPED_TRACE("step " + std::to_string(step));
+        SaveOnFullDisk(kind, diskCase, step);
+        if (HasFailure() || IsSkipped()) return;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryFile, FullDisk, ::testing::Combine(::testing::ValuesIn(KindNames()), ::testing::ValuesIn(kDiskCases)),
@@ -194,17 +230,24 @@ TEST_P(InjectedFullDisk, SaveIsRefusedAndTheOldFileStays) {
     Session session(dir.Path());
     const std::string file = session.PathOf(kind.Name);
     ASSERT_TRUE(kind.Apply(session, 1).Written);
+    ASSERT_TRUE(kind.Apply(session, 4).Written);
     std::string oldBytes;
     ASSERT_TRUE(ReadWholeFile(file, oldBytes));
 
-    AtomicFileFaults::FailWriteWithErrno = ENOSPC;
-    ExpectRefusedSave(kind.Apply(session, 2), dir.Path(), file, oldBytes);
-    AtomicFileFaults::FailWriteWithErrno = 0;
+    // Two steps, since some files change in two ways (the usage file: a record added, a
+    // line deleted).
+    for (std::uint64_t step : {2, 3}) {
+        SCOPED_TRACE("step " + std::to_string(step));
+        AtomicFileFaults::FailWriteWithErrno = ENOSPC;
+        ExpectRefusedSave(kind, kind.Apply(session, step), dir.Path(), file, oldBytes);
+        AtomicFileFaults::FailWriteWithErrno = 0;
 
-    ASSERT_TRUE(kind.Apply(session, 2).Written);
-    std::string saved;
-    ASSERT_TRUE(ReadWholeFile(file, saved));
-    EXPECT_EQ(saved, kind.After(session, oldBytes, 2));
+        ASSERT_TRUE(kind.Apply(session, step).Written);
+        std::string saved;
+        ASSERT_TRUE(ReadWholeFile(file, saved));
+        EXPECT_EQ(saved, kind.After(session, oldBytes, step));
+        oldBytes = saved;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryFile, InjectedFullDisk, ::testing::ValuesIn(KindNames()),

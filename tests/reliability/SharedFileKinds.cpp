@@ -4,10 +4,17 @@
 
 #include <memory>
 
+#include "appointments/Appointments.h"
+#include "categories/CategoryTable.h"
+#include "plan/AtomicFile.h"
 #include "plan/DayNumber.h"
 #include "plan/Plan.h"
 #include "plan/ProjectFile.h"
 #include "plan/SharedPaths.h"
+#include "timemgmt/TimeListFiles.h"
+#include "timemgmt/TimeLists.h"
+#include "timemgmt/UsageFile.h"
+#include "timemgmt/UsageRecords.h"
 
 namespace veldrin::reliability {
 
@@ -101,11 +108,210 @@ SharedFileKind ProjectFileKind() {
     return kind;
 }
 
+CategoryTable CategoriesFor(std::uint64_t step) {
+    Draw draw(step);
+    CategoryTable table;
+    for (int i = 0; i < CategoryTable::Size(); ++i) {
+        table[i].Name = "C" + draw.Text(60);
+        table[i].Color = static_cast<std::int32_t>(draw.Next());
+    }
+    return table;
+}
+
+SharedFileKind CategoryFileKind() {
+    SharedFileKind kind;
+    kind.Name = kCatagoryFileName;
+    kind.After = [](Session&, const std::string&, std::uint64_t step) { return FormatCatagoryFile(CategoriesFor(step)); };
+    kind.Apply = [](Session& s, std::uint64_t step) {
+        CategoryTable table = CategoriesFor(step);
+        CatagorySave saved = SaveCatagories(table, true, false, s.DataDir, s.Lock);
+        return SaveReport{saved.Written, saved.Message, table == CategoriesFor(step)};
+    };
+    kind.Parses = [](Session&, const std::string& bytes) {
+        CategoryTable table;
+        CatagoryParse parse = ParseCatagoryFile(bytes, table);
+        return !parse.BadLine && parse.EntriesRead == kCatagoriesRead;
+    };
+    return kind;
+}
+
+TimeProjectList TimeProjectsFor(std::uint64_t step) {
+    Draw draw(step);
+    TimeProjectList list;
+    int n = draw.Below(60);
+    for (int i = 0; i < n; ++i) list.Append("T" + draw.Text(30), draw.Text(30), draw.Text(8));
+    return list;
+}
+
+// The time categories sorted, as the save sorts them before writing.
+std::vector<std::string> TimeCategoriesFor(std::uint64_t step) {
+    Draw draw(step);
+    std::vector<std::string> list;
+    int n = draw.Below(80);
+    for (int i = 0; i < n; ++i) list.push_back("K" + draw.Text(40));
+    return list;
+}
+
+SharedFileKind TimeProjectFileKind() {
+    SharedFileKind kind;
+    kind.Name = kTimeProjectsFileName;
+    kind.MessageGivesTheReason = false;  // the program's own fixed text
+    kind.After = [](Session&, const std::string&, std::uint64_t step) { return FormatTimeProjects(TimeProjectsFor(step)); };
+    kind.Apply = [](Session& s, std::uint64_t step) {
+        TimeLists lists;
+        lists.Projects = TimeProjectsFor(step);
+        std::optional<FileStamp> stamp;
+        SaveResult saved = SaveTimeProjects(lists, true, false, s.DataDir, s.Lock, stamp);
+        // A good save reads the file back, sorted; a refused one keeps the list as it was.
+        return SaveReport{saved.Written, saved.Message, saved.Written || lists.Projects == TimeProjectsFor(step)};
+    };
+    kind.Parses = [](Session& s, const std::string& bytes) {
+        // The reader takes any bytes; what it must do is give back the list that was written.
+        TimeProjectList list;
+        ParseTimeProjects(bytes, list);
+        return FormatTimeProjects(list) == bytes;
+    };
+    return kind;
+}
+
+SharedFileKind TimeCategoryFileKind() {
+    SharedFileKind kind;
+    kind.Name = kTimeCategoriesFileName;
+    kind.MessageGivesTheReason = false;
+    kind.After = [](Session&, const std::string&, std::uint64_t step) {
+        std::vector<std::string> list = TimeCategoriesFor(step);
+        SortTimeCategories(list);
+        return FormatTimeCategories(list);
+    };
+    kind.Apply = [](Session& s, std::uint64_t step) {
+        TimeLists lists;
+        lists.Catagories = TimeCategoriesFor(step);
+        SaveResult saved = SaveCatagories(lists, true, false, s.DataDir, s.Lock);
+        std::vector<std::string> sorted = TimeCategoriesFor(step);
+        SortTimeCategories(sorted);
+        return SaveReport{saved.Written, saved.Message, lists.Catagories == sorted};
+    };
+    kind.Parses = [](Session&, const std::string& bytes) {
+        std::vector<std::string> list;
+        ParseTimeCategories(bytes, list);
+        return FormatTimeCategories(list) == bytes;
+    };
+    return kind;
+}
+
+UsageRecord UsageFor(std::uint64_t step) {
+    Draw draw(step);
+    UsageRecord record;
+    for (std::string& field : record.Fields) field = draw.Text(12);
+    record[kUsageComment] = "#" + std::to_string(step);
+    return record;
+}
+
+// Every third step deletes a line (when there is one), the others append a record, as
+// users of the time-usage list do.
+struct UsageStep {
+    bool Delete = false;
+    UsageLineRef Line;
+};
+
+UsageStep UsageStepFor(const std::string& before, std::uint64_t step) {
+    UsageStep plan;
+    std::vector<std::string_view> lines;
+    for (size_t pos = 0; pos < before.size();) {
+        size_t nl = before.find('\n', pos);
+        size_t next = nl == std::string::npos ? before.size() : nl + 1;
+        size_t end = nl == std::string::npos ? before.size() : nl;
+        if (end > pos && before[end - 1] == '\r') --end;
+        lines.push_back(std::string_view(before).substr(pos, end - pos));
+        pos = next;
+    }
+    if (step % 3 != 0 || lines.empty()) return plan;
+    plan.Delete = true;
+    size_t index = (step / 3) % lines.size();
+    plan.Line = {static_cast<std::uint32_t>(index + 1), std::string(lines[index])};
+    return plan;
+}
+
+std::string UsageAfter(const std::string& before, std::uint64_t step) {
+    UsageStep plan = UsageStepFor(before, step);
+    if (!plan.Delete) {
+        std::string after = before;
+        if (!after.empty() && after.back() != '\n') after += "\r\n";
+        return after + FormatUsageLine(UsageFor(step)) + "\r\n";
+    }
+    size_t pos = 0;
+    for (std::uint32_t n = 1; n < plan.Line.LineNumber; ++n) pos = before.find('\n', pos) + 1;
+    size_t nl = before.find('\n', pos);
+    return before.substr(0, pos) + (nl == std::string::npos ? std::string() : before.substr(nl + 1));
+}
+
+SharedFileKind UsageFileKind() {
+    SharedFileKind kind;
+    kind.Name = kTimeUsageFileName;
+    kind.MessageGivesTheReason = false;  // a failed delete tells a fixed text
+    kind.After = [](Session&, const std::string& before, std::uint64_t step) { return UsageAfter(before, step); };
+    kind.Apply = [name = kind.Name](Session& s, std::uint64_t step) {
+        std::string before;
+        if (!ReadWholeFile(s.PathOf(name), before)) before.clear();
+        UsageStep plan = UsageStepFor(before, step);
+        if (!plan.Delete) {
+            AppendUsageResult added = AppendUsageRecord(UsageFor(step), s.DataDir, s.Lock);
+            return SaveReport{added.Written, added.Message, true};
+        }
+        DeleteUsageResult deleted = DeleteUsageEntries({plan.Line}, s.DataDir, s.Lock);
+        return SaveReport{deleted.Status == DeleteUsageResult::Status::Deleted, deleted.Message, true};
+    };
+    kind.Parses = [](Session&, const std::string& bytes) {
+        // Every line must be a whole record: nine fields that write back as the same line.
+        UsageRows rows;
+        rows.Assign(bytes);
+        for (size_t r = 0; r < rows.Size(); ++r)
+            if (FormatUsageLine(rows.Record(r)) != rows.Line(r)) return false;
+        return true;
+    };
+    return kind;
+}
+
+AppointmentTable AppointmentsFor(std::uint64_t step) {
+    Draw draw(step);
+    AppointmentTable table;
+    table.AppointmentCount = draw.Below(kMaxAppointments + 1);
+    for (int k = 0; k < table.AppointmentCount; ++k) {
+        TAppointment& a = table.Appointments[k];
+        a.Description = draw.Text(30);
+        a.AppointmentTime = DayOf(draw) + draw.Below(24 * 60) / (24.0 * 60);
+        a.WarnBefore = draw.Below(24 * 60) / (24.0 * 60);
+    }
+    return table;
+}
+
+// Appoint.txt lives in the per-user directory and takes no lock, but its save is the same
+// atomic replacement and must stand the same kills.
+SharedFileKind AppointmentFileKind() {
+    SharedFileKind kind;
+    kind.Name = std::string(kAppointmentFileName);
+    kind.MessageGivesTheReason = false;
+    kind.After = [](Session& s, const std::string&, std::uint64_t step) {
+        return FormatAppointmentFile(AppointmentsFor(step), s.Regional);
+    };
+    kind.Apply = [](Session& s, std::uint64_t step) {
+        AppointmentTable table = AppointmentsFor(step);
+        bool written = SaveAppointments(s.DataDir, table, s.Regional);
+        return SaveReport{written, written ? std::string() : std::string(kAppointmentWriteError), true};
+    };
+    kind.Parses = [](Session& s, const std::string& bytes) {
+        auto table = std::make_unique<AppointmentTable>();
+        return ReadAppointmentFile(bytes, s.Regional, s.Dates.CurrentYear(), *table);
+    };
+    return kind;
+}
+
 }  // namespace
 
 const std::vector<SharedFileKind>& SharedFileKinds() {
     static const std::vector<SharedFileKind> kinds = {
-        ProjectFileKind(),
+        ProjectFileKind(), CategoryFileKind(), TimeProjectFileKind(), TimeCategoryFileKind(),
+        UsageFileKind(),   AppointmentFileKind(),
     };
     return kinds;
 }

@@ -54,6 +54,7 @@ struct SaveReport {
 // second process can say what the file must hold after it.
 struct SharedFileKind {
     std::string Name;  // the file's name in the data directory
+    bool MessageGivesTheReason = true;  // false where the program tells a fixed text instead
     // The bytes the file must hold once the step is done, given what it held before.
     std::function<std::string(Session&, const std::string& before, std::uint64_t step)> After;
     // Does the step through the program's own writer.

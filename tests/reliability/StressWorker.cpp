@@ -5,9 +5,10 @@
 //     Prints "ready", then does STEPS random steps over every shared file. Before each it prints
 //     "begin NAME HASH-BEFORE HASH-AFTER" and after it "done", each with one write(2), so
 //     that whoever kills it knows which save was under way and what either outcome is.
-//   veldrin_stress concurrent DATADIR ID SAVES
+//   veldrin_stress concurrent DATADIR ID SAVES RECORDS
 //     Adds one to its own project's counter SAVES times: read the plan, change it, save
-//     it unless another copy saved meanwhile, else read again. Prints "conflicts N".
+//     it unless another copy saved meanwhile, else read again. Between these it commits
+//     RECORDS usage records and now and then saves the categories. Prints "conflicts N".
 #include <unistd.h>
 
 #include <cinttypes>
@@ -20,7 +21,9 @@
 #include "SharedFileKinds.h"
 #include "plan/AtomicFile.h"
 #include "plan/Plan.h"
+#include "categories/CategoryTable.h"
 #include "plan/ProjectFile.h"
+#include "timemgmt/UsageFile.h"
 
 using namespace veldrin;
 using namespace veldrin::reliability;
@@ -64,13 +67,31 @@ int KillLoop(const std::string& dataDir, std::uint64_t seed, long steps) {
     return 0;
 }
 
-int Concurrent(const std::string& dataDir, int id, int saves) {
+int Concurrent(const std::string& dataDir, int id, int saves, int records) {
     Session session(dataDir);
     const std::string path = session.PathOf("Projects.txt");
     auto plan = std::make_unique<Plan>();
     long conflicts = 0;
     std::uint64_t edit = static_cast<std::uint64_t>(id);
+    int committed = 0;
     for (int done = 0; done < saves;) {
+        // Records spread evenly over the saves, the rest after the last.
+        for (int due = records * (done + 1) / saves; committed < due; ++committed) {
+            AppendUsageResult added = AppendUsageRecord(UsageRecordOf(id, committed), dataDir, session.Lock);
+            if (!added.Written) {
+                Say("failed " + added.Message);
+                return 1;
+            }
+        }
+        if (done % 10 == 0) {
+            CategoryTable table;
+            table[id].Name = "Saved by " + std::to_string(id) + " at " + std::to_string(done);
+            CatagorySave saved = SaveCatagories(table, true, false, dataDir, session.Lock);
+            if (!saved.Written) {
+                Say("failed " + saved.Message);
+                return 1;
+            }
+        }
         ReadProjectsResult read = ReadProjects(*plan, path, session.Lock, session.Dates);
         if (read.Status != ReadProjectsResult::Status::Read) {
             Say("unreadable plan");
@@ -109,7 +130,8 @@ int Concurrent(const std::string& dataDir, int id, int saves) {
 int main(int argc, char** argv) {
     std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "kill-loop" && argc == 5) return KillLoop(argv[2], std::strtoull(argv[3], nullptr, 10), std::atol(argv[4]));
-    if (mode == "concurrent" && argc == 5) return Concurrent(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
-    std::fprintf(stderr, "usage: veldrin_stress kill-loop DATADIR SEED STEPS | concurrent DATADIR ID SAVES\n");
+    if (mode == "concurrent" && argc == 6)
+        return Concurrent(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]));
+    std::fprintf(stderr, "usage: veldrin_stress kill-loop DATADIR SEED STEPS | concurrent DATADIR ID SAVES RECORDS\n");
     return 2;
 }
