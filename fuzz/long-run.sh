@@ -25,4 +25,4 @@ run_one() {
 export -f run_one
 export out
 find "$build/fuzz" -maxdepth 1 -type f -name '*Fuzz' -perm -u+x -print0 |
-  xargs -0 -n1 -P "$parallel" bash -c 'run_one "$0" "$1" "$2"' "$root/fuzz" "$runs"
+  xargs -0 -I{} -P "$parallel" bash -c 'run_one "$1" "$2" "$3"' _ {} "$root/fuzz" "$runs"
