@@ -339,7 +339,16 @@ void DateTimeFormat::AppendTo(std::string& out, double value) const {
                 if (time.Hour != 0 || time.Minute != 0 || time.Second != 0 || time.Millisecond != 0) {
                     sink.Put(' ');
                     sink.Flush();
-                    DateTimeFormat(r.LongTimeFormat, r).AppendTo(out, value);
+                    // The long time form comes from the locale and may name "c" itself; like
+                    // the patterns that name each other in Compile, that nesting stops.
+                    static thread_local int nesting = 0;
+                    if (nesting < 2) {
+                        struct Nest {
+                            Nest() { ++nesting; }
+                            ~Nest() { --nesting; }
+                        } nest;
+                        DateTimeFormat(r.LongTimeFormat, r).AppendTo(out, value);
+                    }
                 }
                 break;
         }

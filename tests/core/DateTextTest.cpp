@@ -83,6 +83,15 @@ TEST(DateFormat, SelfReferringPatternsStop) {
     EXPECT_NO_FATAL_FAILURE(FormatDateTime("dddddd ddddd c", 35430, r));
 }
 
+// A long time form that names the date and time again ("c") used to nest without end at
+// the first value with a time of day, until the stack ran out.
+TEST(DateFormat, LongTimeFormNamingTheDateAndTimeStops) {
+    RegionalSettings r;
+    r.LongTimeFormat = "c";
+    std::string text = FormatDateTime("c", 35430.5, r);
+    EXPECT_EQ(text.rfind(FormatDateTime(r.ShortDateFormat, 35430.5, r) + " ", 0), 0u) << text;
+}
+
 TEST(DateParse, MonthDayYearRules) {
     RegionalSettings us = Adjusted(RegionalSettings::EnUs());
     struct Case {
