@@ -65,32 +65,34 @@ SingleInstance::Role SingleInstance::Claim() {
     claimed_ = true;
     if (dir_.isEmpty() || !QDir(dir_).exists()) {
         role_ = Role::Unguarded;
-    } else if (TakeLock()) {
-        role_ = Listen() ? Role::Primary : Role::Unguarded;
-    } else if (lockFd_ == -2) {
-        role_ = Role::Unguarded;
     } else {
-        role_ = Role::Secondary;
-        delivered_ = AskPrimaryToComeForward();
+        switch (TakeLock()) {
+            case LockOutcome::Taken:
+                role_ = Listen() ? Role::Primary : Role::Unguarded;
+                break;
+            case LockOutcome::HeldByOther:
+                role_ = Role::Secondary;
+                delivered_ = AskPrimaryToComeForward();
+                break;
+            case LockOutcome::Impossible:
+                role_ = Role::Unguarded;
+                break;
+        }
     }
     return role_;
 }
 
-bool SingleInstance::TakeLock() {
+SingleInstance::LockOutcome SingleInstance::TakeLock() {
     const QByteArray path = QFile::encodeName(LockPath());
     int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        lockFd_ = -2;  // the directory refuses us: no guard is possible
-        return false;
-    }
+    if (fd < 0) return LockOutcome::Impossible;
     if (!LockWholeFile(fd)) {
         const bool heldByOther = errno == EAGAIN || errno == EACCES;
         ::close(fd);
-        lockFd_ = heldByOther ? -1 : -2;
-        return false;
+        return heldByOther ? LockOutcome::HeldByOther : LockOutcome::Impossible;
     }
     lockFd_ = fd;
-    return true;
+    return LockOutcome::Taken;
 }
 
 bool SingleInstance::Listen() {

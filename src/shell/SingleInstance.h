@@ -43,7 +43,8 @@ signals:
     void ActivationRequested();
 
 private:
-    bool TakeLock();
+    enum class LockOutcome { Taken, HeldByOther, Impossible };
+    LockOutcome TakeLock();
     bool Listen();
     bool AskPrimaryToComeForward();
     void Serve(QLocalSocket* client);

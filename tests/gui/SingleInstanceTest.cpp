@@ -1,4 +1,6 @@
+#include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFileInfo>
@@ -80,6 +82,7 @@ private slots:
     void noRuntimeDirectoryLetsTheProgramRunUnguarded();
     void strayClientsNeitherActivateNorBlock();
     void endingTheRunningCopyFreesThePlace();
+    void aCopyThatHoldsThePlaceButNeverAnswersIsNotJoined();
 };
 
 void SingleInstanceTest::everyLaterStartBringsTheRunningCopyForward() {
@@ -222,6 +225,24 @@ void SingleInstanceTest::endingTheRunningCopyFreesThePlace() {
     QVERIFY(!QFileInfo::exists(socketPath));
     SingleInstance next(dir);
     QCOMPARE(next.Claim(), SingleInstance::Role::Primary);
+}
+
+void SingleInstanceTest::aCopyThatHoldsThePlaceButNeverAnswersIsNotJoined() {
+    TempDir runtime;
+    const QString dir = QString::fromStdString(runtime.Path());
+    // A copy hung between taking the lock and listening: the lock is held, nobody answers.
+    const int fd = ::open(runtime.File("veldrin.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    QVERIFY(fd >= 0);
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    QCOMPARE(::fcntl(fd, F_OFD_SETLK, &fl), 0);
+
+    Probe later(dir);
+    QCOMPARE(later.NextLine(15000), QStringLiteral("secondary undelivered"));
+    QVERIFY(later.Ends());
+    QVERIFY(!QFileInfo::exists(QString::fromStdString(runtime.File("veldrin.socket"))));
+    ::close(fd);
 }
 
 VELDRIN_GUI_TEST_MAIN(SingleInstanceTest)
