@@ -192,7 +192,9 @@ TAppointmentForm& TAppointmentPage::AppointmentForm() {
     if (!form_) {
         form_ = new TAppointmentForm(*state_.Dates, this);
         form_->PickDate = [this] {
-            if (!datePicker_) return;
+            // Until the main window hands out the one picker of the program, the page
+            // keeps its own.
+            if (!datePicker_) datePicker_ = new TDateForm(state_.Regional, this);
             PickDateIntoField(*datePicker_, *form_->MaskDate1, *state_.Dates, prompts_,
                               FieldPickerPlace(*form_, *form_->MaskDate1, kAppointmentEditorPickerOffset.x(),
                                                kAppointmentEditorPickerOffset.y()));

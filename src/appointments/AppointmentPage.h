@@ -51,7 +51,8 @@ public:
     // The editor, made once and reused; CreateDialogs makes it with the other dialogs.
     void CreateDialogs();
     TAppointmentForm& AppointmentForm();
-    // The date picker behind a double click on the editor's date; none until it is made.
+    // The date picker behind a double click on the editor's date; without one the page
+    // makes its own at the first double click.
     void SetDatePicker(TDateForm* picker) { datePicker_ = picker; }
 
     // AppointmentSettingsLink

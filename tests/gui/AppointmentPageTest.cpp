@@ -581,9 +581,6 @@ private slots:
         Rig rig;
         TAppointmentForm& form = rig.Form();
         form.MaskDate1->SetText(QStringLiteral("12/21/26"));
-        QTest::mouseDClick(form.MaskDate1, Qt::LeftButton);  // no picker yet: nothing happens
-        QCOMPARE(form.MaskDate1->Text(), QStringLiteral("12/21/26"));
-
         TDateForm picker(rig.State.Regional);
         rig.Page->SetDatePicker(&picker);
         QDate shown;
