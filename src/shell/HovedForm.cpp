@@ -341,8 +341,7 @@ bool TForm1::FormCreate() {
 
     resize(kStartWidth, kStartHeight);
     state_.ThePlan->NrProjects = 0;
-    viewDays_ = 31;
-    SetViewDays(viewDays_);
+    SetViewDays(31);
 
     PreparePlanView();
     statusPanels_[0]->setText(QString::fromLatin1(kAllProjectsView));
@@ -412,7 +411,7 @@ SettingsValues TForm1::CollectSettings() const {
     v.UserName = state_.UserName;
     v.ProjectFile = FromQt(edit9_->text());
     v.ViewModeIndex = RadioGroup1ItemIndex();
-    v.ViewDays = viewDays_;
+    v.ViewDays = state_.View.ViewDays;
     v.DisplayMessage = appointmentSettings_->DisplayMessage();
     v.PlaySound = appointmentSettings_->PlaySound();
     v.SoundToPlay = appointmentSettings_->SoundToPlay();
@@ -438,10 +437,7 @@ bool TForm1::LoadConfig() {
         QSignalBlocker quiet(checkBox1_);
         checkBox1_->setChecked(v.AutoSave);
     }
-    if (v.ViewDays != viewDays_) {
-        viewDays_ = v.ViewDays;
-        SetViewDays(viewDays_);
-    }
+    SetViewDays(v.ViewDays);
     SetRadioGroup1ItemIndex(v.ViewModeIndex);
     appointmentSettings_->SetDisplayMessage(v.DisplayMessage);
     appointmentSettings_->SetPlaySound(v.PlaySound);

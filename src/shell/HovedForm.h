@@ -254,7 +254,6 @@ private:
     CategoriesPage* catagoriesView_ = nullptr;
 
     std::string helpFile_ = "VELDRIN.HLP";
-    int viewDays_ = 31;
     bool created_ = false;
     bool shown_ = false;
     bool destroyed_ = false;

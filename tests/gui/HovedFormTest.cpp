@@ -202,6 +202,7 @@ private slots:
         QCOMPARE(form->State().UserName, std::string("Ann"));
         QCOMPARE(form->State().DataDir, dir->Path());
         QCOMPARE(form->RadioGroup1ItemIndex(), 1);
+        QCOMPARE(form->State().View.ViewDays, 14);
         QCOMPARE(form->size(), QSize(700, 500));
         QCOMPARE(form->State().ThePlan->NrProjects, 1);
         QCOMPARE(form->State().ThePlan->Projects[0].Name, std::string("Web site"));
@@ -264,6 +265,7 @@ private slots:
         QVERIFY(!form.State().AutoSave);
         QVERIFY(!form.CheckBox1()->isChecked());
         QCOMPARE(form.RadioGroup1ItemIndex(), 2);
+        QCOMPARE(form.State().View.ViewDays, 31);
     }
 
     void settingsAlreadyThereSkipWizard() {
