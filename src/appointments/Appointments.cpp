@@ -85,8 +85,12 @@ LoadResult LoadAppointments(const std::string& appDir, const RegionalSettings& r
         table.Clear();
         return LoadResult::ReadError;
     }
-    return ReadAppointmentFile(bytes, regional, currentYear, table) ? LoadResult::Loaded
-                                                                    : LoadResult::ReadError;
+    if (ReadAppointmentFile(bytes, regional, currentYear, table)) return LoadResult::Loaded;
+    std::string aside = appDir;
+    if (aside.empty() || aside.back() != '/') aside += '/';
+    aside += kUnreadableAppointmentFileName;
+    WriteFileAtomically(aside, bytes);
+    return LoadResult::ReadError;
 }
 
 bool SaveAppointments(const std::string& appDir, const AppointmentTable& table,

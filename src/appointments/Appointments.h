@@ -50,6 +50,10 @@ bool ReadAppointmentFile(std::string_view bytes, const RegionalSettings& regiona
                          AppointmentTable& table);
 
 enum class LoadResult { NotFound, Loaded, ReadError };
+// A file that could not be read in full is copied aside under this name first: the next save
+// rewrites Appoint.txt with only what was read, and a file written under other regional
+// settings would otherwise be lost at the first change.
+inline constexpr std::string_view kUnreadableAppointmentFileName = "Appoint.unreadable.txt";
 LoadResult LoadAppointments(const std::string& appDir, const RegionalSettings& regional,
                             int currentYear, AppointmentTable& table);
 

@@ -9,6 +9,7 @@
 #include "plan/AtomicFile.h"
 #include "plan/DateText.h"
 #include "plan/DayNumber.h"
+#include "plan/FileStamp.h"
 #include "support/TempDir.h"
 
 using namespace veldrin;
@@ -157,6 +158,24 @@ TEST(AppointmentFile, MissingAndUnwritable) {
     }
     EXPECT_EQ(ReadFile(AppointmentFilePath(dir.Path())), before) << "a failed save keeps the old file";
     EXPECT_EQ(table.AppointmentCount, 3) << "the table in memory is unchanged";
+}
+
+TEST(AppointmentFile, AnUnreadableFileIsKeptAsideBeforeAnySave) {
+    // Written under other regional settings: day first, which the US form cannot read.
+    TempDir dir;
+    const std::string foreign = "[Appointments]\r\n2\r\nA\r\n12/21/26\r\n0:10\r\nB\r\n21/12/26\r\n0:10\r\n";
+    WriteFile(AppointmentFilePath(dir.Path()), foreign);
+    AppointmentTable table;
+    EXPECT_EQ(LoadAppointments(dir.Path(), Us(), 2026, table), LoadResult::ReadError);
+    EXPECT_EQ(table.AppointmentCount, 1);
+    ASSERT_TRUE(SaveAppointments(dir.Path(), table, Us()));
+    EXPECT_EQ(ReadFile(dir.File("Appoint.unreadable.txt")), foreign);
+
+    // A good file leaves no copy behind.
+    TempDir clean;
+    ASSERT_TRUE(SaveAppointments(clean.Path(), table, Us()));
+    EXPECT_EQ(LoadAppointments(clean.Path(), Us(), 2026, table), LoadResult::Loaded);
+    EXPECT_FALSE(FileExists(clean.File("Appoint.unreadable.txt")));
 }
 
 TEST(AppointmentFile, SaveCreatesTheProgramDirectory) {
