@@ -397,8 +397,15 @@ void TForm1::FormShow() {
     pageControl_->setCurrentIndex(ProjectsPageIndex);
     MakeTimeUsageListReadOnly();
     if (checkBox2_->isChecked()) {
-        hide();
-        Minimize();
+        // This runs inside the first show, which maps the window only after it: a hide from
+        // here would not hold. Put the window away once the show is done.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                hide();
+                Minimize();
+            },
+            Qt::QueuedConnection);
     }
 }
 

@@ -64,4 +64,24 @@ e2e_key alt+F4
 e2e_focus "$(e2e_window '^Veldrin$')"
 e2e_key Return
 e2e_wait_for "the program to end" eval '! e2e_running "$e2e_program"'
+
+e2e_log "started minimised: only the icon, one click shows the window"
+echo "StartMinimized=1" >>"$e2e_settings"
+e2e_start
+main=""
+e2e_wait_for "the notification-area icon" eval '[ -n "$(icon_window)" ]'
+icon="$(icon_window)"
+sleep 1
+e2e_visible '^Veldrin - Overview' && e2e_fail "the window shows although started minimised"
+listed && e2e_fail "the program started minimised is in the window list"
+e2e_screenshot started-minimised
+click_icon 1
+main="$(e2e_window '^Veldrin - Overview')"
+e2e_screenshot shown-after-start-minimised
+
+e2e_focus "$main"
+e2e_key alt+F4
+e2e_focus "$(e2e_window '^Veldrin$')"
+e2e_key Return
+e2e_wait_for "the program to end" eval '! e2e_running "$e2e_program"'
 echo "PASS"
