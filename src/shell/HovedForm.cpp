@@ -306,15 +306,15 @@ void TForm1::SetAppointmentSettingsLink(AppointmentSettingsLink* link) {
 }
 
 void TForm1::AssignHelpTopics() {
-    // The Options page's own controls get theirs where they are built. The time-entry
-    // group (13), the appointment list (32) and "Display message" (33) join here with
-    // their pages.
+    // The Options page's own controls get theirs where they are built, the Appointments
+    // page's where that page builds them.
     SetHelpTopic(projectsView_->AddProject(), 2);
     SetHelpTopic(projectsView_->ModifyProject(), 7);
     SetHelpTopic(projectsView_->DeleteProject(), 28);
     SetHelpTopic(projectsView_->MoveProject(), 27);
     SetHelpTopic(projectsView_->TodayJump(), 20);
     SetHelpTopic(catagoriesView_->ListView1(), 12);
+    SetHelpTopic(timePage_->GroupBox8, 13);
 }
 
 void TForm1::SetHelpTopic(QWidget* control, int topic) { control->setProperty(kHelpTopicProperty, topic); }

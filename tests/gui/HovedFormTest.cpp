@@ -25,6 +25,7 @@
 #include "categories/CategoriesPage.h"
 #include "plan/AtomicFile.h"
 #include "planview/ProjectsPage.h"
+#include "timemgmt/TimePageWidget.h"
 #include "plan/DayNumber.h"
 #include "shell/Settings.h"
 #include "plan/ProjectFile.h"
@@ -604,6 +605,7 @@ private slots:
         QTest::newRow("Move") << 0 << "move" << "27";
         QTest::newRow("Today") << 0 << "today" << "20";
         QTest::newRow("category list") << 1 << "list" << "12";
+        QTest::newRow("time entry field") << 2 << "comment" << "13";
         QTest::newRow("Initial view mode") << 4 << "radio" << "22";
         QTest::newRow("User name") << 4 << "edit10" << "21";
     }
@@ -627,6 +629,7 @@ private slots:
                           : control == "move"   ? form->ProjectsView()->MoveProject()
                           : control == "today"  ? form->ProjectsView()->TodayJump()
                           : control == "list"   ? static_cast<QWidget*>(form->CatagoriesView()->ListView1())
+                          : control == "comment" ? static_cast<QWidget*>(form->TimePage()->Comment)
                           : control == "radio"  ? static_cast<QWidget*>(form->RadioItem(3))
                                                 : static_cast<QWidget*>(form->Edit10());
         target->setFocus();
