@@ -147,15 +147,16 @@ DeleteUsageResult DeleteUsageLines(const std::vector<UsageLineRef>& lines, const
         return result;
     }
 
-    std::string kept;
-    kept.reserve(bytes.size());
-    const char* data = bytes.data();
+    // The kept lines are moved down within the buffer read, in runs between the lines
+    // removed: no second copy of a file that may be years long. A run only moves to lower
+    // addresses, so the lines still to be checked are untouched when their turn comes.
+    char* data = bytes.data();
     const size_t size = bytes.size();
     size_t pos = 0;       // start of the current line
-    size_t copyFrom = 0;  // start of the run of kept lines not yet copied
+    size_t copyFrom = 0;  // start of the run of kept lines not yet moved
+    size_t out = 0;       // end of what is kept so far
     std::uint32_t number = 1;
     for (const UsageLineRef* ref : wanted) {
-        // Skip whole lines up to the one to remove; they are copied later as one run.
         while (number < ref->LineNumber && pos < size) {
             const void* nl = std::memchr(data + pos, '\n', size - pos);
             pos = nl ? static_cast<size_t>(static_cast<const char*>(nl) - data) + 1 : size;
@@ -175,14 +176,17 @@ DeleteUsageResult DeleteUsageLines(const std::vector<UsageLineRef>& lines, const
             result.Message = kUsageFileChanged;
             return result;
         }
-        kept.append(data + copyFrom, pos - copyFrom);
+        if (out != copyFrom) std::memmove(data + out, data + copyFrom, pos - copyFrom);
+        out += pos - copyFrom;
         copyFrom = next;
         pos = next;
         ++number;
     }
-    kept.append(data + copyFrom, size - copyFrom);
+    if (out != copyFrom) std::memmove(data + out, data + copyFrom, size - copyFrom);
+    out += size - copyFrom;
+    bytes.resize(out);
 
-    if (!WriteFileAtomically(path, kept).Ok) {
+    if (!WriteFileAtomically(path, bytes).Ok) {
         result.Status = DeleteUsageResult::Status::Failed;
         result.Message = kErrorWritingTmpFile;
     }
