@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -74,9 +75,12 @@ TAddTimeProjectForm::TAddTimeProjectForm(AppState& state, SharedFileLock& lock, 
     connect(Cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-int TAddTimeProjectForm::ShowModal() {
+int TAddTimeProjectForm::ShowModal() { return RunModal ? RunModal() : exec(); }
+
+void TAddTimeProjectForm::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // The project name first, not the tab of the page control that comes first in the chain.
     Edit1->setFocus();
-    return RunModal ? RunModal() : exec();
 }
 
 void TAddTimeProjectForm::OKClick() {

@@ -8,6 +8,7 @@
 #include "shell/AppState.h"
 
 class QLabel;
+class QShowEvent;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
@@ -56,6 +57,7 @@ public slots:
 
 protected:
     void done(int result) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     AppState& state_;

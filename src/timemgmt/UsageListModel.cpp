@@ -29,7 +29,8 @@ QString UsageListModel::Text(int row, int column) const {
 
 QVariant UsageListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount() || index.column() >= kUsageColumnCount) return {};
-    if (role == Qt::DisplayRole || role == Qt::ToolTipRole) return Text(index.row(), index.column());
+    // No tip per cell: the list's own hint (Ctrl and + fits the columns) stays in view.
+    if (role == Qt::DisplayRole) return Text(index.row(), index.column());
     if (role == LineNumberRole && index.column() == 1) return rows_.LineNumber(RecordAt(index.row()));
     return {};
 }
