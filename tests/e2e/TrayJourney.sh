@@ -47,6 +47,12 @@ click_icon 3
 sleep 0.8
 e2e_visible '^Veldrin - Overview' && e2e_fail "a right click brought the window back"
 
+e2e_log "a quick double click cancels the pending click and leaves it hidden"
+eval "$(xdotool getwindowgeometry --shell "$icon")"
+xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) sleep 0.1 click --repeat 2 --delay 60 1
+sleep 0.8
+e2e_visible '^Veldrin - Overview' && e2e_fail "a quick double click brought the window back"
+
 e2e_log "one left click restores"
 click_icon 1
 e2e_wait_for "the window to come back" e2e_visible '^Veldrin - Overview'
