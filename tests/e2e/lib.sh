@@ -120,6 +120,23 @@ e2e_start() {
     e2e_log "started veldrin as $e2e_program"
 }
 
+# e2e_user_settings NAME: the settings file of another user on the same machine, whose own
+# directories lie under the scratch folder.
+e2e_user_settings() { echo "$e2e_scratch/users/$1/config/Quillmere/Veldrin.conf"; }
+
+# e2e_start_as NAME: starts the program as that other user.
+e2e_start_as() {
+    local home="$e2e_scratch/users/$1"
+    mkdir -p "$home/config" "$home/data" "$home/runtime"
+    chmod 700 "$home/runtime"
+    local log="$e2e_artefacts/veldrin-$1-$((${#e2e_pids[@]})).log"
+    env HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" \
+        XDG_RUNTIME_DIR="$home/runtime" LC_TIME=en_US.UTF-8 "$VELDRIN" >"$log" 2>&1 &
+    e2e_program=$!
+    e2e_pids+=("$e2e_program")
+    e2e_log "started veldrin for $1 as $e2e_program"
+}
+
 e2e_running() { kill -0 "$1" 2>/dev/null; }
 
 # e2e_window TITLE-REGEX: the id of the visible window whose title matches, waiting for it.
@@ -162,11 +179,12 @@ e2e_screenshot() {
     e2e_log "screenshot $e2e_artefacts/$1.png"
 }
 
-# e2e_seed_settings USER PROJECTFILE AUTOSAVE: settings as a finished first start leaves them,
-# so that a journey starts on the main window instead of the wizard.
+# e2e_seed_settings USER PROJECTFILE AUTOSAVE [FILE]: settings as a finished first start
+# leaves them, so that a journey starts on the main window instead of the wizard.
 e2e_seed_settings() {
-    mkdir -p "$(dirname "$e2e_settings")"
-    cat >"$e2e_settings" <<SETTINGS
+    local file="${4:-$e2e_settings}"
+    mkdir -p "$(dirname "$file")"
+    cat >"$file" <<SETTINGS
 [General]
 Autosave=$3
 Project%20File=$2
