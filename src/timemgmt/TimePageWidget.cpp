@@ -232,8 +232,9 @@ QWidget* TimePageWidget::BuildButtonColumn() {
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(TimeManagementBox);
-    layout->addWidget(UpdateTimeSpentToDatabase);
+    // "Commit usage" keeps its distance from the bottom of the window as it is resized.
     layout->addStretch();
+    layout->addWidget(UpdateTimeSpentToDatabase);
 
     connect(AddTimeProject, &QPushButton::clicked, this, &TimePageWidget::AddTimeProjectClick);
     connect(ModifyTimeProject, &QPushButton::clicked, this, &TimePageWidget::ModifyTimeProjectClick);
