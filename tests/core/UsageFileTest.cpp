@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <functional>
+#include <set>
 
 #include "plan/AtomicFile.h"
 #include "plan/FileStamp.h"
 #include "support/FakeDesktop.h"
+#include "support/SilentDesktop.h"
 #include "support/TempDir.h"
 #include "timemgmt/UsageFile.h"
 
@@ -214,5 +219,67 @@ TEST_F(UsageFileTest, EveryOperationWaitsForTheLock) {
         EXPECT_GT(desktop.Pauses, 0) << c.name;
         EXPECT_FALSE(doneWhileHeld) << c.name;
         EXPECT_TRUE(c.done()) << c.name;
+    }
+}
+
+// Several copies of the program on one directory: three append records while a fourth keeps
+// deleting the first line. Every append must survive unless deleted, and every line whole.
+TEST_F(UsageFileTest, CopiesAppendingAndDeletingTogetherLoseNothing) {
+    constexpr int kWriters = 3;
+    constexpr int kRecordsEach = 60;
+    constexpr int kDeletions = 40;
+    std::vector<pid_t> children;
+    for (int w = 0; w <= kWriters; ++w) {
+        pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            test::SilentDesktop ui;
+            SharedFileLock own(ui, ui);
+            own.SetDataDir(dir.Path());
+            int failures = 0;
+            if (w < kWriters) {
+                for (int i = 0; i < kRecordsEach; ++i) {
+                    UsageRecord r = Record("W" + std::to_string(w) + "-" + std::to_string(i));
+                    failures += !AppendUsageRecord(r, dir.Path(), own).Written;
+                }
+            } else {
+                for (int done = 0; done < kDeletions;) {
+                    UsageRows rows;
+                    if (ReadUsageRecords(rows, dir.Path(), own).Status != ReadUsageResult::Status::Read ||
+                        rows.Empty())
+                        continue;
+                    DeleteUsageResult d = DeleteUsageEntries({{1, std::string(rows.Line(0))}}, dir.Path(), own);
+                    if (d.Status == DeleteUsageResult::Status::Deleted) ++done;
+                    else if (d.Status != DeleteUsageResult::Status::Changed) ++failures;
+                }
+            }
+            ::_exit(failures == 0 ? 0 : 1);
+        }
+        children.push_back(pid);
+    }
+    for (pid_t pid : children) {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    UsageRows rows = Read();
+    EXPECT_EQ(rows.Size(), static_cast<size_t>(kWriters * kRecordsEach - kDeletions));
+    std::set<std::string> seen;
+    for (size_t r = 0; r < rows.Size(); ++r) {
+        UsageRecord expected = Record(std::string(rows.Field(r, kUsageProject)));
+        EXPECT_EQ(rows.Record(r).Fields, expected.Fields) << rows.Line(r);
+        EXPECT_TRUE(seen.insert(std::string(rows.Field(r, kUsageProject))).second) << rows.Line(r);
+    }
+    // Each writer's records that are left keep their order.
+    for (int w = 0; w < kWriters; ++w) {
+        int last = -1;
+        for (size_t r = 0; r < rows.Size(); ++r) {
+            std::string project(rows.Field(r, kUsageProject));
+            std::string prefix = "W" + std::to_string(w) + "-";
+            if (project.rfind(prefix, 0) != 0) continue;
+            int i = std::stoi(project.substr(prefix.size()));
+            EXPECT_GT(i, last);
+            last = i;
+        }
     }
 }
