@@ -9,8 +9,15 @@ namespace {
 
 QtMessageHandler previous = nullptr;
 
+// Two things the offscreen platform says about itself, never about the program: it cannot
+// size windows, and it has no notification area to connect to.
+bool AboutThePlatformOnly(const QString& message) {
+    return message.contains(QStringLiteral("propagateSizeHints")) ||
+           message.contains(QStringLiteral("QPlatformNativeInterface::systemTrayWindowChanged"));
+}
+
 void Quiet(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    if (message.contains(QStringLiteral("propagateSizeHints"))) return;
+    if (AboutThePlatformOnly(message)) return;
     if (previous) previous(type, context, message);
 }
 

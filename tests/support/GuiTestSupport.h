@@ -4,8 +4,8 @@
 
 namespace veldrin::test {
 
-// Lets real warnings through but drops the one the offscreen platform prints for every
-// window it cannot size, which says nothing about the program.
+// Lets real warnings through but drops the ones the offscreen platform prints about itself
+// (windows it cannot size, the notification area it does not have).
 void InstallQuietMessageHandler();
 
 }  // namespace veldrin::test
