@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <functional>
 
@@ -84,21 +85,39 @@ TEST_F(TimeListFilesTest, LoadStopsWhereAFileIsMissing) {
 }
 
 TEST_F(TimeListFilesTest, UnreadableFilesGiveTheMessageAndTheLoadGoesOn) {
-    ::mkdir(Projects().c_str(), 0755);  // present but not readable as a file
-    WriteFile(Types(), "[Time catagories]\r\nDesign\r\n");
-    LoadTimeResult r = Load();
-    // A directory is no file: the projects file counts as missing.
-    EXPECT_TRUE(r.Messages.empty());
-
-    ::rmdir(Projects().c_str());
-    WriteFile(Projects(), kTwoProjects);
-    ::chmod(Types().c_str(), 0);
-    if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
-    r = Load();
-    ASSERT_EQ(r.Messages, std::vector<std::string>{kErrorInProjectsDataFile});
-    EXPECT_EQ(lists.Projects.Size(), 2u);
-    EXPECT_TRUE(lists.Catagories.empty());
-    EXPECT_FALSE(lock.Held());
+    // A file that is there but fails every read, for root too: this process's own memory
+    // at address 0, which is never mapped.
+    const char* unreadable = "/proc/self/mem";
+    struct Case {
+        const char* name;
+        bool projectsUnreadable;
+        std::vector<std::string> messages;
+        size_t projects;
+        size_t categories;
+    } cases[] = {
+        {"categories unreadable", false, {kErrorInProjectsDataFile}, 2, 0},
+        {"projects unreadable", true, {kErrorInProjectsDataFile}, 0, 1},
+    };
+    for (const Case& c : cases) {
+        ::unlink(Projects().c_str());
+        ::unlink(Types().c_str());
+        if (c.projectsUnreadable) {
+            ASSERT_EQ(::symlink(unreadable, Projects().c_str()), 0);
+            WriteFile(Types(), "[Time catagories]\r\nDesign\r\n");
+        } else {
+            WriteFile(Projects(), kTwoProjects);
+            ASSERT_EQ(::symlink(unreadable, Types().c_str()), 0);
+        }
+        LoadTimeResult r = Load();
+        EXPECT_EQ(r.Messages, c.messages) << c.name;
+        EXPECT_EQ(lists.Projects.Size(), c.projects) << c.name;
+        EXPECT_EQ(lists.Catagories.size(), c.categories) << c.name;
+        EXPECT_FALSE(lock.Held()) << c.name;
+    }
+    // A directory in the place of the file is no file at all: missing, without a message.
+    ::unlink(Projects().c_str());
+    ::mkdir(Projects().c_str(), 0755);
+    EXPECT_TRUE(Load().Messages.empty());
 }
 
 TEST_F(TimeListFilesTest, SaveWritesReadsBackSortedAndRecordsItsOwnStamp) {
