@@ -80,7 +80,8 @@ TEST(DateFormat, SelfReferringPatternsStop) {
     RegionalSettings r;
     r.ShortDateFormat = "ddddd";
     r.LongDateFormat = "dddddd";
-    EXPECT_NO_FATAL_FAILURE(FormatDateTime("dddddd ddddd c", 35430, r));
+    // Names that only name each other stand for nothing; the blanks between them stay.
+    EXPECT_EQ(FormatDateTime("dddddd ddddd c", 35430, r), "  ");
 }
 
 // A long time form that names the date and time again ("c") used to nest without end at
