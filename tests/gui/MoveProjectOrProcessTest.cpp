@@ -108,6 +108,23 @@ private slots:
         QCOMPARE(redraws, 1);
     }
 
+    void aMoveIsMarkedAsNotYetSaved() {
+        // Nothing writes the move until the next save; another user's save must not drop it
+        // unasked, so it counts as an edit not yet written.
+        bool unsaved = false;
+        moveOk = false;
+        MoveRequest cancelled = Request(false);
+        cancelled.PlanUnsaved = &unsaved;
+        QVERIFY(!MoveClick(cancelled));
+        QVERIFY(!unsaved);
+        moveOk = true;
+        typed = "03/05/26";
+        MoveRequest request = Request(false);
+        request.PlanUnsaved = &unsaved;
+        QVERIFY(MoveClick(request));
+        QVERIFY(unsaved);
+    }
+
     void earlierDateMovesBackAndTheSameDateMovesNothing() {
         typed = "03/01/26";
         QVERIFY(MoveClick(Request(false)));
