@@ -24,6 +24,14 @@ public:
         if (!text.empty()) std::memcpy(p, text.data(), text.size());
         EndLine(p + text.size());
     }
+    // A value that held a line break would push every later value off its line.
+    void Text(std::string_view text) {
+        char* p = Room(text.size() + 2);
+        std::memcpy(p, text.data(), text.size());
+        for (char* c = p; c != p + text.size(); ++c)
+            if (*c == '\r' || *c == '\n') *c = ' ';
+        EndLine(p + text.size());
+    }
     void Number(long long value) { EndLine(WriteDecimal(Room(24), value)); }
     void Date(const DateText& dates, double day) {
         size_t length = 0;
@@ -80,17 +88,17 @@ std::string FormatProjectFile(const Plan& plan, const DateText& dates) {
         const Project& project = plan.Projects[p];
         out.Line({});
         out.Line("[Name]");
-        out.Line(project.Name);
+        out.Text(project.Name);
         out.Line("[NrProcesses]");
         out.Number(project.NrProcesses);
         for (int q = 0; q < project.NrProcesses; ++q) {
             const Process& process = project.Processes[q];
-            out.Line(process.Name);
+            out.Text(process.Name);
             out.Line("[NrEvents]");
             out.Number(process.NrEvents);
             for (int e = 0; e < process.NrEvents; ++e) {
                 const Event& event = process.Events[e];
-                out.Line(event.Description);
+                out.Text(event.Description);
                 out.Number(event.Catagory);
                 out.Date(dates, event.StartDate);
                 out.Date(dates, event.EndDate);

@@ -96,6 +96,27 @@ TEST_F(ProjectFileTest, RoundTripKeepsEmptyNamesAndEmptyLevels) {
     EXPECT_EQ(read.Stamp, StampOf(file));
 }
 
+TEST_F(ProjectFileTest, ALineBreakInATextCannotShiftTheLinesAfterIt) {
+    // Every value stands on its own line; a pasted line break would move every later
+    // value one line down and make the team's file unreadable.
+    plan->NrProjects = 2;
+    plan->Projects[0].Name = "two\nlines";
+    plan->Projects[0].NrProcesses = 1;
+    plan->Projects[0].Processes[0].Name = "cr\r\nlf";
+    AddEvent(plan->Projects[0].Processes[0], "a\rb", 4, *EncodeDate(1997, 3, 3), *EncodeDate(1997, 3, 7));
+    plan->Projects[1].Name = "after";
+    ASSERT_TRUE(SaveProjects(*plan, true, false, file, lock, dates).Written);
+
+    auto back = std::make_unique<Plan>();
+    ASSERT_EQ(ReadProjects(*back, file, lock, dates).Status, ReadProjectsResult::Status::Read);
+    ASSERT_EQ(back->NrProjects, 2);
+    EXPECT_EQ(back->Projects[0].Name, "two lines");
+    EXPECT_EQ(back->Projects[0].Processes[0].Name, "cr  lf");
+    EXPECT_EQ(back->Projects[0].Processes[0].Events[0].Description, "a b");
+    EXPECT_EQ(back->Projects[0].Processes[0].Events[0].Catagory, 4);
+    EXPECT_EQ(back->Projects[1].Name, "after");
+}
+
 TEST_F(ProjectFileTest, AutoSaveOffWritesOnlyWhenForced) {
     plan->NrProjects = 1;
     plan->Projects[0].Name = "A";
