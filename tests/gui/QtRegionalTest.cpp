@@ -3,6 +3,7 @@
 
 #include "plan/DateText.h"
 #include "plan/DayNumber.h"
+#include "platform/EditMask.h"
 #include "platform/QtRegional.h"
 #include "shell/HovedForm.h"
 #include "support/GuiTestSupport.h"
@@ -49,6 +50,36 @@ private slots:
         double d = *EncodeDate(2026, 12, 21);
         QCOMPARE(dates.Parse(dates.Format(d)).value_or(-1), d);
         QCOMPARE(QString::fromStdString(FormatDateTime("mmmm", d, de)), QStringLiteral("Dezember"));
+    }
+
+    void everyLocalesShortDateReadsBackThroughItsField() {
+        // The short date form is the date form of the shared files and of every typed date
+        // field: whatever the desktop's locale, what it writes must read back, also from the
+        // field's text. The C locale's own form names the month ("d MMM yyyy").
+        QStringList broken;
+        QList<QLocale> locales = QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript,
+                                                          QLocale::AnyTerritory);
+        locales.prepend(QLocale::c());
+        const double day = *EncodeDate(2026, 12, 21);
+        for (const QLocale& locale : locales) {
+            RegionalSettings r = RegionalFromLocale(locale);
+            r.ShortDateFormat = AdjustDatePattern(r.ShortDateFormat);
+            const DateText dates(r, 2026);
+            const EditMask mask(DateEditMask(r), r);
+            const std::string written = dates.Format(day);
+            const std::string field = mask.TextOf(mask.CellsFromText(written));
+            if (dates.Parse(written) != std::optional<double>(day) || dates.Parse(field) != std::optional<double>(day))
+                broken << locale.name() + " " + locale.dateFormat(QLocale::ShortFormat) + " -> " +
+                              QString::fromStdString(written) + " / " + QString::fromStdString(field);
+        }
+        QVERIFY2(broken.isEmpty(), qPrintable(broken.join(u'\n')));
+
+        const RegionalSettings c = RegionalFromLocale(QLocale::c());
+        QCOMPARE(QString::fromStdString(c.ShortDateFormat), QStringLiteral("m/d/yy"));
+        QCOMPARE(QString::fromStdString(c.DateSeparator), QStringLiteral("/"));
+        // A locale whose form reads back keeps it as it is.
+        const RegionalSettings gb = RegionalFromLocale(QLocale(QLocale::English, QLocale::UnitedKingdom));
+        QCOMPARE(QString::fromStdString(gb.ShortDateFormat), QStringLiteral("dd/mm/yyyy"));
     }
 
     void mainWindowOpensAndCloses() {
