@@ -90,10 +90,15 @@ void TDateForm::ShowMonthName() {
                                      : QString());
 }
 
+std::optional<double> FieldDate(const TMaskEdit& field, const DateText& dates) {
+    if (!field.Complete()) return std::nullopt;
+    return dates.Parse(FromQt(field.Text()));
+}
+
 bool PickDateIntoField(TDateForm& picker, TMaskEdit& field, const DateText& dates,
                        UserPrompts& prompts, const QPoint& topLeft) {
     const std::string text = FromQt(field.Text());
-    const std::optional<double> day = dates.Parse(text);
+    const std::optional<double> day = FieldDate(field, dates);
     if (!day) {
         prompts.ShowMessage(InvalidDateMessage(text), MessageIcon::Error);
         return false;

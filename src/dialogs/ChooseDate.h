@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QPoint>
 #include <functional>
+#include <optional>
 
 #include "plan/DateText.h"
 #include "platform/RegionalSettings.h"
@@ -48,6 +49,10 @@ private:
 
     const RegionalSettings& regional_;
 };
+
+// The date a masked field holds: none while a required position is empty (a year "2_" is
+// not 2002) or when its text does not convert.
+std::optional<double> FieldDate(const TMaskEdit& field, const DateText& dates);
 
 // The steps every opener shares: the field's date (or the invalid-date error, and no
 // picker), the calendar set to it, the picker placed with its top-left corner at topLeft

@@ -272,7 +272,7 @@ void TEventProperty::FormShow() {
 }
 
 void TEventProperty::ShowFullDate(const TMaskEdit& field, QLabel& label) {
-    const std::optional<double> day = Dates().Parse(FromQt(field.Text()));
+    const std::optional<double> day = FieldDate(field, Dates());
     label.setText(day ? ToQt(CapitalizeFirst(FormatDateTime("ddddd", *day, state_.Regional))) : QString());
 }
 
@@ -292,8 +292,8 @@ void TEventProperty::OpenCalendarFor(QPushButton* button) {
     const QPoint at = EventDialogPickerPlace(*this, *button, *DatesGroup, *Page1, picker_.height());
     if (!PickDateIntoField(picker_, *field, Dates(), prompts_, at)) return;
     if (Links.DrawEverything) Links.DrawEverything();
-    const std::optional<double> s = Dates().Parse(FromQt(MaskDate1->Text()));
-    const std::optional<double> e = Dates().Parse(FromQt(MaskDate2->Text()));
+    const std::optional<double> s = FieldDate(*MaskDate1, Dates());
+    const std::optional<double> e = FieldDate(*MaskDate2, Dates());
     if (s && e && Links.DrawBox) Links.DrawBox(*s, *e);
 }
 
@@ -309,7 +309,7 @@ bool TEventProperty::CreateNewEvent() {
     EventChange change;
     for (auto [field, date] : {std::pair{MaskDate1, &change.Start}, std::pair{MaskDate2, &change.End}}) {
         const std::string text = FromQt(field->Text());
-        const std::optional<double> day = Dates().Parse(text);
+        const std::optional<double> day = FieldDate(*field, Dates());
         if (!day) {
             prompts_.ShowMessage(InvalidDateMessage(text), MessageIcon::Error);
             return false;

@@ -94,7 +94,7 @@ bool MoveClick(const MoveRequest& r) {
         return false;
     }
     const std::string text = FromQt(r.Move.DateMask->Text());
-    const std::optional<double> day = r.Dates.Parse(text);
+    const std::optional<double> day = FieldDate(*r.Move.DateMask, r.Dates);
     if (!day) {
         r.Prompts.ShowMessage(InvalidDateMessage(text), MessageIcon::Error);
         return false;

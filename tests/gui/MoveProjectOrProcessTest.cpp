@@ -180,11 +180,17 @@ private slots:
     }
 
     void invalidDateIsTheStandardErrorAndMovesNothing() {
-        typed = "02/30/26";
-        QVERIFY(!MoveClick(Request(false)));
-        QCOMPARE(desktop.Messages.size(), size_t(1));
-        QCOMPARE(QString::fromStdString(desktop.Messages[0].Text), QStringLiteral("'02/30/26' is not a valid date"));
-        QCOMPARE(plan->Projects[0].Processes[1].Events[0].StartDate, Day(3));
+        // A year digit left empty is no date either: "2_" is not the year 2002.
+        const std::pair<const char*, const char*> cases[] = {{"02/30/26", "'02/30/26' is not a valid date"},
+                                                             {"03/05/2", "'03/05/2 ' is not a valid date"}};
+        for (const auto& [entered, message] : cases) {
+            desktop = FakeDesktop{};
+            typed = entered;
+            QVERIFY(!MoveClick(Request(false)));
+            QCOMPARE(desktop.Messages.size(), size_t(1));
+            QCOMPARE(QString::fromStdString(desktop.Messages[0].Text), QString::fromUtf8(message));
+            QCOMPARE(plan->Projects[0].Processes[1].Events[0].StartDate, Day(3));
+        }
     }
 };
 
