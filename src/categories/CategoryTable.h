@@ -59,6 +59,12 @@ public:
                                                            : kUnknownCatagoryColor;
     }
 
+    // The name the hint shows for a category number; empty when there is no entry.
+    const std::string& NameFor(int catagory) const {
+        static const std::string kNone;
+        return catagory >= 0 && catagory < kCatagoryCount ? entries_[static_cast<size_t>(catagory)].Name : kNone;
+    }
+
     bool operator==(const CategoryTable&) const = default;
 
 private:
