@@ -1,9 +1,14 @@
 #include "planview/ProjectsPage.h"
 
+#include <QEvent>
+#include <QFocusEvent>
 #include <QFrame>
 #include <QGroupBox>
 #include <QImage>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPalette>
 #include <QPushButton>
@@ -12,9 +17,14 @@
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QWindow>
 #include <cmath>
 
+#include "dialogs/DeleteUnit.h"
+#include "dialogs/EventProperty.h"
+#include "dialogs/MoveProjectOrProcessunit.h"
 #include "planview/BarDrawing.h"
+#include "planview/PointerHint.h"
 #include "planview/PaintBox.h"
 #include "planview/QtCanvas.h"
 #include "platform/QtConvert.h"
@@ -47,13 +57,17 @@ QPushButton* MakeButton(const char* text, QWidget* parent, int left, int top, in
 
 }  // namespace
 
-ProjectsPage::ProjectsPage(AppState& state, Clock& clock, QWidget* parent)
-    : QWidget(parent), state_(state), clock_(clock) {
+ProjectsPage::ProjectsPage(AppState& state, Clock& clock, UserPrompts& prompts, QWidget* parent)
+    : QWidget(parent), state_(state), clock_(clock), prompts_(prompts) {
     setObjectName(QStringLiteral("ProjectsPage"));
+    // Moving over the page, the date line, a name box or the hint itself hides the hint.
+    setMouseTracking(true);
+    RunNameList = [](TDeleteForm& form) { return form.exec(); };
     setMinimumSize(kDesignWidth, 0);
     dateLine_ = new PaintBox(this);
     dateLine_->setObjectName(QStringLiteral("DateLine"));
     dateLine_->OnPaint = [this](Canvas& canvas) { PaintDateLine(canvas); };
+    connect(dateLine_, &PaintBox::MouseMoved, this, &ProjectsPage::YellowLabelMouseMove);
     Place(dateLine_, kDesignDateLine);
     BuildRows();
 
@@ -73,7 +87,26 @@ ProjectsPage::ProjectsPage(AppState& state, Clock& clock, QWidget* parent)
     connect(scrollBar2_, &QScrollBar::valueChanged, this, &ProjectsPage::ScrollBar2Change);
 
     BuildButtonRow();
+
+    yellow_ = new QFrame(this);
+    yellow_->setObjectName(QStringLiteral("Yellow"));
+    yellow_->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    yellow_->setAutoFillBackground(true);
+    QPalette tip = yellow_->palette();
+    tip.setColor(QPalette::Window, tip.color(QPalette::ToolTipBase));
+    tip.setColor(QPalette::WindowText, tip.color(QPalette::ToolTipText));
+    yellow_->setPalette(tip);
+    yellowLabel_ = new QLabel(yellow_);
+    yellowLabel_->setObjectName(QStringLiteral("YellowLabel"));
+    yellowLabel_->move(4, 2);
+    for (QWidget* w : {static_cast<QWidget*>(yellow_), static_cast<QWidget*>(yellowLabel_)}) {
+        w->setMouseTracking(true);
+        w->installEventFilter(this);
+    }
+    yellow_->hide();
+
     LayOut();
+    SetRowButtonPictures();
 }
 
 void ProjectsPage::BuildRows() {
@@ -81,6 +114,12 @@ void ProjectsPage::BuildRows() {
         const QString n = QString::number(r + 1);
         auto* edit = new QLineEdit(this);
         edit->setObjectName(QStringLiteral("Edit") + n);
+        // Reached by clicking only, never by Tab.
+        edit->setFocusPolicy(Qt::ClickFocus);
+        edit->setMouseTracking(true);
+        edit->installEventFilter(this);
+        // Enter ends the edit by moving the focus on, which stores the name.
+        connect(edit, &QLineEdit::returnPressed, this, [this] { add_->setFocus(Qt::OtherFocusReason); });
         auto* panel = new QFrame(this);
         panel->setObjectName(QStringLiteral("Panel") + n);
         panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -88,8 +127,14 @@ void ProjectsPage::BuildRows() {
         auto* bar = new PaintBox(panel);
         bar->setObjectName(QStringLiteral("ProjectBar") + n);
         bar->OnPaint = [this, r](Canvas& canvas) { ProjectBar1Paint(r, canvas); };
+        connect(bar, &PaintBox::MouseMoved, this, [this, r](int x, int) { ProjectBar1MouseMove(r, x); });
+        connect(bar, &PaintBox::MouseReleased, this,
+                [this, r](Qt::MouseButton button, int, int) { ProjectBar3MouseUp(r, button); });
         auto* button = new QToolButton(this);
         button->setObjectName(QStringLiteral("BitBtn") + n);
+        button->setToolTip(QStringLiteral("Click to enter or leave a project"));
+        button->setFocusPolicy(Qt::NoFocus);
+        connect(button, &QToolButton::clicked, this, [this, r] { BitBtn1Click(r); });
         edits_[static_cast<size_t>(r)] = edit;
         panels_[static_cast<size_t>(r)] = panel;
         bars_[static_cast<size_t>(r)] = bar;
@@ -112,6 +157,10 @@ void ProjectsPage::BuildButtonRow() {
     delete_->setObjectName(QStringLiteral("DeleteProject"));
     move_ = MakeButton("Move", management_, 210, 18, 57, 25);
     move_->setObjectName(QStringLiteral("MoveProject"));
+    connect(add_, &QPushButton::clicked, this, &ProjectsPage::AddProjectClick);
+    connect(modify_, &QPushButton::clicked, this, [this] { DeleteprojectClick(true); });
+    connect(delete_, &QPushButton::clicked, this, [this] { DeleteprojectClick(false); });
+    connect(move_, &QPushButton::clicked, this, &ProjectsPage::MoveClick);
 
     scaleView_ = new QGroupBox(QStringLiteral("Scale view"), panel9_);
     scaleView_->setGeometry(287, 2, 123, 53);
@@ -168,6 +217,13 @@ void ProjectsPage::resizeEvent(QResizeEvent* event) {
 double ProjectsPage::Today() const { return std::floor(clock_.Now()); }
 
 void ProjectsPage::DrawEverything() {
+    // A name being typed is stored (or dropped) before the boxes are filled anew. The
+    // leave step runs here itself: moving the focus alone does nothing while the window
+    // is not active.
+    if (editMode_ != EditMode::Idle) {
+        add_->setFocus(Qt::OtherFocusReason);
+        if (editingRow_ >= 0) Edit1Exit(editingRow_);
+    }
     box_.reset();
     DrawTimeLine();
     for (int r = 0; r < kRowCount; ++r) {
@@ -232,6 +288,315 @@ void ProjectsPage::ScaleViewDownClick() {
 void ProjectsPage::ScaleViewUpClick() {
     state_.View.ViewDays = NextViewDaysUp(state_.View.ViewDays);
     DrawEverything();
+}
+
+// ---------------------------------------------------------------------------------------
+// Row management
+
+namespace {
+
+// Ten by ten pixels: a triangle pointing right (into the project) or left (back out).
+QIcon RowButtonPicture(bool enter) {
+    QPixmap picture(10, 10);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0, 0, 128));
+    const QPointF right[3] = {{2, 1}, {9, 5}, {2, 9}};
+    const QPointF left[3] = {{8, 1}, {1, 5}, {8, 9}};
+    painter.drawPolygon(enter ? right : left, 3);
+    painter.end();
+    return QIcon(picture);
+}
+
+}  // namespace
+
+void ProjectsPage::SetDialogs(TDeleteForm* names, TEventProperty* event, TMoveProjectOrProcess* move) {
+    names_ = names;
+    event_ = event;
+    moveDialog_ = move;
+    if (event_) {
+        event_->Links.SaveProjects = [this](bool force) {
+            if (SaveProjects) SaveProjects(force);
+        };
+        event_->Links.DrawEverything = [this] { DrawEverything(); };
+        event_->Links.DrawBox = [this](double start, double end) { DrawBox(state_.View.CurrentRow, start, end); };
+    }
+}
+
+void ProjectsPage::SetRowButtonPictures() {
+    const QIcon enter = RowButtonPicture(true);
+    for (QToolButton* button : buttons_) {
+        button->setIcon(enter);
+        button->setIconSize(QSize(10, 10));
+    }
+}
+
+void ProjectsPage::Save() {
+    if (SaveProjects) SaveProjects(false);
+}
+
+void ProjectsPage::ShowViewStatus() { emit StatusTextChanged(0, ToQt(ViewStatusText(state_.View))); }
+
+int ProjectsPage::RowOf(QObject* watched) const {
+    for (int r = 0; r < kRowCount; ++r)
+        if (edits_[static_cast<size_t>(r)] == watched) return r;
+    return -1;
+}
+
+bool ProjectsPage::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+        case QEvent::MouseMove:
+            if (watched == yellow_ || watched == yellowLabel_ || RowOf(watched) >= 0) YellowLabelMouseMove();
+            break;
+        case QEvent::FocusIn:
+        case QEvent::FocusOut: {
+            int row = RowOf(watched);
+            if (row < 0) break;
+            // A message box or another window taking the focus for a while is no move
+            // to another control: the edit goes on when the window comes back.
+            Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) break;
+            if (event->type() == QEvent::FocusIn)
+                Edit1Enter(row);
+            else if (editingRow_ == row)
+                Edit1Exit(row);
+            break;
+        }
+        default:
+            break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ProjectsPage::Edit1Enter(int row) {
+    bool empty = edits_[static_cast<size_t>(row)]->text().isEmpty();
+    bool aboveEmpty = row > 0 && edits_[static_cast<size_t>(row - 1)]->text().isEmpty();
+    std::optional<EditMode> mode = EnterNameBox(row, empty, aboveEmpty);
+    if (!mode) {
+        prompts_.ShowMessage(kEmptySlotMessage, MessageIcon::None);
+        editingRow_ = row;
+        add_->setFocus(Qt::OtherFocusReason);
+        // Where the focus could not move (the window is not active) the box is left here.
+        if (editingRow_ == row) Edit1Exit(row);
+        return;
+    }
+    editMode_ = *mode;
+    editingRow_ = row;
+    emit StatusTextChanged(0, ToQt(NamingStatusText(state_.View, editMode_)));
+}
+
+void ProjectsPage::Edit1Exit(int row) {
+    editingRow_ = -1;
+    const std::string text = FromQt(edits_[static_cast<size_t>(row)]->text());
+    LeaveResult left = LeaveNameBox(*state_.ThePlan, state_.View, editMode_, row, text);
+    switch (left.What) {
+        case LeaveResult::What::Appended: AfterAppend(); break;
+        case LeaveResult::What::Renamed:
+            Save();
+            DrawEverything();
+            break;
+        case LeaveResult::What::LimitReached:
+            prompts_.ShowMessage(LimitMessage(state_.View), MessageIcon::None);
+            break;
+        case LeaveResult::What::Nothing: break;
+    }
+    ShowViewStatus();
+}
+
+void ProjectsPage::AfterAppend() {
+    Save();
+    DrawEverything();
+    SetScrollBarValues();
+}
+
+void ProjectsPage::AddProjectClick() {
+    const bool single = state_.View.SingleProjectView;
+    std::optional<std::string> name =
+        prompts_.AskText(single ? "Add process to current project" : "Add project",
+                         single ? "Enter the process name and press OK" : "Enter the project name and press OK", "");
+    if (!name || name->empty()) return;
+    if (!AppendItem(*state_.ThePlan, state_.View, *name)) {
+        prompts_.ShowMessage(LimitMessage(state_.View), MessageIcon::None);
+        return;
+    }
+    AfterAppend();
+}
+
+void ProjectsPage::DeleteprojectClick(bool modify) {
+    if (!names_) return;
+    const bool single = state_.View.SingleProjectView;
+    names_->SetNames(ItemNames(*state_.ThePlan, state_.View));
+    names_->Button1->setText(QStringLiteral("Delete"));
+    names_->setWindowTitle(single ? QStringLiteral("Delete process") : QStringLiteral("Delete entire project"));
+    names_->SelectedIndex = -1;
+    if (modify) {
+        names_->setWindowTitle(single ? QStringLiteral("Modify process name") : QStringLiteral("Modify project name"));
+        names_->Button1->setText(QStringLiteral("Modify"));
+        names_->SetRenameTarget(state_.ThePlan.get(), single, state_.View.CurrentProject);
+        if (RunNameList(*names_) == QDialog::Accepted) Save();
+        DrawEverything();
+        return;
+    }
+    if (RunNameList(*names_) == QDialog::Accepted) {
+        DeleteItem(*state_.ThePlan, state_.View, names_->SelectedIndex);
+        DrawEverything();
+    }
+    // Saved also after Cancel.
+    Save();
+}
+
+void ProjectsPage::MoveClick() {
+    if (!names_ || !moveDialog_ || !state_.Dates) return;
+    MoveRequest request{*state_.ThePlan,
+                        state_.View.SingleProjectView,
+                        state_.View.CurrentProject,
+                        *names_,
+                        [this] { return RunNameList(*names_); },
+                        *moveDialog_,
+                        *state_.Dates,
+                        prompts_,
+                        [this] { DrawEverything(); }};
+    veldrin::MoveClick(request);
+}
+
+void ProjectsPage::BitBtn1Click(int row) { ProjectBar3MouseUp(row, Qt::RightButton); }
+
+void ProjectsPage::EnterProjectOfRow(int row) {
+    const bool empty = edits_[static_cast<size_t>(row)]->text().isEmpty();
+    if (!EnterProject(state_.View, row, empty, scrollBar1_->value())) return;
+    ShowViewStatus();
+    emit CaptionChanged(QStringLiteral("Veldrin - ") + edits_[static_cast<size_t>(row)]->text());
+    for (int r = 1; r < kRowCount; ++r) buttons_[static_cast<size_t>(r)]->hide();
+    buttons_[0]->setIcon(RowButtonPicture(false));
+    SetScrollBarValues();
+    scrollBar1_->setValue(0);
+    DrawEverything();
+}
+
+void ProjectsPage::LeaveProjectView() {
+    LeaveProject(state_.View);
+    ShowViewStatus();
+    emit CaptionChanged(QStringLiteral("Veldrin - Overview"));
+    for (int r = 1; r < kRowCount; ++r) buttons_[static_cast<size_t>(r)]->show();
+    buttons_[0]->setIcon(RowButtonPicture(true));
+    SetScrollBarValues();
+    // The position may already stand there, which the bar would not report.
+    scrollBar1_->setValue(state_.View.SavedTopProject);
+    ScrollVertical(state_.View, scrollBar1_->value());
+    DrawEverything();
+}
+
+// ---------------------------------------------------------------------------------------
+// The mouse on the bars
+
+void ProjectsPage::YellowLabelMouseMove() { yellow_->hide(); }
+
+void ProjectsPage::mouseMoveEvent(QMouseEvent* event) {
+    YellowLabelMouseMove();
+    QWidget::mouseMoveEvent(event);
+}
+
+void ProjectsPage::ProjectBar1MouseMove(int row, int x) {
+    ViewState& view = state_.View;
+    view.CurrentRow = row;
+    if (!view.SingleProjectView) {
+        if (ItemOfRow(view, *state_.ThePlan, row) < 0) return;
+        view.CurrentProject = static_cast<std::int8_t>(view.TopProject + row);
+    } else {
+        if (edits_[static_cast<size_t>(row)]->text().isEmpty()) return;
+        view.CurrentProcess = static_cast<std::int8_t>(view.TopProcess + row);
+    }
+    view.CurrentEvent = -1;
+    const int pitch = DayPitch(bars_[static_cast<size_t>(row)]->width(), view.ViewDays);
+    const int k = DayAtColumn(x, pitch, view.ViewDays);
+    if (k < 0) return;
+    const double day = view.FirstDate + k;
+    emit StatusTextChanged(1, QStringLiteral("Date: ") + ToQt(LongDateText(day, state_.Regional)));
+    view.PointerDate = day;
+    DayHint hint = HintForDay(*state_.ThePlan, state_.Catagories, view, day);
+    if (!hint.Found) return;
+    view.CurrentEvent = static_cast<std::int8_t>(hint.Event);
+    ShowHint(row, k, pitch, hint.Text);
+}
+
+void ProjectsPage::ShowHint(int row, int k, int pitch, const std::string& text) {
+    bool changed = false;
+    if (text != lastHintText_) {
+        yellow_->hide();
+        QString shown = ToQt(text);
+        shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        yellowLabel_->setText(shown);
+        yellowLabel_->adjustSize();
+        lastHintText_ = text;
+        changed = true;
+    }
+    const int width = yellowLabel_->width() + 10;
+    const int height = yellowLabel_->height() + 6;
+    yellow_->resize(width, height);
+    const QFrame* panel = panels_[static_cast<size_t>(row)];
+    // Just under the row, centred on the day's cell; never past the scroll bar at the right.
+    const int top = panel->y() + panel->height() + 2;
+    const int left = HintLeft(panel->x(), width, k, pitch, this->width() - 2 * scrollBar1_->width());
+    if (left != lastHintLeft_ || top != lastHintTop_ || yellow_->isHidden()) {
+        yellow_->hide();
+        yellow_->move(left, top);
+        lastHintLeft_ = left;
+        lastHintTop_ = top;
+        changed = true;
+    }
+    if (changed) {
+        yellow_->raise();
+        yellow_->show();
+    }
+}
+
+void ProjectsPage::ProjectBar3MouseUp(int row, Qt::MouseButton button) {
+    ViewState& view = state_.View;
+    view.CurrentRow = row;
+    if (button == Qt::RightButton) {
+        if (view.SingleProjectView)
+            LeaveProjectView();
+        else
+            EnterProjectOfRow(row);
+        return;
+    }
+    if (button != Qt::LeftButton || edits_[static_cast<size_t>(row)]->text().isEmpty()) return;
+    DrawEverything();
+    if (!view.SingleProjectView) return;
+    OpenEventDialog(row);
+}
+
+void ProjectsPage::OpenEventDialog(int row) {
+    if (!event_) return;
+    ViewState& view = state_.View;
+    const int project = view.CurrentProject;
+    const int process = view.CurrentProcess;
+    const Process& shown = state_.ThePlan->Projects[static_cast<size_t>(project)].Processes[static_cast<size_t>(process)];
+
+    // Below the row, centred a little right of the window's middle, kept on the screen.
+    QWidget* window = this->window();
+    const QFrame* panel = panels_[static_cast<size_t>(row)];
+    int top = panel->mapToGlobal(QPoint(0, panel->height())).y() + 40;
+    if (QScreen* screen = window->screen()) {
+        const int screenHeight = screen->geometry().bottom() + 1;
+        if (top + event_->height() - 30 >= screenHeight) top = screenHeight - event_->height() - 30;
+    }
+    const int left = window->x() + (window->width() - event_->width()) / 2 + 50;
+    event_->move(left, top);
+
+    if (view.CurrentEvent != -1) {
+        if (view.CurrentEvent < 0 || view.CurrentEvent >= shown.NrEvents) return;
+        const Event& e = shown.Events[static_cast<size_t>(view.CurrentEvent)];
+        DrawBox(row, e.StartDate, e.EndDate);
+        if (event_->PrepareModify(project, process, view.CurrentEvent)) event_->Open();
+        return;
+    }
+    // A process holding the most events editing allows takes no new one, without a word.
+    if (shown.NrEvents >= kMaxEditEvents) return;
+    DrawBox(row, view.PointerDate, view.PointerDate + 1);
+    if (event_->PrepareCreate(project, process, view.PointerDate, view.PointerDate + 1)) event_->Open();
 }
 
 void ScaleWindowFixed(QWidget* window, double factor) {

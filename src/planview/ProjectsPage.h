@@ -1,15 +1,20 @@
 #pragma once
 #include <QWidget>
 #include <array>
+#include <functional>
 #include <optional>
+#include <string>
 
+#include "planview/RowEditing.h"
 #include "planview/ViewGeometry.h"
 #include "planview/ViewState.h"
 #include "shell/AppState.h"
 #include "platform/Clock.h"
+#include "platform/UserPrompts.h"
 
 class QFrame;
 class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QScrollBar;
@@ -19,6 +24,9 @@ namespace veldrin {
 
 class Canvas;
 class PaintBox;
+class TDeleteForm;
+class TEventProperty;
+class TMoveProjectOrProcess;
 
 // The "Projects" page: eight rows of name box, bar and enter/leave button under the date
 // line, the two scroll bars and the button row. It draws the plan and the view state the
@@ -26,7 +34,20 @@ class PaintBox;
 class ProjectsPage : public QWidget {
     Q_OBJECT
 public:
-    ProjectsPage(AppState& state, Clock& clock, QWidget* parent = nullptr);
+    ProjectsPage(AppState& state, Clock& clock, UserPrompts& prompts, QWidget* parent = nullptr);
+
+    // The dialogs the page opens; the main window makes them once and keeps them.
+    void SetDialogs(TDeleteForm* names, TEventProperty* event, TMoveProjectOrProcess* move);
+    // The plan's save (force false writes only with Auto save on); the main window's.
+    std::function<void(bool force)> SaveProjects;
+    // Shows the name list dialog modally; tests put a script here instead.
+    std::function<int(TDeleteForm&)> RunNameList;
+
+    // Every row button shows the "enter" picture, as at start-up.
+    void SetRowButtonPictures();
+    EditMode Mode() const { return editMode_; }
+    QFrame* Yellow() const { return yellow_; }
+    QLabel* YellowLabel() const { return yellowLabel_; }
 
     // The whole view: date line, bars and name boxes.
     void DrawEverything();
@@ -56,6 +77,15 @@ public:
     QFrame* Panel9() const { return panel9_; }
 
 public slots:
+    void Edit1Enter(int row);
+    void Edit1Exit(int row);
+    void AddProjectClick();
+    void DeleteprojectClick(bool modify);
+    void BitBtn1Click(int row);
+    void MoveClick();
+    void ProjectBar1MouseMove(int row, int x);
+    void ProjectBar3MouseUp(int row, Qt::MouseButton button);
+    void YellowLabelMouseMove();
     void ScrollBar1Change(int position);
     void ScrollBar2Change(int position);
     void TodayJumpClick();
@@ -69,6 +99,8 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void BuildRows();
@@ -78,9 +110,28 @@ private:
     void PaintDateLine(Canvas& canvas);
     int PageControlHeight() const;
     double Today() const;
+    void Save();
+    void ShowViewStatus();
+    void AfterAppend();
+    void EnterProjectOfRow(int row);
+    void LeaveProjectView();
+    void ShowHint(int row, int k, int pitch, const std::string& text);
+    void OpenEventDialog(int row);
+    int RowOf(QObject* watched) const;
 
     AppState& state_;
     Clock& clock_;
+    UserPrompts& prompts_;
+    TDeleteForm* names_ = nullptr;
+    TEventProperty* event_ = nullptr;
+    TMoveProjectOrProcess* moveDialog_ = nullptr;
+    EditMode editMode_ = EditMode::Idle;
+    int editingRow_ = -1;  // the name box being typed into, -1 for none
+    QFrame* yellow_ = nullptr;
+    QLabel* yellowLabel_ = nullptr;
+    std::string lastHintText_;
+    int lastHintLeft_ = 0;
+    int lastHintTop_ = 0;
     std::array<QLineEdit*, kRowCount> edits_{};
     std::array<QFrame*, kRowCount> panels_{};
     std::array<PaintBox*, kRowCount> bars_{};

@@ -32,6 +32,10 @@
 #include "appointments/AppointmentPage.h"
 #include "categories/CategoriesPage.h"
 #include "categories/ColorProperties.h"
+#include "dialogs/ChooseDate.h"
+#include "dialogs/DeleteUnit.h"
+#include "dialogs/EventProperty.h"
+#include "dialogs/MoveProjectOrProcessunit.h"
 #include "plan/DayNumber.h"
 #include "plan/ProjectFile.h"
 #include "plan/SharedPaths.h"
@@ -102,7 +106,8 @@ TForm1::TForm1(const TForm1Services& services, QWidget* parent) : QMainWindow(pa
     BuildPages();
     BuildStatusBar();
 
-    projectsView_ = new veldrin::ProjectsPage(state_, *clock_, pages_[ProjectsPageIndex]);
+    projectsView_ = new veldrin::ProjectsPage(state_, *clock_, *prompts_, pages_[ProjectsPageIndex]);
+    projectsView_->SaveProjects = [this](bool force) { SaveProjects(force); };
     PageLayout(ProjectsPageIndex)->addWidget(projectsView_);
     connect(projectsView_, &veldrin::ProjectsPage::StatusTextChanged, this,
             [this](int panel, const QString& text) { statusPanels_.at(static_cast<size_t>(panel))->setText(text); });
@@ -375,6 +380,11 @@ void TForm1::CreateDialogs() {
     // time project dialog, the appointment editor, the move dialog and the report set-up
     // are made here, in that order, by their subsystems.
     appointmentsPage_->CreateDialogs();
+    dateForm_ = new TDateForm(state_.Regional, this);
+    eventProperty_ = new TEventProperty(state_, *prompts_, *clock_, *dateForm_, this);
+    deleteForm_ = new TDeleteForm(*prompts_, this);
+    moveForm_ = new TMoveProjectOrProcess(state_.Regional, *state_.Dates, *dateForm_, *prompts_, this);
+    projectsView_->SetDialogs(deleteForm_, eventProperty_, moveForm_);
 }
 
 void TForm1::showEvent(QShowEvent* event) {
@@ -710,5 +720,6 @@ void TForm1::DrawEverything() { projectsView_->DrawEverything(); }
 void TForm1::SetScrollBarValues() { projectsView_->SetScrollBarValues(); }
 void TForm1::InitCatagories() { catagoriesView_->InitCatagories(); }
 void TForm1::DrawCatagories() { catagoriesView_->DrawCatagories(); }
+void TForm1::SetRowButtonPictures() { projectsView_->SetRowButtonPictures(); }
 
 }  // namespace veldrin

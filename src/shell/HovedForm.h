@@ -38,6 +38,10 @@ class CategoriesPage;
 class ProjectsPage;
 class TAppointmentPage;
 class TTrayIcon;
+class TDateForm;
+class TDeleteForm;
+class TEventProperty;
+class TMoveProjectOrProcess;
 
 // What the main window may be given in place of the real desktop; tests pass their
 // fakes, the program leaves everything empty.
@@ -208,7 +212,7 @@ private:
     void DrawCatagories();
     void DrawEverything();
     void SetScrollBarValues();
-    void SetRowButtonPictures() {}
+    void SetRowButtonPictures();
     void LayoutTimeEntryPage() {}
     void ShowEnterTimeUsagePage();
     void MakeTimeUsageListReadOnly() {}
@@ -252,6 +256,10 @@ private:
 
     veldrin::ProjectsPage* projectsView_ = nullptr;
     CategoriesPage* catagoriesView_ = nullptr;
+    TDateForm* dateForm_ = nullptr;
+    TEventProperty* eventProperty_ = nullptr;
+    TDeleteForm* deleteForm_ = nullptr;
+    TMoveProjectOrProcess* moveForm_ = nullptr;
 
     std::string helpFile_ = "VELDRIN.HLP";
     bool created_ = false;

@@ -43,7 +43,7 @@ struct Fixture {
         auto* holder = new QWidget;
         auto* layout = new QVBoxLayout(holder);
         layout->setContentsMargins(0, 0, 0, 0);
-        page = new ProjectsPage(state, desktop, holder);
+        page = new ProjectsPage(state, desktop, desktop, holder);
         layout->addWidget(page);
         tabs.addTab(holder, QStringLiteral("Projects"));
         tabs.resize(536, 297);

@@ -1,0 +1,350 @@
+#include <QApplication>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QObject>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <memory>
+
+#include "dialogs/ChooseDate.h"
+#include "dialogs/DeleteUnit.h"
+#include "dialogs/EventProperty.h"
+#include "plan/DayNumber.h"
+#include "plan/ProjectFile.h"
+#include "planview/PaintBox.h"
+#include "planview/ProjectsPage.h"
+#include "planview/ViewGeometry.h"
+#include "platform/MaskEdit.h"
+#include "support/FakeDesktop.h"
+#include "support/GuiTestSupport.h"
+#include "support/TempDir.h"
+
+using namespace veldrin;
+
+namespace {
+
+const double kMarch1 = *EncodeDate(2026, 3, 1);
+
+// The page with its dialogs and a real save into a temporary project file.
+struct Fixture {
+    test::TempDir dir;
+    test::FakeDesktop desktop;
+    SharedFileLock lock{desktop, desktop};
+    AppState state;
+    QTabWidget tabs;
+    ProjectsPage* page = nullptr;
+    std::unique_ptr<TDateForm> picker;
+    std::unique_ptr<TDeleteForm> names;
+    std::unique_ptr<TEventProperty> event;
+    int saves = 0;
+    int dialogsShown = 0;
+    QString shownTitle, shownStart, shownEnd, shownDescription;
+
+    Fixture() {
+        desktop.NowValue = kMarch1 + 10.4;
+        state.Regional.ShortDateFormat = AdjustDatePattern(state.Regional.ShortDateFormat);
+        state.Dates = std::make_unique<DateText>(state.Regional, 2026);
+        state.ProjectFile = dir.File("Projects.txt");
+        state.DataDir = dir.Path();
+        lock.SetDataDir(dir.Path());
+        PreparePlanView(state.View, desktop.Now());
+
+        auto* holder = new QWidget;
+        auto* layout = new QVBoxLayout(holder);
+        layout->setContentsMargins(0, 0, 0, 0);
+        page = new ProjectsPage(state, desktop, desktop, holder);
+        layout->addWidget(page);
+        tabs.addTab(holder, QStringLiteral("Projects"));
+        tabs.resize(536, 297);
+
+        picker = std::make_unique<TDateForm>(state.Regional);
+        names = std::make_unique<TDeleteForm>(desktop);
+        event = std::make_unique<TEventProperty>(state, desktop, desktop, *picker);
+        event->RunModal = [this] {
+            ++dialogsShown;
+            shownTitle = event->windowTitle();
+            shownStart = event->MaskDate1->Text();
+            shownEnd = event->MaskDate2->Text();
+            shownDescription = event->Description->text();
+            return int(QDialog::Rejected);
+        };
+        page->SetDialogs(names.get(), event.get(), nullptr);
+        page->SaveProjects = [this](bool force) {
+            ++saves;
+            veldrin::SaveProjects(*state.ThePlan, force, true, state.ProjectFile, lock, *state.Dates);
+        };
+        tabs.show();
+        QVERIFY(QTest::qWaitForWindowActive(&tabs));
+    }
+    void AddProjects(int n) {
+        Plan& plan = *state.ThePlan;
+        // Named P1, P2, ...: project index i is "P" followed by i + 1.
+        for (int i = 0; i < n; ++i, ++plan.NrProjects)
+            plan.Projects[plan.NrProjects].Name = "P" + std::to_string(plan.NrProjects + 1);
+        page->SetScrollBarValues();
+        page->DrawEverything();
+    }
+    Process& ProcessOf(int project, int process) { return state.ThePlan->Projects[project].Processes[process]; }
+    // Column of the middle of day k on a row's bar.
+    int DayX(int row, int k) const {
+        int pitch = DayPitch(page->ProjectBar(row)->width(), state.View.ViewDays);
+        return CellLeft(k, pitch) + pitch / 2 + 1;
+    }
+    void Hover(int row, int k) {
+        QTest::mouseMove(page->ProjectBar(row), QPoint(DayX(row, k), 5));
+        QApplication::processEvents();
+    }
+    void Click(int row, int k, Qt::MouseButton button = Qt::LeftButton) {
+        Hover(row, k);
+        QTest::mouseClick(page->ProjectBar(row), button, {}, QPoint(DayX(row, k), 5));
+    }
+    // Enters the single-project view of project p (shown in row p at the top).
+    void EnterProjectRow(int row) { page->RowButton(row)->click(); }
+};
+
+}  // namespace
+
+class PlanViewEditingTest : public QObject {
+    Q_OBJECT
+private slots:
+    void TypingANameIntoTheFirstEmptyRowAppendsAndSavesIt() {
+        Fixture f;
+        f.AddProjects(2);
+        QSignalSpy status(f.page, &ProjectsPage::StatusTextChanged);
+        QTest::mouseClick(f.page->RowEdit(2), Qt::LeftButton);
+        QCOMPARE(f.page->Mode(), EditMode::Creating);
+        QCOMPARE(status.last().at(1).toString(), QStringLiteral("Creating new project"));
+        QTest::keyClicks(f.page->RowEdit(2), "Alpha");
+        QTest::keyClick(f.page->RowEdit(2), Qt::Key_Return);
+        QCOMPARE(f.state.ThePlan->NrProjects, 3);
+        QCOMPARE(f.state.ThePlan->Projects[2].Name, std::string("Alpha"));
+        QCOMPARE(f.state.ThePlan->Projects[2].NrProcesses, 0);
+        QCOMPARE(f.page->Mode(), EditMode::Idle);
+        QVERIFY(f.page->AddProject()->hasFocus());
+        QVERIFY(test::ReadFile(f.state.ProjectFile).find("\r\nAlpha\r\n[NrProcesses]\r\n0\r\n") != std::string::npos);
+        QCOMPARE(status.last().at(1).toString(), QStringLiteral("Current view: All projects"));
+    }
+
+    void TheSecondEmptyRowRefusesWithAMessage() {
+        Fixture f;
+        f.AddProjects(1);
+        QTest::mouseClick(f.page->RowEdit(2), Qt::LeftButton);
+        QCOMPARE(f.desktop.Messages.size(), size_t(1));
+        QCOMPARE(f.desktop.Messages[0].Text, std::string(kEmptySlotMessage));
+        QVERIFY(f.page->AddProject()->hasFocus());
+        QCOMPARE(f.state.ThePlan->NrProjects, 1);
+        QCOMPARE(f.saves, 0);
+    }
+
+    void RenamingKeepsTheNameWhenTheBoxIsCleared() {
+        Fixture f;
+        f.AddProjects(2);
+        QTest::mouseClick(f.page->RowEdit(1), Qt::LeftButton);
+        QCOMPARE(f.page->Mode(), EditMode::Renaming);
+        f.page->RowEdit(1)->clear();
+        QTest::keyClick(f.page->RowEdit(1), Qt::Key_Return);
+        QCOMPARE(f.state.ThePlan->Projects[1].Name, std::string("P2"));
+        QCOMPARE(f.saves, 0);
+        // The box shows the kept name again at the next redraw.
+        f.page->DrawEverything();
+        QCOMPARE(f.page->RowEdit(1)->text(), QStringLiteral("P2"));
+        QTest::mouseClick(f.page->RowEdit(1), Qt::LeftButton);
+        QCOMPARE(f.page->Mode(), EditMode::Renaming);
+        f.page->RowEdit(1)->selectAll();
+        QTest::keyClicks(f.page->RowEdit(1), "Beta");
+        // A redraw ends the edit and stores it.
+        f.page->ScrollBar2()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        QCOMPARE(f.state.ThePlan->Projects[1].Name, std::string("Beta"));
+        QCOMPARE(f.saves, 1);
+    }
+
+    void AddButtonAsksForTheNameAndKnowsTheLimit() {
+        Fixture f;
+        f.desktop.TextAnswers = {std::string("Gamma"), std::nullopt, std::string("")};
+        for (int i = 0; i < 3; ++i) f.page->AddProject()->click();
+        QCOMPARE(f.desktop.TextPrompts.size(), size_t(3));
+        QCOMPARE(f.state.ThePlan->NrProjects, 1);
+        QCOMPARE(f.state.ThePlan->Projects[0].Name, std::string("Gamma"));
+        QCOMPARE(f.saves, 1);
+        QCOMPARE(f.page->ScrollBar1()->maximum(), 1);
+
+        f.state.ThePlan->NrProjects = 100;
+        f.desktop.TextAnswers = {std::string("One too many")};
+        f.page->AddProject()->click();
+        QCOMPARE(f.desktop.Messages.back().Text, std::string("Maximum number of projects is: 100"));
+        QCOMPARE(f.state.ThePlan->NrProjects, 100);
+    }
+
+    void DeleteMovesTheRestDownAndSavesAlsoAfterCancel() {
+        Fixture f;
+        f.AddProjects(3);
+        f.page->RunNameList = [&](TDeleteForm& form) {
+            if (form.windowTitle() != QStringLiteral("Delete entire project") || form.Button1->text() != "Delete")
+                return int(QDialog::Rejected);
+            form.ListBox1->setCurrentRow(1);
+            f.desktop.YesNoCancelAnswers.push_back(Answer::Yes);
+            form.Button1Click();
+            return form.result();
+        };
+        f.page->DeleteProject()->click();
+        QCOMPARE(f.state.ThePlan->NrProjects, 2);
+        QCOMPARE(f.state.ThePlan->Projects[1].Name, std::string("P3"));
+        QCOMPARE(f.page->RowEdit(1)->text(), QStringLiteral("P3"));
+        QCOMPARE(f.saves, 1);
+        f.page->RunNameList = [](TDeleteForm&) { return int(QDialog::Rejected); };
+        f.page->DeleteProject()->click();
+        QCOMPARE(f.state.ThePlan->NrProjects, 2);
+        QCOMPARE(f.saves, 2);
+    }
+
+    void EnteringProjectTwelveFromPositionNineAndLeavingReturnsThere() {
+        Fixture f;
+        f.AddProjects(20);
+        f.page->ScrollBar1()->setValue(9);
+        QCOMPARE(f.page->RowEdit(3)->text(), QStringLiteral("P13"));
+        QSignalSpy captions(f.page, &ProjectsPage::CaptionChanged);
+        f.EnterProjectRow(3);
+        QVERIFY(f.state.View.SingleProjectView);
+        QCOMPARE(int(f.state.View.CurrentProject), 12);
+        QCOMPARE(captions.last().at(0).toString(), QStringLiteral("Veldrin - P13"));
+        QCOMPARE(f.page->ScrollBar1()->value(), 0);
+        for (int r = 1; r < kRowCount; ++r) QVERIFY(f.page->RowButton(r)->isHidden());
+        QVERIFY(!f.page->RowButton(0)->isHidden());
+        QCOMPARE(f.page->RowButton(0)->icon().actualSize(QSize(10, 10)), QSize(10, 10));
+        f.page->RowButton(0)->click();
+        QVERIFY(!f.state.View.SingleProjectView);
+        QCOMPARE(f.page->ScrollBar1()->value(), 9);
+        QCOMPARE(int(f.state.View.TopProject), 9);
+        QCOMPARE(f.page->RowEdit(0)->text(), QStringLiteral("P10"));
+        QCOMPARE(captions.last().at(0).toString(), QStringLiteral("Veldrin - Overview"));
+        for (int r = 1; r < kRowCount; ++r) QVERIFY(!f.page->RowButton(r)->isHidden());
+        // The button of an empty row enters nothing.
+        f.page->ScrollBar1()->setValue(13);
+        f.EnterProjectRow(7);
+        QVERIFY(!f.state.View.SingleProjectView);
+    }
+
+    void HoverOverAnEventShowsItsCategoryAndDescription() {
+        Fixture f;
+        f.AddProjects(1);
+        f.state.ThePlan->Projects[0].NrProcesses = 1;
+        f.ProcessOf(0, 0).Name = "Build";
+        const double first = f.state.View.FirstDate;
+        f.ProcessOf(0, 0).Events[0] = {"Design", 0, first + 4, first + 5};
+        f.ProcessOf(0, 0).NrEvents = 1;
+        f.EnterProjectRow(0);
+        QSignalSpy status(f.page, &ProjectsPage::StatusTextChanged);
+        f.Hover(0, 4);
+        QVERIFY(f.page->Yellow()->isVisible());
+        QCOMPARE(f.page->YellowLabel()->text(), QStringLiteral("Programming - Design"));
+        QCOMPARE(int(f.state.View.CurrentEvent), 0);
+        QCOMPARE(f.state.View.PointerDate, first + 4);
+        QCOMPARE(status.last().at(0).toInt(), 1);
+        QCOMPARE(status.last().at(1).toString(),
+                 QStringLiteral("Date: ") + QString::fromStdString(LongDateText(first + 4, f.state.Regional)));
+        // Centred under the day, just below the row.
+        const QRect hint = f.page->Yellow()->geometry();
+        const QPoint cell = f.page->ProjectBar(0)->mapTo(f.page, QPoint(f.DayX(0, 4), 0));
+        QVERIFY(qAbs(hint.center().x() - cell.x()) <= 2);
+        QVERIFY(hint.top() >= f.page->RowPanel(0)->geometry().bottom());
+        // An empty day of the row leaves it; the date line hides it.
+        f.Hover(0, 9);
+        QVERIFY(f.page->Yellow()->isVisible());
+        QCOMPARE(int(f.state.View.CurrentEvent), -1);
+        // Another bar never hides it (away from the hint, which would: it lies over row 1).
+        f.Hover(2, 20);
+        QVERIFY(f.page->Yellow()->isVisible());
+        QTest::mouseMove(f.page->DateLine(), QPoint(20, 4));
+        QApplication::processEvents();
+        QVERIFY(!f.page->Yellow()->isVisible());
+    }
+
+    void AllProjectsHintListsTheCategoriesInProcessOrder() {
+        Fixture f;
+        f.AddProjects(1);
+        const double first = f.state.View.FirstDate;
+        f.state.ThePlan->Projects[0].NrProcesses = 2;
+        f.ProcessOf(0, 0).Events[0] = {"a", 1, first + 2, first + 2};
+        f.ProcessOf(0, 0).NrEvents = 1;
+        f.ProcessOf(0, 1).Events[0] = {"b", 2, first, first + 6};
+        f.ProcessOf(0, 1).NrEvents = 1;
+        f.Hover(0, 2);
+        QCOMPARE(f.page->YellowLabel()->text(), QStringLiteral("Graphics\nDebugging"));
+        QCOMPARE(int(f.state.View.CurrentProject), 0);
+        // A click in the overview opens nothing.
+        f.Click(0, 2);
+        QCOMPARE(f.dialogsShown, 0);
+    }
+
+    void ClicksOpenTheEventDialogInTheSingleProjectView() {
+        Fixture f;
+        f.AddProjects(1);
+        f.state.ThePlan->Projects[0].NrProcesses = 1;
+        f.ProcessOf(0, 0).Name = "Build";
+        const double first = f.state.View.FirstDate;
+        Process& build = f.ProcessOf(0, 0);
+        for (int e = 0; e < 9; ++e) build.Events[e] = {"E" + std::to_string(e), 1, first + 20 + e, first + 20 + e};
+        build.NrEvents = 9;
+        f.EnterProjectRow(0);
+
+        f.Click(0, 3);
+        QCOMPARE(f.dialogsShown, 1);
+        QCOMPARE(f.shownTitle, QStringLiteral("Create new event"));
+        QCOMPARE(f.shownStart, QString::fromStdString(f.state.Dates->Format(first + 3)));
+        QCOMPARE(f.shownEnd, QString::fromStdString(f.state.Dates->Format(first + 4)));
+        QCOMPARE(f.shownDescription, QString());
+
+        f.Click(0, 22);
+        QCOMPARE(f.dialogsShown, 2);
+        QCOMPARE(f.shownTitle, QStringLiteral("Modify event"));
+        QCOMPARE(f.shownDescription, QStringLiteral("E2"));
+        QCOMPARE(f.shownStart, QString::fromStdString(f.state.Dates->Format(first + 22)));
+
+        // With ten events an empty day opens nothing, and says nothing.
+        build.Events[9] = {"E9", 1, first + 29, first + 29};
+        build.NrEvents = 10;
+        f.Click(0, 3);
+        QCOMPARE(f.dialogsShown, 2);
+        QVERIFY(f.desktop.Messages.empty());
+        // An empty row opens nothing; a right click there leaves the project.
+        f.Click(0 + 1, 3);
+        QCOMPARE(f.dialogsShown, 2);
+        QVERIFY(f.state.View.SingleProjectView);
+        f.Click(1, 3, Qt::RightButton);
+        QVERIFY(!f.state.View.SingleProjectView);
+    }
+
+    void TheBoxFramesTheDaysBeingEdited() {
+        Fixture f;
+        f.AddProjects(1);
+        f.state.ThePlan->Projects[0].NrProcesses = 1;
+        f.ProcessOf(0, 0).Name = "Build";
+        const double first = f.state.View.FirstDate;
+        f.ProcessOf(0, 0).Events[0] = {"later", 0, first + 6, first + 9};
+        f.ProcessOf(0, 0).NrEvents = 1;
+        f.EnterProjectRow(0);
+        QImage seen;
+        f.event->RunModal = [&] {
+            seen = f.page->RenderBar(0);
+            return int(QDialog::Rejected);
+        };
+        f.Click(0, 5);
+        const int pitch = DayPitch(seen.width(), 31);
+        QCOMPARE(QColor(seen.pixel(5 * pitch, seen.height() / 2)), QColor(Qt::white));
+        QCOMPARE(QColor(seen.pixel(7 * pitch, seen.height() / 2)), QColor(Qt::white));
+        // The box's right edge lies inside the event's cell of day 7, and is gone once the
+        // dialog has closed.
+        QImage after = f.page->RenderBar(0);
+        QCOMPARE(QColor(after.pixel(7 * pitch, after.height() / 2)), QColor(255, 0, 0));
+    }
+};
+
+VELDRIN_GUI_TEST_MAIN(PlanViewEditingTest)
+#include "PlanViewEditingTest.moc"
