@@ -28,8 +28,10 @@ public:
     void Text(std::string_view text) {
         char* p = Room(text.size() + 2);
         std::memcpy(p, text.data(), text.size());
-        for (char* c = p; c != p + text.size(); ++c)
-            if (*c == '\r' || *c == '\n') *c = ' ';
+        // Searched first: nearly no text has one, and the search costs less than the loop.
+        if (std::memchr(p, '\n', text.size()) || std::memchr(p, '\r', text.size()))
+            for (char* c = p; c != p + text.size(); ++c)
+                if (*c == '\r' || *c == '\n') *c = ' ';
         EndLine(p + text.size());
     }
     void Number(long long value) { EndLine(WriteDecimal(Room(24), value)); }
