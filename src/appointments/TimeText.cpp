@@ -4,44 +4,11 @@
 
 #include "plan/DateText.h"
 #include "plan/DayNumber.h"
+#include "plan/TextScan.h"
 
 namespace veldrin {
 
 namespace {
-
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-void SkipBlanks(std::string_view s, size_t& pos) {
-    while (pos < s.size() && s[pos] == ' ') ++pos;
-}
-
-bool ScanNumber(std::string_view s, size_t& pos, int& value) {
-    SkipBlanks(s, pos);
-    size_t start = pos;
-    int v = 0;
-    // Four digits at most: enough for any field, and no overflow on a long run of digits.
-    while (pos < s.size() && s[pos] >= '0' && s[pos] <= '9' && pos - start < 4) {
-        v = v * 10 + (s[pos] - '0');
-        ++pos;
-    }
-    if (pos == start) return false;
-    value = v;
-    return true;
-}
-
-bool ScanSeparator(std::string_view s, size_t& pos, std::string_view separator) {
-    if (separator.empty() || s.substr(pos, separator.size()) != separator) return false;
-    pos += separator.size();
-    return true;
-}
-
-bool ScanWordNoCase(std::string_view s, size_t& pos, std::string_view word) {
-    if (word.empty() || s.size() - pos < word.size()) return false;
-    for (size_t i = 0; i < word.size(); ++i)
-        if (Lower(s[pos + i]) != Lower(word[i])) return false;
-    pos += word.size();
-    return true;
-}
 
 // 0 for the morning, 12 for the afternoon, -1 when no designator stands at pos.
 int ScanDesignator(std::string_view s, size_t& pos, const RegionalSettings& r) {
@@ -58,9 +25,9 @@ std::optional<double> ParseTime(std::string_view s, const RegionalSettings& regi
     int base = ScanDesignator(s, pos, regional);
     int hour = 0, minute = 0, second = 0;
     if (!ScanNumber(s, pos, hour)) return std::nullopt;
-    if (ScanSeparator(s, pos, regional.TimeSeparator)) {
+    if (ScanText(s, pos, regional.TimeSeparator)) {
         if (!ScanNumber(s, pos, minute)) return std::nullopt;
-        if (ScanSeparator(s, pos, regional.TimeSeparator) && !ScanNumber(s, pos, second))
+        if (ScanText(s, pos, regional.TimeSeparator) && !ScanNumber(s, pos, second))
             return std::nullopt;
     }
     if (base < 0) base = ScanDesignator(s, pos, regional);

@@ -4,17 +4,16 @@
 #include <limits>
 
 #include "plan/DayNumber.h"
+#include "plan/TextScan.h"
 
 namespace veldrin {
 
 namespace {
 
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
     if (s.size() < prefix.size()) return false;
     for (size_t i = 0; i < prefix.size(); ++i)
-        if (Lower(s[i]) != Lower(prefix[i])) return false;
+        if (LowerAscii(s[i]) != LowerAscii(prefix[i])) return false;
     return true;
 }
 
@@ -60,7 +59,7 @@ enum class FieldOrder { MDY, DMY, YMD };
 
 FieldOrder OrderOf(std::string_view pattern) {
     for (char c : pattern) {
-        switch (Lower(c)) {
+        switch (LowerAscii(c)) {
             case 'd': return FieldOrder::DMY;
             case 'y': return FieldOrder::YMD;
             case 'm': return FieldOrder::MDY;
@@ -68,28 +67,6 @@ FieldOrder OrderOf(std::string_view pattern) {
         }
     }
     return FieldOrder::MDY;
-}
-
-bool IsBlank(char c) { return c == ' '; }
-
-// At most four digits, after any blanks.
-bool ScanNumber(std::string_view s, size_t& pos, int& value) {
-    while (pos < s.size() && IsBlank(s[pos])) ++pos;
-    size_t start = pos;
-    int v = 0;
-    while (pos < s.size() && s[pos] >= '0' && s[pos] <= '9' && pos - start < 4) {
-        v = v * 10 + (s[pos] - '0');
-        ++pos;
-    }
-    if (pos == start) return false;
-    value = v;
-    return true;
-}
-
-bool ScanText(std::string_view s, size_t& pos, std::string_view what) {
-    if (what.empty() || s.substr(pos, what.size()) != what) return false;
-    pos += what.size();
-    return true;
 }
 
 std::optional<double> ParseDateIn(std::string_view s, std::string_view separator, FieldOrder order,
@@ -114,7 +91,7 @@ std::optional<double> ParseDateIn(std::string_view s, std::string_view separator
         else { m = n1; d = n2; }
     }
     ScanText(s, pos, separator);
-    while (pos < s.size() && IsBlank(s[pos])) ++pos;
+    SkipBlanks(s, pos);
     if (pos != s.size()) return std::nullopt;
     return EncodeDate(y, m, d);
 }
@@ -142,7 +119,7 @@ void AppendDecimal(std::string& out, long long value) { AppendNumber(out, value,
 
 std::string AdjustDatePattern(const std::string& pattern) {
     std::string lowered;
-    for (char c : pattern) lowered.push_back(Lower(c));
+    for (char c : pattern) lowered.push_back(LowerAscii(c));
     return lowered == "m/d/yy" ? std::string("mm/dd/YY") : pattern;
 }
 
@@ -175,12 +152,12 @@ void DateTimeFormat::Compile(std::string_view p, int depth) {
     size_t i = 0;
     auto runOf = [&](char lower) {
         size_t n = 0;
-        while (i + n < p.size() && Lower(p[i + n]) == lower) ++n;
+        while (i + n < p.size() && LowerAscii(p[i + n]) == lower) ++n;
         return n;
     };
     while (i < p.size()) {
         char c = p[i];
-        char l = Lower(c);
+        char l = LowerAscii(c);
         bool hourToken = false;
         if (c == '\'' || c == '"') {
             size_t end = p.find(c, i + 1);

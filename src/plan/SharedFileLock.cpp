@@ -14,6 +14,8 @@ constexpr int kPauseSlices = 11;
 constexpr int kPauseSliceMs = 10;
 constexpr int kAttemptsPerQuestion = 25;
 
+}  // namespace
+
 bool LockWholeFile(int fd) {
     struct flock fl {};
     fl.l_type = F_WRLCK;
@@ -28,8 +30,6 @@ bool LockWholeFile(int fd) {
 #endif
     return ::fcntl(fd, F_SETLK, &fl) == 0;
 }
-
-}  // namespace
 
 SharedFileLock::SharedFileLock(UserPrompts& prompts, WaitUi& wait) : prompts_(prompts), wait_(wait) {}
 

@@ -11,6 +11,11 @@ inline constexpr const char* kWaitingForFileAccess = "Waiting for file access";
 inline constexpr const char* kDriveOfflineQuestion =
     "The drive where the datafiles are located just went offline.\nClick OK to shut down Veldrin at once.";
 
+// A write lock on the whole of an open file, without waiting: an open-file-description
+// lock where the file system offers one, else the classic process lock. False when another
+// holds it.
+bool LockWholeFile(int fd);
+
 // The lock every copy of the program takes around each read or write of a shared file:
 // an open-file-description write lock on LOCKING.BIN in the data directory. It conflicts
 // inside one process too, and the system frees it when the holder dies.

@@ -15,6 +15,8 @@
 
 #include <cerrno>
 
+#include "plan/SharedFileLock.h"
+
 namespace veldrin {
 namespace {
 
@@ -28,19 +30,6 @@ constexpr int kAnswerPatienceMs = 5000;
 // Nothing that is not a request is kept waiting for or buffered without end.
 constexpr int kClientPatienceMs = 5000;
 constexpr qint64 kLongestRequest = 64;
-
-bool LockWholeFile(int fd) {
-    struct flock fl {};
-    fl.l_type = F_WRLCK;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = 0;
-    fl.l_len = 0;
-#ifdef F_OFD_SETLK
-    if (::fcntl(fd, F_OFD_SETLK, &fl) == 0) return true;
-    if (errno != EINVAL) return false;
-#endif
-    return ::fcntl(fd, F_SETLK, &fl) == 0;
-}
 
 }  // namespace
 
