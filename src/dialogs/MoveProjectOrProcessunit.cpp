@@ -100,7 +100,7 @@ bool MoveClick(const MoveRequest& r) {
         return false;
     }
     MoveEvents(r.ThePlan, target, *day - *first);
-    if (r.PlanUnsaved) *r.PlanUnsaved = true;
+    r.PlanUnsaved = true;
     if (r.Redraw) r.Redraw();
     return true;
 }

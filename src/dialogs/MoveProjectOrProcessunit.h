@@ -55,8 +55,9 @@ struct MoveRequest {
     UserPrompts& Prompts;
     std::function<void()> Redraw;
     // Set once the events moved: the move waits in memory for the next save of the plan,
-    // and the change watch must ask before another user's save replaces it.
-    bool* PlanUnsaved = nullptr;
+    // and the change watch must ask before another user's save replaces it. A reference,
+    // so that no caller can leave it out.
+    bool& PlanUnsaved;
 };
 
 // The "Move" button: pick a project (overview) or a process of the current project, see its

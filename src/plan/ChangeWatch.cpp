@@ -14,9 +14,13 @@ void CheckForChanges(const std::vector<WatchedFile>& files, SharedFileLock& lock
         StampLook look = LookAtStamp(file.Path, lock);
         if (look.GaveUp || !look.Stamp) return;
         if (*look.Stamp == *file.Remembered) continue;
-        if (file.HasUnsavedEdits && file.HasUnsavedEdits() &&
-            !prompts.AskYesNo(ReplaceUnsavedQuestion(file.Path), MessageIcon::Warning))
-            continue;
+        if (file.HasUnsavedEdits && file.HasUnsavedEdits()) {
+            if (file.Declined && *file.Declined == look.Stamp) continue;
+            if (!prompts.AskYesNo(ReplaceUnsavedQuestion(file.Path), MessageIcon::Warning)) {
+                if (file.Declined) *file.Declined = look.Stamp;
+                continue;
+            }
+        }
         file.Reload();
         *file.Remembered = look.Stamp;
     }

@@ -17,6 +17,9 @@ struct WatchedFile {
     std::function<void()> Reload;                    // reads it anew and redraws what shows it
     // True while the copy in memory holds edits not yet written (Auto save off). May be empty.
     std::function<bool()> HasUnsavedEdits;
+    // The other user's version the user chose not to load; it is not asked about again at
+    // every look, only once the file changes anew. May be empty.
+    std::optional<FileStamp>* Declined = nullptr;
 };
 
 std::string ReplaceUnsavedQuestion(const std::string& path);

@@ -457,7 +457,8 @@ void ProjectsPage::MoveClick() {
                         *moveDialog_,
                         *state_.Dates,
                         prompts_,
-                        [this] { DrawEverything(); }};
+                        [this] { DrawEverything(); },
+                        state_.PlanUnsaved};
     veldrin::MoveClick(request);
 }
 

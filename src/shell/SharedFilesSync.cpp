@@ -52,15 +52,15 @@ void SharedFilesSync::CheckForChangesTimerTimer() {
              Call(hooks_.ReadProjects);
              Call(hooks_.DrawEverything);
          },
-         hooks_.PlanUnsaved},
+         hooks_.PlanUnsaved, &declinedPlan_},
         {SharedFilePath(state_.DataDir, "TimePrjs.txt"), &state_.TimeProjectsFileTime,
-         [this] { Call(hooks_.LoadTimeManagement); }, hooks_.TimeProjectsUnsaved},
+         [this] { Call(hooks_.LoadTimeManagement); }, hooks_.TimeProjectsUnsaved, &declinedTimeProjects_},
         {SharedFilePath(state_.DataDir, "catagor.txt"), &state_.CatagoryFileTime,
          [this] {
              Call(hooks_.InitCatagories);
              Call(hooks_.DrawCatagories);
          },
-         hooks_.CatagoriesUnsaved},
+         hooks_.CatagoriesUnsaved, &declinedCatagories_},
     };
     CheckForChanges(files, lock_, prompts_);
     inTick_ = false;

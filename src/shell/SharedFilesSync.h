@@ -60,6 +60,8 @@ private:
     Hooks hooks_;
     QTimer* timer_ = nullptr;
     bool inTick_ = false;
+    // Other users' versions this user chose not to load over unsaved edits.
+    std::optional<FileStamp> declinedPlan_, declinedTimeProjects_, declinedCatagories_;
 };
 
 }  // namespace veldrin

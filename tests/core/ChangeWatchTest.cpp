@@ -25,12 +25,14 @@ protected:
     std::optional<FileStamp> projectTime, timeProjectsTime, catagoryTime;
     std::vector<std::string> reloads;
     bool unsavedPlan = false;
+    std::optional<FileStamp> declinedPlan;
 
     void SetUp() override { lock.SetDataDir(dir.Path()); }
 
     std::vector<WatchedFile> Files() {
         return {
-            {dir.File("Projects.txt"), &projectTime, [&] { reloads.push_back("plan"); }, [&] { return unsavedPlan; }},
+            {dir.File("Projects.txt"), &projectTime, [&] { reloads.push_back("plan"); }, [&] { return unsavedPlan; },
+             &declinedPlan},
             {dir.File("TimePrjs.txt"), &timeProjectsTime, [&] { reloads.push_back("time"); }, {}},
             {dir.File("catagor.txt"), &catagoryTime, [&] { reloads.push_back("catagories"); }, {}},
         };
@@ -92,8 +94,15 @@ TEST_F(ChangeWatchTest, AsksBeforeDroppingUnsavedEdits) {
     // Kept: the stamp stays old, so the next save finds the conflict and asks.
     EXPECT_EQ(projectTime, before);
 
+    // The same version of theirs is not asked about again at every look.
+    CheckForChanges(Files(), lock, desktop);
+    EXPECT_EQ(desktop.Questions.size(), 1u);
+
+    // A newer save of theirs is.
+    Save("Projects.txt", "[Projects]\r\n2\r\n");
     desktop.YesNoAnswers = {true};
     CheckForChanges(Files(), lock, desktop);
+    EXPECT_EQ(desktop.Questions.size(), 2u);
     EXPECT_EQ(reloads, std::vector<std::string>{"plan"});
     EXPECT_EQ(projectTime, StampOf(dir.File("Projects.txt")));
 }

@@ -48,6 +48,7 @@ class MoveProjectOrProcessTest : public QObject {
     int pick = 0;
     QString typed;
     bool moveOk = true;
+    bool unsaved = false;
 
     MoveRequest Request(bool single, int currentProject = 0) {
         return MoveRequest{*plan, single, currentProject, *select,
@@ -61,7 +62,7 @@ class MoveProjectOrProcessTest : public QObject {
                                select->Button1Click();
                                return select->result();
                            },
-                           *move, dates, desktop, [this] { ++redraws; }};
+                           *move, dates, desktop, [this] { ++redraws; }, unsaved};
     }
 
 private slots:
@@ -91,6 +92,7 @@ private slots:
         desktop = FakeDesktop{};
         pick = 0;
         moveOk = true;
+        unsaved = false;
     }
 
     void wholeProjectMovesByTheDifference() {
@@ -111,17 +113,12 @@ private slots:
     void aMoveIsMarkedAsNotYetSaved() {
         // Nothing writes the move until the next save; another user's save must not drop it
         // unasked, so it counts as an edit not yet written.
-        bool unsaved = false;
         moveOk = false;
-        MoveRequest cancelled = Request(false);
-        cancelled.PlanUnsaved = &unsaved;
-        QVERIFY(!MoveClick(cancelled));
+        QVERIFY(!MoveClick(Request(false)));
         QVERIFY(!unsaved);
         moveOk = true;
         typed = "03/05/26";
-        MoveRequest request = Request(false);
-        request.PlanUnsaved = &unsaved;
-        QVERIFY(MoveClick(request));
+        QVERIFY(MoveClick(Request(false)));
         QVERIFY(unsaved);
     }
 
