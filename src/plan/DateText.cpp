@@ -55,6 +55,8 @@ void AppendNumber(std::string& out, long long value, int minDigits) {
     sink.Number(value, minDigits);
 }
 
+constexpr size_t kMostTokens = 256;
+
 enum class FieldOrder { MDY, DMY, YMD };
 
 FieldOrder OrderOf(std::string_view pattern) {
@@ -156,6 +158,9 @@ void DateTimeFormat::Compile(std::string_view p, int depth) {
         return n;
     };
     while (i < p.size()) {
+        // Patterns made of many "c" (each one the whole short date again) grow by a power
+        // with every level; no real form comes near this many parts.
+        if (tokens_.size() >= kMostTokens) return;
         char c = p[i];
         char l = LowerAscii(c);
         bool hourToken = false;
@@ -316,10 +321,10 @@ void DateTimeFormat::AppendTo(std::string& out, double value) const {
                 if (time.Hour != 0 || time.Minute != 0 || time.Second != 0 || time.Millisecond != 0) {
                     sink.Put(' ');
                     sink.Flush();
-                    // The long time form comes from the locale and may name "c" itself; like
-                    // the patterns that name each other in Compile, that nesting stops.
+                    // The long time form comes from the locale and may name "c" itself; the
+                    // time inside that is not written again, or the nesting would not end.
                     static thread_local int nesting = 0;
-                    if (nesting < 2) {
+                    if (nesting < 1) {
                         struct Nest {
                             Nest() { ++nesting; }
                             ~Nest() { --nesting; }

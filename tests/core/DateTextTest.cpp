@@ -93,6 +93,16 @@ TEST(DateFormat, LongTimeFormNamingTheDateAndTimeStops) {
     EXPECT_EQ(text.rfind(FormatDateTime(r.ShortDateFormat, 35430.5, r) + " ", 0), 0u) << text;
 }
 
+// Forms made of nothing but "c" each name the whole date and time again: the text they
+// give stays small instead of growing by a power at every level.
+TEST(DateFormat, FormsMadeOfManyDateAndTimesStaySmall) {
+    RegionalSettings r;
+    r.ShortDateFormat = std::string(16, 'c');
+    r.LongTimeFormat = std::string(16, 'c');
+    std::string text = FormatDateTime(std::string(16, 'c'), 35430.5, r);
+    EXPECT_LT(text.size(), 200000u);
+}
+
 TEST(DateParse, MonthDayYearRules) {
     RegionalSettings us = Adjusted(RegionalSettings::EnUs());
     struct Case {
