@@ -1,9 +1,11 @@
 // The project file reader on hostile bytes. What it accepts must write out and read back
-// as the same plan; the only loss the format allows is the century of a date, since the
-// short date form keeps two digits of the year.
+// as the same plan; the only changes the format allows are the century of a date, since
+// the short date form keeps two digits of the year, and a carriage return inside a text
+// (a line holds one value), which is written as a blank.
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "plan/DateText.h"
@@ -23,17 +25,26 @@ bool SameDay(double read, double reread) {
     return a.Month == b.Month && a.Day == b.Day && a.Year % 100 == b.Year % 100 && b.Year / 100 == kCurrentYear / 100;
 }
 
+bool SameText(const std::string& read, const std::string& reread) {
+    if (read.size() != reread.size()) return false;
+    for (size_t i = 0; i < read.size(); ++i) {
+        char c = read[i] == '\r' || read[i] == '\n' ? ' ' : read[i];
+        if (c != reread[i]) return false;
+    }
+    return true;
+}
+
 bool SameAsRead(const Plan& read, const Plan& reread) {
     if (read.NrProjects != reread.NrProjects) return false;
     for (int p = 0; p < read.NrProjects; ++p) {
         const Project &a = read.Projects[p], &b = reread.Projects[p];
-        if (a.Name != b.Name || a.NrProcesses != b.NrProcesses) return false;
+        if (!SameText(a.Name, b.Name) || a.NrProcesses != b.NrProcesses) return false;
         for (int q = 0; q < a.NrProcesses; ++q) {
             const Process &x = a.Processes[q], &y = b.Processes[q];
-            if (x.Name != y.Name || x.NrEvents != y.NrEvents) return false;
+            if (!SameText(x.Name, y.Name) || x.NrEvents != y.NrEvents) return false;
             for (int e = 0; e < x.NrEvents; ++e) {
                 const Event &u = x.Events[e], &v = y.Events[e];
-                if (u.Description != v.Description || u.Catagory != v.Catagory ||
+                if (!SameText(u.Description, v.Description) || u.Catagory != v.Catagory ||
                     !SameDay(u.StartDate, v.StartDate) || !SameDay(u.EndDate, v.EndDate))
                     return false;
             }
