@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -50,6 +51,11 @@ std::uint64_t LargeStep(const SharedFileKind& kind, Session& session, std::strin
 class SmallDisk {
 public:
     explicit SmallDisk(const std::string& options) {
+        // In a mount namespace of this process alone, a test that dies (a sanitizer stops
+        // it, a timeout kills it) takes its mounts with it instead of leaving them behind.
+        static const bool ownMounts = ::unshare(CLONE_NEWNS) == 0 &&
+                                      ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+        if (!ownMounts) return;
         char pattern[] = "/tmp/veldrin-disk-XXXXXX";
         if (!::mkdtemp(pattern)) return;
         path_ = pattern;
