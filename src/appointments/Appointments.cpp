@@ -67,7 +67,7 @@ bool ReadAppointmentFile(std::string_view bytes, const RegionalSettings& regiona
         auto when = ParseDateTime(lines.Next(), regional, currentYear);
         if (!when) return false;
         a.AppointmentTime = *when;
-        auto warn = ParseTime(lines.Next(), regional);
+        auto warn = ParseWrittenTime(lines.Next(), regional);
         if (!warn) return false;
         a.WarnBefore = *warn;
         table.Appointments[k] = std::move(a);

@@ -13,7 +13,12 @@ namespace veldrin {
 // nullopt is a conversion error.
 std::optional<double> ParseTime(std::string_view text, const RegionalSettings& regional);
 
-// A short date, optionally followed by blanks and a time, as the date-and-time form writes it.
+// A time as the long time form wrote it: as ParseTime reads it, or else with the words
+// some languages put between and after the numbers passed over.
+std::optional<double> ParseWrittenTime(std::string_view text, const RegionalSettings& regional);
+
+// A short date, optionally followed by blanks and a time, as the date-and-time form writes
+// it; the time is read as ParseWrittenTime reads it.
 std::optional<double> ParseDateTime(std::string_view text, const RegionalSettings& regional,
                                     int currentYear);
 

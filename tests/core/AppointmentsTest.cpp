@@ -71,7 +71,18 @@ TEST(AppointmentFile, SaveAndLoadKeepEveryField) {
     german.ShortDateFormat = "dd.mm.yyyy";
     german.DateSeparator = ".";
     german.LongTimeFormat = "hh:nn:ss";
-    for (const Case& c : {Case{"us", Us()}, Case{"24 hours", h24}, Case{"german", german}}) {
+    // Long time forms that put words between or after the numbers, as some languages do.
+    RegionalSettings unitWords = german;
+    unitWords.LongTimeFormat = "hh\"時\"nn\"分\"ss\"秒\"";
+    RegionalSettings designatorFirst = Us();
+    designatorFirst.LongTimeFormat = "ampm h\"시\" n\"분\" s\"초\"";
+    designatorFirst.TimeAMString = "오전";
+    designatorFirst.TimePMString = "오후";
+    RegionalSettings trailingZone = german;
+    trailingZone.LongTimeFormat = "h:nn:ss \"(CET)\"";
+    for (const Case& c : {Case{"us", Us()}, Case{"24 hours", h24}, Case{"german", german},
+                          Case{"unit words", unitWords}, Case{"designator first", designatorFirst},
+                          Case{"trailing zone", trailingZone}}) {
         TempDir dir;
         AppointmentTable table;
         AddAppointment(table, Make(At(2026, 12, 21, 23, 59), "Late"));
