@@ -30,8 +30,10 @@ e2e_type "Beta"
 e2e_key Return
 e2e_wait_for "Ann's save" eval 'tr -d "\r" <"$plan" | grep -qx Beta'
 
-# A copy first looks at the shared files ten seconds after it started.
-while [ $((SECONDS - bo_started)) -lt 13 ]; do sleep 0.5; done
+# A copy first looks at the shared files ten seconds after its start-up is done, which on a
+# busy machine comes some seconds after the process began; the look itself shows nowhere but
+# on the screen, so give it room.
+while [ $((SECONDS - bo_started)) -lt 18 ]; do sleep 0.5; done
 e2e_focus "$bo"
 e2e_screenshot bo-sees-beta
 e2e_log "Bo saves everything"
