@@ -195,9 +195,12 @@ TAppointmentForm& TAppointmentPage::AppointmentForm() {
             // Until the main window hands out the one picker of the program, the page
             // keeps its own.
             if (!datePicker_) datePicker_ = new TDateForm(state_.Regional, this);
-            PickDateIntoField(*datePicker_, *form_->MaskDate1, *state_.Dates, prompts_,
-                              FieldPickerPlace(*form_, *form_->MaskDate1, kAppointmentEditorPickerOffset.x(),
-                                               kAppointmentEditorPickerOffset.y()));
+            // A date chosen in the calendar is the user's edit as much as a typed one;
+            // without the mark, Modify would drop it on OK.
+            if (PickDateIntoField(*datePicker_, *form_->MaskDate1, *state_.Dates, prompts_,
+                                  FieldPickerPlace(*form_, *form_->MaskDate1, kAppointmentEditorPickerOffset.x(),
+                                                   kAppointmentEditorPickerOffset.y())))
+                form_->MaskDate1->SetModified(true);
         };
     }
     return *form_;

@@ -606,6 +606,26 @@ private slots:
         QCOMPARE(rig.MessageTexts().size(), size_t{1});
     }
 
+    void aDatePickedInModifyIsAnEditThatIsSaved() {
+        Rig rig;
+        rig.Add(At(2026, 12, 22, 9, 0), "Meeting");
+        rig.Page->UpdateAppointments();
+        TDateForm picker(rig.State.Regional);
+        rig.Page->SetDatePicker(&picker);
+        picker.RunModal = [&] {
+            picker.Calendar1->setSelectedDate(QDate(2027, 2, 14));
+            return int(QDialog::Accepted);
+        };
+        rig.Select(0);
+        rig.Answer([&](TAppointmentForm& f) {
+            QTest::mouseDClick(f.MaskDate1, Qt::LeftButton);
+            return int(QDialog::Accepted);
+        });
+        rig.Page->ModifyAppointmentClick();
+        QCOMPARE(rig.State.Appointments.Appointments[0].AppointmentTime, At(2027, 2, 14, 9, 0));
+        QCOMPARE(rig.File(), std::string("[Appointments]\r\n1\r\nMeeting\r\n02/14/27 9:00:00 AM\r\n12:10:00 AM\r\n"));
+    }
+
     void soundFileIsChosenByDoubleClick() {
         Rig rig;
         FileDialogRequest asked;
