@@ -28,14 +28,27 @@ void CategoryTable::SetDefaults() {
     for (int i = 0; i < kCatagoryCount; ++i) entries_[static_cast<size_t>(i)] = DefaultCatagory(i);
 }
 
+namespace {
+
+// A name is one line of the file: a line break in it (a pasted text can bring one) would
+// push every later name and colour off its line, and the next load would lose them.
+void AppendNameLine(std::string& out, const std::string& name) {
+    const size_t at = out.size();
+    out += name;
+    for (size_t i = at; i < out.size(); ++i)
+        if (out[i] == '\r' || out[i] == '\n') out[i] = ' ';
+    out += "\r\n";
+}
+
+}  // namespace
+
 std::string FormatCatagoryFile(const CategoryTable& table) {
     std::string out;
     out.reserve(2048);
     out += kCatagoryFileHeader;
     out += "\r\n";
     for (int i = 0; i < kCatagoryCount; ++i) {
-        out += table[i].Name;
-        out += "\r\n";
+        AppendNameLine(out, table[i].Name);
         AppendDecimal(out, table[i].Color);
         out += "\r\n";
     }

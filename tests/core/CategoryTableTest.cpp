@@ -112,6 +112,30 @@ TEST(CategoryFormat, NegativeAndLargeColoursSurviveARoundTrip) {
     EXPECT_EQ(reread[8].Color, 0x7FFFFFFF);
 }
 
+TEST(CategoryFormat, LineBreaksInANameCannotShiftTheEntriesAfterIt) {
+    // A name pasted into the editor may hold line breaks; written as they are, they would
+    // push every later name and colour off its line and lose them at the next load.
+    for (const char* name : {"two\nlines", "two\r\nlines", "\r", "a\n\nb"}) {
+        SCOPED_TRACE(name);
+        CategoryTable table;
+        table[3] = {name, 4242};
+        table[4] = {"After", 77};
+        CategoryTable reread;
+        CatagoryParse parsed = ParseCatagoryFile(FormatCatagoryFile(table), reread);
+        EXPECT_FALSE(parsed.BadLine);
+        EXPECT_EQ(parsed.EntriesRead, 50);
+        EXPECT_EQ(reread[3].Name.find_first_of("\r\n"), std::string::npos);
+        EXPECT_EQ(reread[3].Color, 4242);
+        EXPECT_EQ(reread[4], (CatagoryEntry{"After", 77}));
+        EXPECT_EQ(reread[49], table[49]);
+    }
+    CategoryTable table;
+    table[0].Name = "Pro\ngramming";
+    CategoryTable reread;
+    ParseCatagoryFile(FormatCatagoryFile(table), reread);
+    EXPECT_EQ(reread[0].Name, "Pro gramming");
+}
+
 TEST(CategoryParse, TakesFiftyPairsAndKeepsEntryFiftyAtItsDefault) {
     for (int pairs : {51, 60}) {
         SCOPED_TRACE(pairs);
