@@ -42,9 +42,18 @@ size_t FindBorder(const char* line, size_t n, size_t avail, size_t pos) {
     return pos < n ? pos : n;
 }
 
+// A record is one line of the file: a line break in a value (a paste can bring one)
+// would cut the record in two and move the number of every line after it.
+void AppendValue(std::string& out, std::string_view value) {
+    const size_t at = out.size();
+    out += value;
+    for (size_t i = at; i < out.size(); ++i)
+        if (out[i] == '\r' || out[i] == '\n') out[i] = ' ';
+}
+
 void AppendQuoted(std::string& out, std::string_view value) {
     out += '"';
-    out += value;
+    AppendValue(out, value);
     out += '"';
 }
 
@@ -55,9 +64,9 @@ void AppendUsageLine(std::string& out, const UsageRecord& r) {
     out += ';';
     AppendQuoted(out, r[kUsageProject]);
     out += ';';
-    out += r[kUsageProjectId];
+    AppendValue(out, r[kUsageProjectId]);
     out += ';';
-    out += r[kUsageDate];
+    AppendValue(out, r[kUsageDate]);
     out += ';';
     for (UsageField f : {kUsageUser, kUsageTimeCategory, kUsageTimeSpent, kUsageChargeable}) {
         AppendQuoted(out, r[f]);

@@ -77,6 +77,29 @@ TEST(TimeListsTest, CategoryFileAndReader) {
     }
 }
 
+TEST(TimeListsTest, LineBreaksInATextCannotBreakTheFiles) {
+    // Texts come from one-line fields, but a paste can bring line breaks into them; each
+    // must stay on its own line, or the reader takes the pieces for markers and names.
+    for (const char* broken : {"a\nb", "a\r\nb", "a\n\nb", "\n", "@\n@"}) {
+        SCOPED_TRACE(broken);
+        TimeProjectList written = ListOf({{broken, broken, broken}, {"Next", "Acme", "P-2"}});
+        TimeProjectList read;
+        ParseTimeProjects(FormatTimeProjects(written), read);
+        ASSERT_EQ(read.Size(), 2u);
+        for (const std::string* text : {&read.Names[0], &read.Clients[0], &read.PrjIds[0]})
+            EXPECT_EQ(text->find_first_of("\r\n"), std::string::npos) << *text;
+        EXPECT_EQ(read.Names[1], "Next");
+        EXPECT_EQ(read.Clients[1], "Acme");
+        EXPECT_EQ(read.PrjIds[1], "P-2");
+
+        std::vector<std::string> categories;
+        ParseTimeCategories(FormatTimeCategories({"First", broken, "Last"}), categories);
+        ASSERT_EQ(categories.size(), 3u);
+        EXPECT_EQ(categories[2], "Last");
+    }
+    EXPECT_EQ(FormatTimeCategories({"De\r\nsign"}), "[Time catagories]\r\nDe  sign\r\n");
+}
+
 TEST(TimeListsTest, NameOrderLowersAsciiLettersOnly) {
     struct Case {
         const char* a;

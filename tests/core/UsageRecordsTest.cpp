@@ -34,6 +34,22 @@ TEST(UsageRecordsTest, ScannerReadsBackWhatWasWritten) {
     EXPECT_EQ(SplitUsageLine(FormatUsageLine(blanks)).Fields, blanks.Fields);
 }
 
+TEST(UsageRecordsTest, LineBreaksInAFieldStayOnTheRecordsLine) {
+    // A comment pasted with line breaks would split the record over several lines of
+    // the file: the rest of it lost, and every later line number moved.
+    for (UsageField f : {kUsageClient, kUsageProjectId, kUsageDate, kUsageUser, kUsageComment}) {
+        SCOPED_TRACE(static_cast<int>(f));
+        UsageRecord r = Sample();
+        r[f] = "one\r\ntwo\nthree\r";
+        std::string line = FormatUsageLine(r);
+        EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos) << line;
+        UsageRecord back = SplitUsageLine(line);
+        EXPECT_EQ(back[f], "one  two three ");
+        EXPECT_EQ(back[kUsageChargeable], "Yes");
+        if (f != kUsageComment) EXPECT_EQ(back[kUsageComment], "Mock-ups");
+    }
+}
+
 TEST(UsageRecordsTest, ScannerOnOddLines) {
     using F = std::array<std::string, kUsageFieldCount>;
     struct Case {
