@@ -125,6 +125,10 @@ TEST(AppointmentFile, BadFilesAreReadErrors) {
          false, 1},
         {"bad warn time", "[Appointments]\r\n1\r\nDentist\r\n12/21/26\r\nsoon\r\n", false, 0},
         {"file ends early", "[Appointments]\r\n3\r\n" + one, false, 1},
+        {"words the long time form does not have", "[Appointments]\r\n1\r\nDentist\r\n12/21/26\r\n0:10 soon\r\n",
+         false, 0},
+        {"a fourth number in a time", "[Appointments]\r\n1\r\nDentist\r\n12/21/26 2:30:00:01 PM\r\n0:10\r\n",
+         false, 0},
     };
     for (const Case& c : cases) {
         AppointmentTable table;
