@@ -57,18 +57,28 @@ e2e_begin() {
     e2e_settings="$XDG_CONFIG_HOME/Quillmere/Veldrin.conf"
     e2e_appdir="$XDG_DATA_HOME/Quillmere/Veldrin"
 
-    # Xvfb picks a free display itself and names it on the descriptor we give it.
-    local displayfile="$e2e_scratch/display"
-    : >"$displayfile"
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$displayfile" \
-        >"$e2e_artefacts/xvfb.log" 2>&1 &
-    e2e_pids+=($!)
-    local waited=0
-    while [ ! -s "$displayfile" ]; do
-        sleep 0.1
-        waited=$((waited + 1))
-        [ "$waited" -lt 100 ] || e2e_fail "Xvfb did not start"
+    # Xvfb picks a free display itself and names it on the descriptor we give it. Two X
+    # servers starting at the same moment (other test runs on this machine) can both pick
+    # one display, and the loser names it and dies: then start again.
+    local displayfile="$e2e_scratch/display" xvfb="" attempt waited
+    for attempt in 1 2 3 4 5; do
+        : >"$displayfile"
+        Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$displayfile" \
+            >>"$e2e_artefacts/xvfb.log" 2>&1 &
+        xvfb=$!
+        waited=0
+        while [ ! -s "$displayfile" ] && e2e_running "$xvfb"; do
+            sleep 0.1
+            waited=$((waited + 1))
+            [ "$waited" -lt 100 ] || e2e_fail "Xvfb did not start"
+        done
+        sleep 0.5
+        e2e_running "$xvfb" && [ -s "$displayfile" ] && break
+        xvfb=""
+        sleep "0.$((RANDOM % 9 + 1))"
     done
+    [ -n "$xvfb" ] || e2e_fail "Xvfb did not start"
+    e2e_pids+=("$xvfb")
     export DISPLAY=":$(tr -d '\n' <"$displayfile")"
     e2e_log "display $DISPLAY, scratch $e2e_scratch"
 
