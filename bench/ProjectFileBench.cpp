@@ -1,8 +1,6 @@
 // Reading and saving a plan filled to capacity (100 x 31 x 21 = 65,100 events), each
 // against the plainest way to move the same bytes.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -11,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Baselines.h"
 #include "RatioReporter.h"
 #include "plan/DateText.h"
 #include "plan/ProjectFile.h"
@@ -67,12 +66,7 @@ Fixture& Shared() {
 
 void BM_ReadLinesBaseline(benchmark::State& state) {
     Fixture& f = Shared();
-    for (auto _ : state) {
-        std::ifstream in(f.file, std::ios::binary);
-        std::vector<std::string> lines;
-        for (std::string line; std::getline(in, line);) lines.push_back(std::move(line));
-        benchmark::DoNotOptimize(lines.data());
-    }
+    for (auto _ : state) benchmark::DoNotOptimize(bench::ReadLinesWithGetline(f.file).data());
 }
 
 void BM_ReadProjects(benchmark::State& state) {
@@ -88,13 +82,8 @@ void BM_ReadProjects(benchmark::State& state) {
 void BM_WriteBytesBaseline(benchmark::State& state) {
     Fixture& f = Shared();
     std::string target = f.dir + "/baseline.txt";
-    for (auto _ : state) {
-        int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-        if (::write(fd, f.bytes.data(), f.bytes.size()) != static_cast<ssize_t>(f.bytes.size()))
-            state.SkipWithError("write failed");
-        ::fsync(fd);
-        ::close(fd);
-    }
+    for (auto _ : state)
+        if (!bench::WriteBytesWithOneFlush(target, f.bytes)) state.SkipWithError("write failed");
 }
 
 void BM_SaveProjects(benchmark::State& state) {

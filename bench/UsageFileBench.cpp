@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "Baselines.h"
 #include "RatioReporter.h"
 #include "../tests/support/SilentDesktop.h"
 #include "plan/AtomicFile.h"
@@ -95,12 +96,7 @@ Fixture& Shared() {
 
 void BM_ReadLinesBaseline(benchmark::State& state) {
     Fixture& f = Shared();
-    for (auto _ : state) {
-        std::ifstream in(f.file, std::ios::binary);
-        std::vector<std::string> lines;
-        for (std::string line; std::getline(in, line);) lines.push_back(std::move(line));
-        benchmark::DoNotOptimize(lines.data());
-    }
+    for (auto _ : state) benchmark::DoNotOptimize(bench::ReadLinesWithGetline(f.file).data());
 }
 
 void BM_ReadUsageRecords(benchmark::State& state) {
