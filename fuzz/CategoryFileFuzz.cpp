@@ -5,12 +5,14 @@
 #include <string_view>
 
 #include "categories/CategoryTable.h"
+#include "FuzzText.h"
 
 using namespace veldrin;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     CategoryTable read;
     ParseCatagoryFile(std::string_view(reinterpret_cast<const char*>(data), size), read);
+    for (int i = 0; i < kCatagoryCount; ++i) read[i].Name = fuzz::AsWritten(read[i].Name);
     const std::string written = FormatCatagoryFile(read);
     CategoryTable reread;
     CatagoryParse again = ParseCatagoryFile(written, reread);

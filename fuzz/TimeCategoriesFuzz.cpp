@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "timemgmt/TimeLists.h"
+#include "FuzzText.h"
 
 using namespace veldrin;
 
@@ -14,6 +15,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string written = FormatTimeCategories(read);
     std::vector<std::string> reread;
     ParseTimeCategories(written, reread);
-    if (reread != read) std::abort();
+    if (reread != fuzz::AsWritten(read)) std::abort();
     return 0;
 }

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "timemgmt/TimeLists.h"
+#include "FuzzText.h"
 
 using namespace veldrin;
 
@@ -15,6 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string written = FormatTimeProjects(read);
     TimeProjectList reread;
     ParseTimeProjects(written, reread);
+    read.Names = fuzz::AsWritten(read.Names);
+    read.Clients = fuzz::AsWritten(read.Clients);
+    read.PrjIds = fuzz::AsWritten(read.PrjIds);
     if (!(reread == read)) std::abort();
     return 0;
 }

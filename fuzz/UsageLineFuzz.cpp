@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "timemgmt/UsageRecords.h"
+#include "FuzzText.h"
 
 using namespace veldrin;
 
@@ -26,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (rows.Record(r).Fields != record.Fields) std::abort();
         for (const std::string& field : record.Fields)
             if (BreaksUsageField(field)) std::abort();  // a border byte inside a field
-        if (SplitUsageLine(FormatUsageLine(record)).Fields != record.Fields) std::abort();
+        if (SplitUsageLine(FormatUsageLine(record)).Fields != fuzz::AsWritten(record.Fields)) std::abort();
     }
     return 0;
 }
