@@ -40,10 +40,8 @@ std::string FormatAppointmentFile(const AppointmentTable& table, const RegionalS
         const TAppointment& a = table.Appointments[k];
         // The format is one line per field: a line break inside a description would shift
         // every later field and make the whole file unreadable.
-        std::string description = a.Description;
-        for (char& c : description)
-            if (c == '\r' || c == '\n') c = ' ';
-        AppendLine(out, description);
+        AppendAsOneLine(out, a.Description);
+        out += "\r\n";
         dateAndTime.AppendTo(out, a.AppointmentTime);
         out += "\r\n";
         longTime.AppendTo(out, a.WarnBefore);

@@ -30,13 +30,10 @@ void CategoryTable::SetDefaults() {
 
 namespace {
 
-// A name is one line of the file: a line break in it (a pasted text can bring one) would
-// push every later name and colour off its line, and the next load would lose them.
+// A line break in a name would push every later name and colour off its line, and the
+// next load would lose them.
 void AppendNameLine(std::string& out, const std::string& name) {
-    const size_t at = out.size();
-    out += name;
-    for (size_t i = at; i < out.size(); ++i)
-        if (out[i] == '\r' || out[i] == '\n') out[i] = ' ';
+    AppendAsOneLine(out, name);
     out += "\r\n";
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 #include <string_view>
 
 namespace veldrin {
@@ -28,5 +29,16 @@ private:
     std::string_view bytes_;
     size_t pos_ = 0;
 };
+
+// Every text of the line-based files is one line: a line break in it (a paste can bring
+// one) would push every later value off its line. Each CR and LF inside it is written as a
+// blank instead; this appends the text so, without its own line end.
+inline void AppendAsOneLine(std::string& out, std::string_view text) {
+    const size_t at = out.size();
+    out += text;
+    if (text.find_first_of("\r\n") == std::string_view::npos) return;
+    for (size_t i = at; i < out.size(); ++i)
+        if (out[i] == '\r' || out[i] == '\n') out[i] = ' ';
+}
 
 }  // namespace veldrin

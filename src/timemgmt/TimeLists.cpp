@@ -18,10 +18,7 @@ unsigned char Lowered(char c) {
 // Every text is one line of its file: a line break in it (a paste can bring one) would
 // turn its pieces into markers and names of their own at the next read.
 void AppendLine(std::string& out, std::string_view text) {
-    const size_t at = out.size();
-    out += text;
-    for (size_t i = at; i < out.size(); ++i)
-        if (out[i] == '\r' || out[i] == '\n') out[i] = ' ';
+    AppendAsOneLine(out, text);
     out += kCrLf;
 }
 

@@ -5,6 +5,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "plan/TextLines.h"
+
 namespace veldrin {
 namespace {
 
@@ -44,12 +46,7 @@ size_t FindBorder(const char* line, size_t n, size_t avail, size_t pos) {
 
 // A record is one line of the file: a line break in a value (a paste can bring one)
 // would cut the record in two and move the number of every line after it.
-void AppendValue(std::string& out, std::string_view value) {
-    const size_t at = out.size();
-    out += value;
-    for (size_t i = at; i < out.size(); ++i)
-        if (out[i] == '\r' || out[i] == '\n') out[i] = ' ';
-}
+void AppendValue(std::string& out, std::string_view value) { AppendAsOneLine(out, value); }
 
 void AppendQuoted(std::string& out, std::string_view value) {
     out += '"';
