@@ -13,6 +13,23 @@ rewritten="$e2e_scratch/rewritten.txt"
 printf '[Projects]\n1\n\n[Name]\nAlpha\n[NrProcesses]\n0\n' >"$seeded"
 sed 's/$/\r/' "$seeded" >"$rewritten"
 
+# Alt+F4 right after the window came up can reach it before it takes keys: ask again until the
+# question shows.
+ask_to_close() {
+    local tries
+    for tries in 1 2 3 4 5; do
+        e2e_focus "$main"
+        e2e_key alt+F4
+        local waited=0
+        while [ "$waited" -lt 30 ]; do
+            e2e_visible '^Veldrin$' && return 0
+            sleep 0.1
+            waited=$((waited + 1))
+        done
+    done
+    e2e_fail "no close question"
+}
+
 for autosave in Yes No; do
     e2e_log "closing with Auto save $autosave"
     e2e_seed_settings "Ann Tester" "$plan" "$autosave"
@@ -21,8 +38,7 @@ for autosave in Yes No; do
     main="$(e2e_window '^Veldrin - Overview$')"
     settings_before="$(cksum <"$e2e_settings")"
 
-    e2e_focus "$main"
-    e2e_key alt+F4
+    ask_to_close
     question="$(e2e_window '^Veldrin$')"
     e2e_screenshot "question-autosave-$autosave"
     e2e_focus "$question"
@@ -34,8 +50,7 @@ for autosave in Yes No; do
     cmp -s "$plan" "$seeded" || e2e_fail "No wrote the plan"
     [ "$(cksum <"$e2e_settings")" = "$settings_before" ] || e2e_fail "No wrote the settings"
 
-    e2e_focus "$main"
-    e2e_key alt+F4
+    ask_to_close
     question="$(e2e_window '^Veldrin$')"
     e2e_focus "$question"
     e2e_key Return                  # Yes, the default button
