@@ -163,7 +163,6 @@ TAppointmentPage::TAppointmentPage(AppState& state, UserPrompts& prompts, const 
     connect(Addnewappointment1, &QAction::triggered, this, &TAppointmentPage::AddAppointmentClick);
     connect(Modifyappointment1, &QAction::triggered, this, &TAppointmentPage::ModifyAppointmentClick);
     connect(Deleteappointment1, &QAction::triggered, this, &TAppointmentPage::DeleteAppointmentClick);
-    connect(PlaySoundCheckBox, &QCheckBox::clicked, this, &TAppointmentPage::PlaySoundCheckBoxClick);
 
     rowPictures_ = {RowPicture(QColor(150, 150, 150)), RowPicture(QColor(40, 160, 60)),
                     RowPicture(QColor(40, 90, 190))};
@@ -421,10 +420,6 @@ void TAppointmentPage::SoundToPlayDblClick() {
     request.Filter = QStringLiteral("Sound files (*.wav);;All files (*.*)");
     request.DefaultSuffix = QStringLiteral("wav");
     if (auto file = RunFileDialog(this, request)) SoundToPlayEdit->setText(QFileInfo(*file).absoluteFilePath());
-}
-
-void TAppointmentPage::PlaySoundCheckBoxClick() {
-    // The box is read when a reminder falls due; ticking it changes nothing else.
 }
 
 void TAppointmentPage::PlayWithMediaPlayer(const QString& file) {

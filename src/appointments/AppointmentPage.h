@@ -105,7 +105,6 @@ public slots:
     void AnimateTrayiconTimerTimer();
     void StopReminderAlert();
     void SoundToPlayDblClick();
-    void PlaySoundCheckBoxClick();
     void MediaPlayer1Notify();
 
 protected:

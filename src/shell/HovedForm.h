@@ -194,7 +194,6 @@ private:
     void EndAtOnce();
     void AfterProjectFileChanged();
     SettingsValues CollectSettings() const;
-    void ApplySettings(const SettingsValues& values);
     bool RunFirstRunWizard();
 
     // Steps of the start-up order that belong to other parts of the program. Each keeps

@@ -4,12 +4,6 @@
 
 namespace veldrin {
 
-void CropToDir(std::string& path) {
-    size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return;
-    path.erase(slash == 0 ? 1 : slash);
-}
-
 std::string TodaysDateText(double today, const RegionalSettings& regional) {
     std::string date = FormatDateTime("dddddd", today, regional);
     // Some languages write their day names in lower case.

@@ -9,10 +9,6 @@ inline constexpr const char* kCloseQuestion =
     "Did you remember to update the time management database?\rClick No to return to Veldrin.";
 inline constexpr const char* kAllProjectsView = "Current view: All projects";
 
-// Cuts a path at its last "/", in place; the root keeps its "/". A text without any
-// "/" stays as it is.
-void CropToDir(std::string& path);
-
 // Status panel 2: "Todays date: " and today in the long date form, first letter upper case.
 std::string TodaysDateText(double today, const RegionalSettings& regional);
 

@@ -3,7 +3,7 @@
 #include <map>
 #include <string>
 
-#include "shell/MemorySettingsStore.h"
+#include "support/MemorySettingsStore.h"
 #include "shell/Settings.h"
 
 using namespace veldrin;

@@ -9,28 +9,6 @@ using namespace veldrin;
 
 namespace {
 
-struct CropCase {
-    const char* In;
-    const char* Out;
-};
-
-class CropToDirTest : public ::testing::TestWithParam<CropCase> {};
-
-TEST_P(CropToDirTest, CutsAtTheLastSlash) {
-    std::string path = GetParam().In;
-    CropToDir(path);
-    EXPECT_EQ(path, GetParam().Out);
-}
-
-INSTANTIATE_TEST_SUITE_P(Paths, CropToDirTest,
-                         ::testing::Values(CropCase{"/usr/bin/veldrin", "/usr/bin"},
-                                           CropCase{"/veldrin", "/"},
-                                           CropCase{"/", "/"},
-                                           CropCase{"dir/", "dir"},
-                                           CropCase{"veldrin", "veldrin"},
-                                           CropCase{"", ""},
-                                           CropCase{"\"/opt/v v/veldrin\" /tmp/x", "\"/opt/v v/veldrin\" /tmp"}));
-
 TEST(TodaysDateText, LongDateWithCapitalFirstLetter) {
     RegionalSettings us;
     double day = *EncodeDate(2026, 12, 21);

@@ -13,7 +13,7 @@
 #include "appointments/Appointments.h"
 #include "plan/DayNumber.h"
 #include "shell/HovedForm.h"
-#include "shell/MemorySettingsStore.h"
+#include "support/MemorySettingsStore.h"
 #include "shell/TrayIcon.h"
 #include "support/FakeDesktop.h"
 #include "support/GuiTestSupport.h"

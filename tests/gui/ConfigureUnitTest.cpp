@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "shell/ConfigureUnit.h"
-#include "shell/MemorySettingsStore.h"
+#include "support/MemorySettingsStore.h"
 #include "shell/Settings.h"
 #include "support/FakeDesktop.h"
 #include "support/GuiTestSupport.h"

@@ -14,7 +14,7 @@
 #include "categories/CategoriesPage.h"
 #include "categories/ColorProperties.h"
 #include "shell/HovedForm.h"
-#include "shell/MemorySettingsStore.h"
+#include "support/MemorySettingsStore.h"
 #include "support/FakeDesktop.h"
 #include "support/GuiTestSupport.h"
 #include "support/TempDir.h"

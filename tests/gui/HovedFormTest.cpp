@@ -30,7 +30,7 @@
 #include "shell/Settings.h"
 #include "plan/ProjectFile.h"
 #include "shell/HovedForm.h"
-#include "shell/MemorySettingsStore.h"
+#include "support/MemorySettingsStore.h"
 #include "support/FakeDesktop.h"
 #include "support/GuiTestSupport.h"
 #include "support/TempDir.h"
