@@ -57,8 +57,16 @@ CategoriesPage::CategoriesPage(AppState& state, SharedFileLock& lock, UserPrompt
 
 void CategoriesPage::InitCatagories() {
     CatagoryLoad loaded = veldrin::InitCatagories(state_.Catagories, state_.DataDir, lock_);
-    if (loaded.Stamp) state_.CatagoryFileTime = loaded.Stamp;
-    if (loaded.Status != CatagoryLoad::Status::GaveUp) state_.CatagoriesUnsaved = false;
+    SharedFileState& file = state_.Shared.Catagories;
+    switch (loaded.Status) {
+        case CatagoryLoad::Status::Read: file.ReadSucceeded(loaded.Stamp); break;
+        // Nothing there to write over; a save may create it.
+        case CatagoryLoad::Status::Missing: file.ReadSucceeded(file.Stamp); break;
+        // What shows is partly the defaults, not the file: it must not be saved over it.
+        case CatagoryLoad::Status::Malformed:
+        case CatagoryLoad::Status::Unreadable: file.ReadFailed(loaded.Stamp, loaded.Message); break;
+        case CatagoryLoad::Status::GaveUp: break;
+    }
     if (!loaded.Message.empty()) prompts_.ShowMessage(loaded.Message, MessageIcon::Warning);
 }
 

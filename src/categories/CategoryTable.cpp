@@ -88,31 +88,45 @@ CatagoryLoad InitCatagories(CategoryTable& table, const std::string& dataDir, Sh
     const std::string path = CatagoryFilePath(dataDir);
     if (!FileExists(path)) return result;
     std::string bytes;
-    if (!ReadWholeFile(path, bytes)) {
+    std::string reason;
+    if (!ReadFileWithReason(path, bytes, reason)) {
         result.Status = CatagoryLoad::Status::Unreadable;
-        result.Message = "The catagory file " + path + " could not be read. The default catagories are used.";
-    } else {
-        CatagoryParse parsed = ParseCatagoryFile(bytes, table);
-        if (parsed.BadLine) {
-            result.Status = CatagoryLoad::Status::Malformed;
-            result.Message = "The catagory file " + path + " has no valid colour on line " +
-                             std::to_string(*parsed.BadLine) + ". " + std::to_string(parsed.EntriesRead) +
-                             " catagories were read; the others keep their defaults.";
-        } else {
-            result.Status = CatagoryLoad::Status::Read;
-        }
+        result.Message = "The catagory file " + path + " could not be read (" + reason +
+                         "). The default catagories are used.";
+        result.Stamp = StampOf(path);
+        return result;
     }
-    result.Stamp = StampOf(path);
+    CatagoryParse parsed = ParseCatagoryFile(bytes, table);
+    if (parsed.BadLine) {
+        result.Status = CatagoryLoad::Status::Malformed;
+        LineReader in(bytes);
+        std::string_view found;
+        for (int line = 0; line < *parsed.BadLine; ++line) found = in.Next();
+        result.Message = BaseNameOf(path) + ", line " + std::to_string(*parsed.BadLine) + ": '" +
+                         std::string(found) + "' is not a colour number (in " + path + "). " +
+                         std::to_string(parsed.EntriesRead) +
+                         " catagories were read; the others keep their defaults.";
+    } else {
+        result.Status = CatagoryLoad::Status::Read;
+    }
+    result.Stamp = StampOf(path, bytes);
     return result;
 }
 
-CatagorySave SaveCatagories(const CategoryTable& table, bool force, bool autoSave, const std::string& dataDir,
-                            SharedFileLock& lock, const std::optional<SaveGuard>& guard) {
+SharedFileSave CatagoryFileSave(const CategoryTable& table, const std::string& dataDir) {
+    SharedFileSave save;
+    save.Path = CatagoryFilePath(dataDir);
+    save.What = kCatagoryFileWhat;
+    save.Content = [&table] { return FormatCatagoryFile(table); };
+    return save;
+}
+
+SaveResult SaveCatagories(const CategoryTable& table, bool force, bool autoSave, const std::string& dataDir,
+                          SharedFileLock& lock, const std::optional<SaveGuard>& guard) {
     if (!force && !autoSave) return {};
     const std::string path = CatagoryFilePath(dataDir);
-    return ToSaveResult(SaveSharedFile(path, FormatCatagoryFile(table), lock,
-                                       guard ? guard->LastSeen : std::nullopt, !guard || guard->Overwrite),
-                        "The catagory file", path);
+    return SaveSharedFile(path, FormatCatagoryFile(table), lock, guard ? guard->LastSeen : std::nullopt,
+                          !guard || guard->Overwrite, kCatagoryFileWhat);
 }
 
 }  // namespace veldrin

@@ -28,6 +28,7 @@ inline constexpr int kCatagoriesListed = 50;
 
 inline constexpr const char* kCatagoryFileName = "catagor.txt";
 inline constexpr const char* kCatagoryFileHeader = "[Catagories]";
+inline constexpr const char* kCatagoryFileWhat = "The catagory file";
 
 // The colour of an event whose category number has no entry (a plan file written
 // elsewhere may hold any byte there): a mid grey that none of the defaults uses.
@@ -94,15 +95,17 @@ struct CatagoryLoad {
 };
 
 // Defaults, then catagor.txt of the data directory when it exists, all under the lock.
-// A broken file is reported and still loads as far as it goes, so start-up goes on.
+// A broken file is reported and still loads as far as it goes, so start-up goes on; the
+// caller then keeps it from being written over (what is shown is not what the file holds).
 // When the user gives up waiting for the lock the table is left as it was.
 CatagoryLoad InitCatagories(CategoryTable& table, const std::string& dataDir, SharedFileLock& lock);
 
-using CatagorySave = SaveResult;
+// The save of catagor.txt as the shared save flow takes it.
+SharedFileSave CatagoryFileSave(const CategoryTable& table, const std::string& dataDir);
 
 // Writes catagor.txt under the lock; with force false only when Auto save is on. With a
 // guard it stops with Conflict rather than write over another user's save unseen.
-CatagorySave SaveCatagories(const CategoryTable& table, bool force, bool autoSave,
+SaveResult SaveCatagories(const CategoryTable& table, bool force, bool autoSave,
                             const std::string& dataDir, SharedFileLock& lock,
                             const std::optional<SaveGuard>& guard = std::nullopt);
 

@@ -121,25 +121,11 @@ void TForm2::Button1Click() {
 }
 
 void TForm2::SaveCatagories(bool force) {
-    if (!force && !state_.AutoSave) {
-        state_.CatagoriesUnsaved = true;
-        return;
-    }
-    const std::string path = CatagoryFilePath(state_.DataDir);
-    SaveOrAsk(
-        prompts_, path,
-        [&](bool overwrite) {
-            CatagorySave saved = veldrin::SaveCatagories(state_.Catagories, force, state_.AutoSave, state_.DataDir,
-                                                         lock_, SaveGuard{state_.CatagoryFileTime, overwrite});
-            if (saved.Written) {
-                if (saved.Stamp) state_.CatagoryFileTime = saved.Stamp;
-                state_.CatagoriesUnsaved = false;
-            }
-            return SaveAttempt{saved.Written, saved.Conflict, saved.Failed, saved.Message};
-        },
-        [&] {
-            if (ReloadCatagories) ReloadCatagories();
-        });
+    SharedFileSave save = CatagoryFileSave(state_.Catagories, state_.DataDir);
+    save.LoadTheirs = [this] {
+        if (ReloadCatagories) ReloadCatagories();
+    };
+    SaveShared(state_.Shared.Catagories, save, force, state_.AutoSave, lock_, prompts_);
 }
 
 }  // namespace veldrin

@@ -1,7 +1,5 @@
 #include "plan/ChangeWatch.h"
 
-#include "plan/SharedSave.h"
-
 namespace veldrin {
 
 std::string ReplaceUnsavedQuestion(const std::string& path) {
@@ -10,19 +8,20 @@ std::string ReplaceUnsavedQuestion(const std::string& path) {
 }
 
 void CheckForChanges(const std::vector<WatchedFile>& files, SharedFileLock& lock, UserPrompts& prompts) {
-    for (const WatchedFile& file : files) {
-        StampLook look = LookAtStamp(file.Path, lock);
+    for (const WatchedFile& watched : files) {
+        StampLook look = LookAtStamp(watched.Path, lock);
         if (look.GaveUp || !look.Stamp) return;
-        if (*look.Stamp == *file.Remembered) continue;
-        if (file.HasUnsavedEdits && file.HasUnsavedEdits()) {
-            if (file.Declined && *file.Declined == look.Stamp) continue;
-            if (!prompts.AskYesNo(ReplaceUnsavedQuestion(file.Path), MessageIcon::Warning)) {
-                if (file.Declined) *file.Declined = look.Stamp;
+        SharedFileState& file = *watched.File;
+        if (look.Stamp == file.Stamp) continue;
+        if (file.Unsaved || (watched.AlsoReplaced && watched.AlsoReplaced->Unsaved)) {
+            if (file.Declined == look.Stamp) continue;
+            if (!prompts.AskYesNo(ReplaceUnsavedQuestion(watched.Path), MessageIcon::Warning)) {
+                file.Declined = look.Stamp;
                 continue;
             }
         }
-        file.Reload();
-        *file.Remembered = look.Stamp;
+        watched.Reload();
+        file.Stamp = look.Stamp;
     }
 }
 

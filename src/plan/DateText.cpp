@@ -373,6 +373,36 @@ DateText::DateText(const RegionalSettings& regional, int currentYear)
       currentYear_(currentYear),
       shortDate_(regional.ShortDateFormat, regional) {}
 
+DateText::DateText(const RegionalSettings& regional, std::function<int()> currentYear)
+    : regional_(&regional),
+      currentYear_(0),
+      yearNow_(std::move(currentYear)),
+      shortDate_(regional.ShortDateFormat, regional) {}
+
+std::string DateFormForUsers(const RegionalSettings& regional) {
+    std::string out;
+    bool quoted = false;
+    char quote = 0;
+    for (char c : regional.ShortDateFormat) {
+        if (quoted) {
+            if (c == quote) quoted = false;
+            else out += c;
+            continue;
+        }
+        if (c == '"' || c == '\'') {
+            quoted = true;
+            quote = c;
+        } else if (c == '/') {
+            out += regional.DateSeparator;
+        } else if (c == 'm' || c == 'M') {
+            out += 'M';
+        } else {
+            out += LowerAscii(c);
+        }
+    }
+    return out;
+}
+
 const char* DateText::CachedText(double day, size_t& length) const {
     // Only days that a date can name are cached: turning any other double into a slot
     // number is undefined.
@@ -398,7 +428,7 @@ void DateText::AppendTo(std::string& out, double day) const {
 }
 
 std::optional<double> DateText::Parse(std::string_view text) const {
-    return ParseDate(text, *regional_, currentYear_);
+    return ParseDate(text, *regional_, CurrentYear());
 }
 
 }  // namespace veldrin

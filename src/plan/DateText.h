@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -54,6 +55,10 @@ std::string FormatDateTime(std::string_view pattern, double value, const Regiona
 std::optional<double> ParseDate(std::string_view text, const RegionalSettings& regional,
                                 int currentYear);
 
+// The short date form as a user writes it in a message or a setting: "MM/dd/yy", the
+// month as M, the date separator as it is written.
+std::string DateFormForUsers(const RegionalSettings& regional);
+
 // Appends a decimal integer, as every number of the text files is written.
 void AppendDecimal(std::string& out, long long value);
 // Writes it at dst (room for 21 characters) with at least minDigits digits; returns the end.
@@ -67,6 +72,9 @@ std::optional<long long> ParseInteger(std::string_view text);
 class DateText {
 public:
     DateText(const RegionalSettings& regional, int currentYear);
+    // The current year taken from the clock at each use: a copy left running over New
+    // Year reads "12/31" in the year it has then.
+    DateText(const RegionalSettings& regional, std::function<int()> currentYear);
     std::string Format(double day) const {
         std::string out;
         AppendTo(out, day);
@@ -79,11 +87,12 @@ public:
     const char* CachedText(double day, size_t& length) const;
     std::optional<double> Parse(std::string_view text) const;
     const RegionalSettings& Regional() const { return *regional_; }
-    int CurrentYear() const { return currentYear_; }
+    int CurrentYear() const { return yearNow_ ? yearNow_() : currentYear_; }
 
 private:
     const RegionalSettings* regional_;
     int currentYear_;
+    std::function<int()> yearNow_;
     DateTimeFormat shortDate_;
     // Saving a plan writes the same few thousand days over and over; a small direct-mapped
     // cache of their texts makes each one a copy.

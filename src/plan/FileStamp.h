@@ -2,20 +2,33 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace veldrin {
 
-// A file's modification time to the nanosecond plus its size: two saves in the same
-// second still differ, which a coarse time stamp would hide.
+// A file's modification time to the nanosecond, its size and a hash of its content. The
+// hash is there for file systems whose times move in steps of one or two seconds (SMB
+// shares, FAT, sshfs): two saves of the same size inside one step still differ in it.
 struct FileStamp {
     std::int64_t Seconds = 0;
     std::int64_t Nanoseconds = 0;
     std::int64_t Size = 0;
+    std::uint64_t Hash = 0;
     bool operator==(const FileStamp&) const = default;
 };
 
-// nullopt when the file does not exist (or cannot be looked at).
+// A 64-bit hash of bytes, to tell two versions of a file apart.
+std::uint64_t ContentHash(std::string_view bytes);
+
+// nullopt when the file does not exist (or cannot be looked at or read). Reads the whole
+// file for its hash; take it under the shared-file lock.
 std::optional<FileStamp> StampOf(const std::string& path);
+// The stamp of a file whose content was just read under the same lock hold: its time and
+// size from the file system, its hash from those bytes, so the file is not read twice.
+std::optional<FileStamp> StampOf(const std::string& path, std::string_view content);
 bool FileExists(const std::string& path);
+
+// Reads a whole shared file; on failure reason holds the system's own words for it.
+bool ReadFileWithReason(const std::string& path, std::string& bytes, std::string& reason);
 
 }  // namespace veldrin

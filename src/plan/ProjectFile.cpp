@@ -64,9 +64,36 @@ private:
     size_t used_ = 0;
 };
 
-bool ReadCount(LineReader& in, int capacity, std::int32_t& count) {
-    auto v = ParseInteger(in.Next());
-    if (!v || *v < 0 || *v > capacity) return false;
+// Follows the reader through the file, so that a value that does not convert can be
+// named with its line and what stood there.
+class CountedLines {
+public:
+    explicit CountedLines(std::string_view bytes) : in_(bytes) {}
+    std::string_view Next() {
+        ++line_;
+        return in_.Next();
+    }
+    void Skip(int n) {
+        while (n-- > 0) Next();
+    }
+    int Line() const { return line_; }
+
+private:
+    LineReader in_;
+    int line_ = 0;
+};
+
+bool Fail(ProjectFileError* error, const CountedLines& in, std::string_view found, std::string expected,
+          bool date = false) {
+    if (error) *error = {in.Line(), std::string(found), std::move(expected), date};
+    return false;
+}
+
+bool ReadCount(CountedLines& in, int capacity, std::int32_t& count, const char* what, ProjectFileError* error) {
+    std::string_view text = in.Next();
+    auto v = ParseInteger(text);
+    if (!v || *v < 0 || *v > capacity)
+        return Fail(error, in, text, std::string("a number of ") + what + " from 0 to " + std::to_string(capacity));
     count = static_cast<std::int32_t>(*v);
     return true;
 }
@@ -110,38 +137,52 @@ std::string FormatProjectFile(const Plan& plan, const DateText& dates) {
     return out.Take();
 }
 
-bool ParseProjectFile(std::string_view bytes, Plan& plan, const DateText& dates) {
-    LineReader in(bytes);
+bool ParseProjectFile(std::string_view bytes, Plan& plan, const DateText& dates, ProjectFileError* error) {
+    CountedLines in(bytes);
+    // Taken once: the year cannot change meaningfully while one file is read.
+    const int year = dates.CurrentYear();
+    auto date = [&](double& into) {
+        std::string_view text = in.Next();
+        auto day = ParseDate(text, dates.Regional(), year);
+        if (!day) return Fail(error, in, text, "a date in the form " + DateFormForUsers(dates.Regional()), true);
+        into = *day;
+        return true;
+    };
     in.Skip(1);  // the header is not compared
-    if (!ReadCount(in, kProjectSlots, plan.NrProjects)) return false;
+    if (!ReadCount(in, kProjectSlots, plan.NrProjects, "projects", error)) return false;
     for (int p = 0; p < plan.NrProjects; ++p) {
         Project& project = plan.Projects[p];
         in.Skip(2);
         project.Name = in.Next();
         in.Skip(1);
-        if (!ReadCount(in, kProcessSlots, project.NrProcesses)) return false;
+        if (!ReadCount(in, kProcessSlots, project.NrProcesses, "processes", error)) return false;
         for (int q = 0; q < project.NrProcesses; ++q) {
             Process& process = project.Processes[q];
             process.Name = in.Next();
             in.Skip(1);
-            if (!ReadCount(in, kEventSlots, process.NrEvents)) return false;
+            if (!ReadCount(in, kEventSlots, process.NrEvents, "events", error)) return false;
             for (int e = 0; e < process.NrEvents; ++e) {
                 Event& event = process.Events[e];
                 event.Description = in.Next();
-                auto catagory = ParseInteger(in.Next());
-                if (!catagory) return false;
+                std::string_view text = in.Next();
+                auto catagory = ParseInteger(text);
+                if (!catagory) return Fail(error, in, text, "a catagory number");
                 // Only the low eight bits are kept, as a signed byte.
                 event.Catagory = static_cast<std::int8_t>(static_cast<std::uint8_t>(*catagory & 0xFF));
-                auto start = dates.Parse(in.Next());
-                if (!start) return false;
-                event.StartDate = *start;
-                auto end = dates.Parse(in.Next());
-                if (!end) return false;
-                event.EndDate = *end;
+                if (!date(event.StartDate) || !date(event.EndDate)) return false;
             }
         }
     }
     return true;
+}
+
+std::string ProjectFileErrorText(const std::string& fileName, const ProjectFileError& error) {
+    std::string text = fileName + ", line " + std::to_string(error.Line) + ": '" + error.Found + "' is not " +
+                       error.Expected + ".";
+    if (error.Date)
+        text += " The file may have been written under other regional settings. A team whose members write "
+                "dates in different forms sets one \"Date form of the shared files\" on the Options page.";
+    return text;
 }
 
 ReadProjectsResult ReadProjects(Plan& plan, const std::string& projectFile, SharedFileLock& lock,
@@ -154,21 +195,39 @@ ReadProjectsResult ReadProjects(Plan& plan, const std::string& projectFile, Shar
     }
     if (!FileExists(projectFile)) return result;
     std::string bytes;
+    std::string reason;
+    if (!ReadFileWithReason(projectFile, bytes, reason)) {
+        result.Status = ReadProjectsResult::Status::Failed;
+        result.Message = projectFile + " could not be read (" + reason + ").";
+        result.Stamp = StampOf(projectFile);
+        return result;
+    }
     auto scratch = std::make_unique<Plan>();
-    bool ok = ReadWholeFile(projectFile, bytes) && ParseProjectFile(bytes, *scratch, dates);
-    if (ok) plan = std::move(*scratch);
-    result.Status = ok ? ReadProjectsResult::Status::Read : ReadProjectsResult::Status::Failed;
-    result.Stamp = StampOf(projectFile);
+    ProjectFileError error;
+    if (ParseProjectFile(bytes, *scratch, dates, &error)) {
+        plan = std::move(*scratch);
+        result.Status = ReadProjectsResult::Status::Read;
+    } else {
+        result.Status = ReadProjectsResult::Status::Failed;
+        result.Message = ProjectFileErrorText(BaseNameOf(projectFile), error);
+    }
+    result.Stamp = StampOf(projectFile, bytes);
     return result;
 }
 
 SaveResult SaveProjects(const Plan& plan, bool force, bool autoSave, const std::string& projectFile,
                         SharedFileLock& lock, const DateText& dates, const std::optional<SaveGuard>& guard) {
     if (!force && !autoSave) return {};
-    std::string bytes = FormatProjectFile(plan, dates);
-    return ToSaveResult(SaveSharedFile(projectFile, bytes, lock, guard ? guard->LastSeen : std::nullopt,
-                                       !guard || guard->Overwrite),
-                        "The project file", projectFile);
+    return SaveSharedFile(projectFile, FormatProjectFile(plan, dates), lock, guard ? guard->LastSeen : std::nullopt,
+                          !guard || guard->Overwrite, kProjectFileWhat);
+}
+
+SharedFileSave ProjectFileSave(const Plan& plan, const std::string& projectFile, const DateText& dates) {
+    SharedFileSave save;
+    save.Path = projectFile;
+    save.What = kProjectFileWhat;
+    save.Content = [&plan, &dates] { return FormatProjectFile(plan, dates); };
+    return save;
 }
 
 bool HasProjectFileHeader(const std::string& path, HeaderCheck check) {

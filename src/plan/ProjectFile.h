@@ -21,12 +21,27 @@ inline constexpr const char* kUnableToCreateFile = "Unable to create a new file 
 // The plan as the bytes of a project file, lines ended by CR LF.
 std::string FormatProjectFile(const Plan& plan, const DateText& dates);
 
+inline constexpr const char* kProjectFileWhat = "The project file";
+
+// Where a project file stopped converting: its line (from 1), what stood there and what
+// was expected instead.
+struct ProjectFileError {
+    int Line = 0;
+    std::string Found;
+    std::string Expected;
+    bool Date = false;  // the value was a date, so other regional settings may be the cause
+};
+
 // Reads project file bytes into a fresh plan. False on the first line that does not
-// convert, or on a count beyond the capacity of the plan.
-bool ParseProjectFile(std::string_view bytes, Plan& into, const DateText& dates);
+// convert, or on a count beyond the capacity of the plan; error then says where.
+bool ParseProjectFile(std::string_view bytes, Plan& into, const DateText& dates, ProjectFileError* error = nullptr);
+
+// "Projects.txt, line 12: '21/12/26' is not a date in the form MM/dd/yy. ..."
+std::string ProjectFileErrorText(const std::string& fileName, const ProjectFileError& error);
 
 struct ReadProjectsResult {
     enum class Status { Read, Missing, Failed, GaveUp } Status = Status::Missing;
+    std::string Message;  // when Failed: the file, the line, what was found and expected
     // The file's stamp after the read, also after a failed one, so that a broken file
     // is not re-read before it changes again. Empty when the file is missing.
     std::optional<FileStamp> Stamp;
@@ -38,10 +53,21 @@ struct ReadProjectsResult {
 ReadProjectsResult ReadProjects(Plan& plan, const std::string& projectFile, SharedFileLock& lock,
                                 const DateText& dates);
 
+// Guards a save against writing over another user's save unseen: the file must still have
+// the stamp this copy last read or wrote, unless the user agreed to overwrite it.
+struct SaveGuard {
+    std::optional<FileStamp> LastSeen;
+    bool Overwrite = false;
+};
+
 // Writes the whole plan under the lock; with force false only when Auto save is on.
 SaveResult SaveProjects(const Plan& plan, bool force, bool autoSave, const std::string& projectFile,
                         SharedFileLock& lock, const DateText& dates,
                         const std::optional<SaveGuard>& guard = std::nullopt);
+
+// The save of the plan as the shared save flow takes it (the form adds how to load the
+// other user's version and where else to write it).
+SharedFileSave ProjectFileSave(const Plan& plan, const std::string& projectFile, const DateText& dates);
 
 // The Options page checks the first line case-sensitively; the first-run wizard
 // accepts the header in any case.

@@ -15,4 +15,9 @@ std::string SharedFilePath(const std::string& dataDir, const std::string& name) 
     return dataDir + "/" + name;
 }
 
+std::string BaseNameOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 }  // namespace veldrin

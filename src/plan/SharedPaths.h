@@ -7,6 +7,9 @@ namespace veldrin {
 // its "/", and an empty text for a bare file name.
 std::string DataDirOf(const std::string& projectFile);
 
+// The file name after the last "/": how a message names a file beside its line number.
+std::string BaseNameOf(const std::string& path);
+
 // A shared file of the data directory. An empty data directory means the working
 // directory (where a bare project file name is found too), never the file system root.
 std::string SharedFilePath(const std::string& dataDir, const std::string& name);

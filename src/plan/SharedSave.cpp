@@ -4,74 +4,33 @@
 
 namespace veldrin {
 
-SharedSaveResult SaveSharedFile(const std::string& path, std::string_view bytes, SharedFileLock& lock,
-                                const std::optional<FileStamp>& lastSeen, bool overwrite) {
-    SharedSaveResult result;
+SaveResult SaveSharedFile(const std::string& path, std::string_view bytes, SharedFileLock& lock,
+                          const std::optional<FileStamp>& lastSeen, bool overwrite, const std::string& what) {
+    SaveResult result;
     LockHold hold(lock);
     if (!hold.Ok()) {
-        result.Status = SharedSaveResult::Status::GaveUp;
+        result.Failed = true;
+        result.Message = what + " " + path + " was not saved: the data directory cannot be reached.";
         return result;
     }
     std::optional<FileStamp> now = StampOf(path);
     // A file that has vanished since is no one's newer work; only a different existing one is.
     if (!overwrite && now && now != lastSeen) {
-        result.Status = SharedSaveResult::Status::Conflict;
+        result.Conflict = true;
         result.Stamp = now;
         return result;
     }
     WriteOutcome written = WriteFileAtomically(path, bytes);
     if (!written.Ok) {
-        result.Status = SharedSaveResult::Status::Failed;
-        result.Error = written.Error;
+        result.Failed = true;
+        result.Message = what + " " + path + " could not be saved (" + written.Error +
+                         "). The file keeps its former contents; your changes are still in memory.";
+        result.Stamp = now;
+        return result;
     }
-    result.Stamp = StampOf(path);
+    result.Written = true;
+    result.Stamp = StampOf(path, bytes);
     return result;
-}
-
-SaveResult ToSaveResult(const SharedSaveResult& saved, const std::string& what, const std::string& path) {
-    SaveResult result;
-    result.Stamp = saved.Stamp;
-    switch (saved.Status) {
-        case SharedSaveResult::Status::Written: result.Written = true; break;
-        case SharedSaveResult::Status::Conflict: result.Conflict = true; break;
-        case SharedSaveResult::Status::GaveUp:
-            result.Failed = true;
-            result.Message = what + " " + path + " was not saved: the data directory cannot be reached.";
-            break;
-        case SharedSaveResult::Status::Failed:
-            result.Failed = true;
-            result.Message = what + " " + path + " could not be saved (" + saved.Error +
-                             "). The file keeps its former contents; your changes are still in memory.";
-            break;
-    }
-    return result;
-}
-
-std::string OverwriteQuestion(const std::string& path) {
-    return "Another user has saved " + path +
-           " since you last loaded it.\rWrite your version over theirs?";
-}
-
-std::string NotSavedMessage(const std::string& path) {
-    return "Your change was not saved. " + path +
-           " keeps the other user's version, which is now loaded.";
-}
-
-SaveAttempt SaveOrAsk(UserPrompts& prompts, const std::string& path,
-                      const std::function<SaveAttempt(bool overwrite)>& save,
-                      const std::function<void()>& reloadTheirs) {
-    SaveAttempt attempt = save(false);
-    if (attempt.Conflict) {
-        if (prompts.AskYesNo(OverwriteQuestion(path), MessageIcon::Warning)) {
-            attempt = save(true);
-        } else {
-            reloadTheirs();
-            prompts.ShowMessage(NotSavedMessage(path), MessageIcon::Information);
-            return attempt;
-        }
-    }
-    if (attempt.Failed) prompts.ShowMessage(attempt.Message, MessageIcon::Error);
-    return attempt;
 }
 
 StampLook LookAtStamp(const std::string& path, SharedFileLock& lock) {
@@ -83,6 +42,75 @@ StampLook LookAtStamp(const std::string& path, SharedFileLock& lock) {
     }
     look.Stamp = StampOf(path);
     return look;
+}
+
+std::string OverwriteQuestion(const std::string& path) {
+    return "Another user has saved " + path + " since you last loaded it.\rWrite your version over theirs?";
+}
+
+std::string NotSavedMessage(const std::string& path) {
+    return "Your change was not saved. " + path + " keeps the other user's version, which is now loaded.";
+}
+
+std::string RefusedMessage(const std::string& path, const std::string& readError, bool offerElsewhere) {
+    std::string text = path + " was not saved: it could not be read when it was last loaded, and saving "
+                              "now would replace it with what this copy holds.\r" +
+                       readError +
+                       "\rYour changes are still in memory. Fix the cause and choose File > Reload";
+    if (offerElsewhere) return text + ", or write your version to a new file now.\rWrite it to a new file?";
+    return text + ".";
+}
+
+ConflictStep AskBeforeOverwrite(UserPrompts& prompts) {
+    return [&prompts](const std::string& path) {
+        return prompts.AskYesNo(OverwriteQuestion(path), MessageIcon::Warning) ? ConflictChoice::WriteMine
+                                                                                : ConflictChoice::LoadTheirs;
+    };
+}
+
+SaveResult SaveShared(SharedFileState& file, const SharedFileSave& save, bool force, bool autoSave,
+                      SharedFileLock& lock, UserPrompts& prompts) {
+    SaveResult result;
+    if (!force && !autoSave) {
+        // Kept in memory until "Save": the change watch must not drop it unasked.
+        file.Unsaved = true;
+        result.Kept = true;
+        return result;
+    }
+    if (file.Unread()) {
+        file.Unsaved = true;
+        result.Refused = true;
+        result.Message = RefusedMessage(save.Path, file.ReadError, static_cast<bool>(save.SaveElsewhere));
+        if (save.SaveElsewhere) {
+            if (prompts.AskYesNo(result.Message, MessageIcon::Warning)) save.SaveElsewhere();
+        } else {
+            prompts.ShowMessage(result.Message, MessageIcon::Warning);
+        }
+        return result;
+    }
+    const std::string bytes = save.Content();
+    result = SaveSharedFile(save.Path, bytes, lock, file.Stamp, false, save.What);
+    if (result.Conflict) {
+        const ConflictStep step = save.OnConflict ? save.OnConflict : AskBeforeOverwrite(prompts);
+        // A merging step would hand back the bytes to write here, in place of this copy's.
+        if (step(save.Path) == ConflictChoice::LoadTheirs) {
+            if (save.LoadTheirs) save.LoadTheirs();
+            prompts.ShowMessage(NotSavedMessage(save.Path), MessageIcon::Information);
+            return result;
+        }
+        result = SaveSharedFile(save.Path, bytes, lock, file.Stamp, true, save.What);
+    }
+    if (result.Failed && !result.Written && !save.FailedMessage.empty()) result.Message = save.FailedMessage;
+    if (result.Written) {
+        file.Stamp = result.Stamp;
+        file.Unsaved = false;
+        file.Declined.reset();
+        if (save.AfterWrite) save.AfterWrite(result);
+    } else {
+        file.Unsaved = true;
+    }
+    if (result.Failed) prompts.ShowMessage(result.Message, MessageIcon::Error);
+    return result;
 }
 
 }  // namespace veldrin

@@ -1,4 +1,6 @@
 #pragma once
+// Saving a shared file: the guard against another user's save, the refusal to write over
+// a file this copy could not read, and the one flow every form goes through.
 #include <functional>
 #include <optional>
 #include <string>
@@ -10,23 +12,51 @@
 
 namespace veldrin {
 
-// What became of a save of a shared file.
-struct SharedSaveResult {
-    enum class Status {
-        Written,
-        Failed,    // the old file stays; Error says why
-        Conflict,  // another copy saved since this one last read or wrote it; nothing written
-        GaveUp,    // the user ended the wait for the lock
-    } Status = Status::Written;
-    std::string Error;
-    std::optional<FileStamp> Stamp;  // the file's stamp after the save (or as found)
+// How this copy stands with one shared file. One per file, kept in the program's state.
+struct SharedFileState {
+    // The stamp at this copy's last read or write; empty = never.
+    std::optional<FileStamp> Stamp;
+    // Why the last read failed; empty once a read succeeded. While it is set this copy
+    // holds something other than the file, and no save may write over it.
+    std::string ReadError;
+    // Edits in memory that no save has written yet (Auto save off, a refused or failed
+    // save); the change watch asks before it drops them.
+    bool Unsaved = false;
+    // Another user's version the user chose not to load over unsaved edits; not asked
+    // about again until the file changes anew.
+    std::optional<FileStamp> Declined;
+
+    bool Unread() const { return !ReadError.empty(); }
+    void ReadSucceeded(const std::optional<FileStamp>& stamp) {
+        Stamp = stamp;
+        ReadError.clear();
+        Unsaved = false;
+    }
+    // The stamp is kept too, so that the change watch reads the file again only once it
+    // changes, not at every look.
+    void ReadFailed(const std::optional<FileStamp>& stamp, std::string why) {
+        Stamp = stamp;
+        ReadError = std::move(why);
+    }
+};
+
+// What became of a save of a shared file: the one answer every save gives.
+struct SaveResult {
+    bool Written = false;   // the file now holds this copy's version
+    bool Kept = false;      // Auto save off: the edit stays in memory, marked unsaved
+    bool Refused = false;   // this copy could not read the file; nothing was written
+    bool Conflict = false;  // another user saved since this copy last read or wrote it
+    bool Failed = false;    // the old file stays (or, after Written, the read-back failed)
+    std::string Message;    // for the user when Refused or Failed
+    std::optional<FileStamp> Stamp;  // the file's stamp after the save, or as found
 };
 
 // Rewrites a whole shared file under the lock. Unless overwrite is set, the file's stamp is
-// first compared with the one this copy remembered: if another user saved in between, the
-// save stops with Conflict so the caller can ask before anyone's work is lost.
-SharedSaveResult SaveSharedFile(const std::string& path, std::string_view bytes, SharedFileLock& lock,
-                                const std::optional<FileStamp>& lastSeen, bool overwrite);
+// first compared with lastSeen: if another user saved in between, nothing is written and
+// the result is Conflict. what names the file in messages ("The project file").
+SaveResult SaveSharedFile(const std::string& path, std::string_view bytes, SharedFileLock& lock,
+                          const std::optional<FileStamp>& lastSeen, bool overwrite,
+                          const std::string& what = "The file");
 
 // Just the stamp, taken under the lock (the change watch's single look at a file).
 struct StampLook {
@@ -35,42 +65,41 @@ struct StampLook {
 };
 StampLook LookAtStamp(const std::string& path, SharedFileLock& lock);
 
-struct SaveResult {
-    bool Written = false;  // false also when Auto save kept it from writing
-    bool Failed = false;
-    bool Conflict = false;  // another user saved since LastSeen; nothing was written
-    std::string Message;  // for the user when Failed
-    std::optional<FileStamp> Stamp;
-};
-
-// Guards a save against writing over another user's save unseen: the file must still have
-// the stamp this copy last read or wrote, unless the user agreed to overwrite it.
-struct SaveGuard {
-    std::optional<FileStamp> LastSeen;
-    bool Overwrite = false;
-};
-
-// What a whole-file save of a shared file tells its caller; what names the file for the
-// user ("The project file").
-SaveResult ToSaveResult(const SharedSaveResult& saved, const std::string& what, const std::string& path);
-
-// The outcome of one attempt at a guarded save, whatever the file.
-struct SaveAttempt {
-    bool Written = false;
-    bool Conflict = false;
-    bool Failed = false;
-    std::string Message;  // for the user when Failed
-};
-
 std::string OverwriteQuestion(const std::string& path);
 std::string NotSavedMessage(const std::string& path);
+// Why a save of a file this copy could not read is refused, and the ways out.
+std::string RefusedMessage(const std::string& path, const std::string& readError, bool offerElsewhere);
 
-// Saves with the guard; when another user saved in between, asks whether to write over
-// their version. Yes writes anyway; No loads theirs and tells the user that this change
-// was not saved. A failure is shown. The question comes after the lock is released, so
-// no other copy waits on this user's answer.
-SaveAttempt SaveOrAsk(UserPrompts& prompts, const std::string& path,
-                      const std::function<SaveAttempt(bool overwrite)>& save,
-                      const std::function<void()>& reloadTheirs);
+// What to do on finding that another user saved the file since this copy last saw it.
+enum class ConflictChoice { WriteMine, LoadTheirs };
+// The step taken at a conflict, given the file's path. The default asks the user whether
+// to write over the other's version; a merging step can stand in its place.
+using ConflictStep = std::function<ConflictChoice(const std::string& path)>;
+ConflictStep AskBeforeOverwrite(UserPrompts& prompts);
+
+// One shared file's save, as the form that owns the edit describes it.
+struct SharedFileSave {
+    std::string Path;
+    std::string What;                      // names the file in messages: "The project file"
+    std::function<std::string()> Content;  // the whole file as this copy would write it
+    // Runs after a good write (a list read back to sort it); may turn the result Failed.
+    std::function<void(SaveResult&)> AfterWrite;
+    // Reads the file anew when the user keeps the other user's version.
+    std::function<void()> LoadTheirs;
+    // Offered when the save is refused: writes this copy's version to a new file.
+    std::function<void()> SaveElsewhere;
+    // Empty: AskBeforeOverwrite.
+    ConflictStep OnConflict;
+    // The file's own text for a failed write; empty: one naming the file and the reason.
+    std::string FailedMessage;
+};
+
+// The one way a form saves a shared file: with force false only when Auto save is on
+// (otherwise the edit is marked unsaved); never over a file this copy could not read;
+// under the lock, with the guard; on another user's save the conflict step decides, and
+// its question comes after the lock is released, so no other copy waits on this user's
+// answer. Every refusal and failure is shown here; the form only redraws.
+SaveResult SaveShared(SharedFileState& file, const SharedFileSave& save, bool force, bool autoSave,
+                      SharedFileLock& lock, UserPrompts& prompts);
 
 }  // namespace veldrin

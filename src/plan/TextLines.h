@@ -4,12 +4,20 @@
 
 namespace veldrin {
 
+inline constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+
+// Where the first line of a file starts: after a UTF-8 byte-order mark that an editor put
+// there. Kept, it would make the first value fail or shift every field after it.
+inline size_t SkipByteOrderMark(std::string_view bytes) {
+    return bytes.substr(0, 3) == kUtf8ByteOrderMark ? 3 : 0;
+}
+
 // Reads the lines of a text file held in memory, LF or CR LF alike. Reading past the
 // end yields empty lines, which is what the positional file formats rely on: a file
 // that ends early fails at its next number or date, a missing text reads as empty.
 class LineReader {
 public:
-    explicit LineReader(std::string_view bytes) : bytes_(bytes) {}
+    explicit LineReader(std::string_view bytes) : bytes_(bytes), pos_(SkipByteOrderMark(bytes)) {}
     bool AtEnd() const { return pos_ >= bytes_.size(); }
     std::string_view Next() {
         if (pos_ >= bytes_.size()) return {};

@@ -458,7 +458,7 @@ void ProjectsPage::MoveClick() {
                         *state_.Dates,
                         prompts_,
                         [this] { DrawEverything(); },
-                        state_.PlanUnsaved};
+                        state_.Shared.Plan.Unsaved};
     veldrin::MoveClick(request);
 }
 

@@ -8,6 +8,7 @@
 #include "plan/DateText.h"
 #include "plan/FileStamp.h"
 #include "plan/Plan.h"
+#include "plan/SharedSave.h"
 #include "planview/ViewState.h"
 #include "platform/RegionalSettings.h"
 #include "timemgmt/TimeLists.h"
@@ -24,15 +25,14 @@ struct AppState {
     std::string DataDir;
     std::string AppDir;
 
-    // Stamps of the shared files as this copy last read or wrote them; empty = never.
-    std::optional<FileStamp> ProjectFileTime;
-    std::optional<FileStamp> CatagoryFileTime;
-    std::optional<FileStamp> TimeProjectsFileTime;
-
-    // Edits of the plan that Auto save kept from the file; the change watch asks before it
-    // replaces them with another user's save.
-    bool PlanUnsaved = false;
-    bool CatagoriesUnsaved = false;
+    // How this copy stands with each shared file: the stamp it last read or wrote, whether
+    // its last read failed (then no save may write over it), and its unsaved edits.
+    struct SharedFiles {
+        SharedFileState Plan;            // the project file
+        SharedFileState Catagories;      // catagor.txt
+        SharedFileState TimeProjects;    // TimePrjs.txt
+        SharedFileState TimeCatagories;  // TimeTypes.txt
+    } Shared;
 
     // Settings values.
     std::string UserName;
@@ -42,6 +42,12 @@ struct AppState {
     // whenever Regional changes, since it keeps a reference to it.
     RegionalSettings Regional;
     std::unique_ptr<DateText> Dates;
+    // The dates of the shared files: the regional ones, or the team's "Date form of the
+    // shared files" when one is set, so that members with other regional settings read
+    // and write one form. Rebuilt with Dates.
+    std::string SharedDateForm;
+    RegionalSettings FileRegional;
+    std::unique_ptr<DateText> FileDates;
 
     CategoryTable Catagories;
     ViewState View;

@@ -38,6 +38,8 @@
 #include "dialogs/MoveProjectOrProcessunit.h"
 #include "plan/DayNumber.h"
 #include "plan/ProjectFile.h"
+#include "plan/AtomicFile.h"
+#include "plan/SharedDateForm.h"
 #include "plan/SharedPaths.h"
 #include "plan/SharedSave.h"
 #include "planview/ProjectsPage.h"
@@ -99,7 +101,7 @@ TForm1::TForm1(const TForm1Services& services, QWidget* parent) : QMainWindow(pa
     RunWizard = [this] { return RunFirstRunWizard(); };
 
     state_.Regional = RegionalFromLocale(QLocale::system());
-    state_.Dates = std::make_unique<DateText>(state_.Regional, DecodeDate(clock_->Now()).Year);
+    RebuildDates();
 
     setWindowTitle(QStringLiteral("Veldrin - Overview"));
     BuildMenus();
@@ -152,9 +154,6 @@ void TForm1::BuildSharedFilesSync() {
     hooks.SaveProjects = [this](bool force) { SaveProjects(force); };
     hooks.SaveCatagories = [this](bool force) { catagoriesView_->Editor()->SaveCatagories(force); };
     hooks.SaveTimeProjects = [this](bool force) { timePage_->SaveTimeProjects(force); };
-    hooks.PlanUnsaved = [this] { return state_.PlanUnsaved; };
-    hooks.TimeProjectsUnsaved = [this] { return timePage_->TimeListsUnsaved(); };
-    hooks.CatagoriesUnsaved = [this] { return state_.CatagoriesUnsaved; };
     sync_ = new SharedFilesSync(state_, *lock_, *prompts_, std::move(hooks), this);
     connect(reload_, &QAction::triggered, sync_, &SharedFilesSync::ReloadClick);
     connect(save_, &QAction::triggered, sync_, &SharedFilesSync::SaveClick);
@@ -282,6 +281,19 @@ void TForm1::BuildOptionsPage(QWidget* page) {
     SetHelpTopic(checkBox1_, 21);
     filesLayout->addWidget(checkBox1_, 4, 0, 1, 2);
     connect(checkBox1_, &QCheckBox::toggled, this, &TForm1::CheckBox1Click);
+
+    auto* dateFormLabel = new QLabel(QString::fromLatin1(kSharedDateFormLabel), files);
+    sharedDateForm_ = new QLineEdit(files);
+    sharedDateForm_->setObjectName(QStringLiteral("SharedDateForm"));
+    sharedDateForm_->setPlaceholderText(QStringLiteral("regional short date"));
+    sharedDateForm_->setToolTip(QStringLiteral(
+        "Leave empty when every member of the team uses the same regional settings. When they differ, "
+        "every member enters the same form here, such as dd.MM.yyyy or MM/dd/yy."));
+    dateFormLabel->setBuddy(sharedDateForm_);
+    SetHelpTopic(sharedDateForm_, 21);
+    filesLayout->addWidget(dateFormLabel, 5, 0);
+    filesLayout->addWidget(sharedDateForm_, 5, 1);
+    connect(sharedDateForm_, &QLineEdit::editingFinished, this, &TForm1::SharedDateFormEditingFinished);
     grid->addWidget(files, 1, 0, 1, 2);
     grid->setRowStretch(2, 1);
 }
@@ -329,7 +341,7 @@ void TForm1::SetHelpTopic(QWidget* control, int topic) { control->setProperty(kH
 
 bool TForm1::FormCreate() {
     state_.Regional.ShortDateFormat = AdjustDatePattern(state_.Regional.ShortDateFormat);
-    state_.Dates = std::make_unique<DateText>(state_.Regional, DecodeDate(clock_->Now()).Year);
+    RebuildDates();
 
     MarkNoAppointmentReminded();
     ShowTrayIcon();
@@ -436,6 +448,7 @@ SettingsValues TForm1::CollectSettings() const {
     v.WindowWidth = width();
     v.WindowHeight = height();
     v.ColumnWidths = appointmentSettings_->ColumnWidths();
+    v.SharedDateForm = state_.SharedDateForm;
     return v;
 }
 
@@ -466,6 +479,10 @@ bool TForm1::LoadConfig() {
     FormResize();
     resize(v.WindowWidth, v.WindowHeight);
     FormResize();
+
+    state_.SharedDateForm = v.SharedDateForm;
+    RebuildDates();
+    sharedDateForm_->setText(ToQt(state_.SharedDateForm));
 
     state_.UserName = v.UserName;
     SetTimeEntryUser(state_.UserName);
@@ -499,39 +516,89 @@ void TForm1::SetProjectFile(const std::string& path) {
 }
 
 void TForm1::ReadProjects() {
-    ReadProjectsResult result = veldrin::ReadProjects(*state_.ThePlan, state_.ProjectFile, *lock_, *state_.Dates);
-    if (result.Status == ReadProjectsResult::Status::Failed)
-        prompts_->ShowMessage(kErrorReadingDataFile, MessageIcon::None);
-    if (result.Status == ReadProjectsResult::Status::Read) state_.PlanUnsaved = false;
-    if (result.Status == ReadProjectsResult::Status::Read || result.Status == ReadProjectsResult::Status::Failed) {
-        state_.ProjectFileTime = result.Stamp;
-        SetScrollBarValues();
+    ReadProjectsResult result =
+        veldrin::ReadProjects(*state_.ThePlan, state_.ProjectFile, *lock_, *state_.FileDates);
+    switch (result.Status) {
+        case ReadProjectsResult::Status::Read: state_.Shared.Plan.ReadSucceeded(result.Stamp); break;
+        case ReadProjectsResult::Status::Failed:
+            state_.Shared.Plan.ReadFailed(result.Stamp, result.Message);
+            prompts_->ShowMessage(std::string(kErrorReadingDataFile) + " " + state_.ProjectFile + ".\r" +
+                                      result.Message +
+                                      "\rUntil the file is read, this copy will not save over it.",
+                                  MessageIcon::Warning);
+            break;
+        // Nothing there to write over: a save may create it.
+        case ReadProjectsResult::Status::Missing: state_.Shared.Plan.ReadError.clear(); break;
+        case ReadProjectsResult::Status::GaveUp: break;
     }
+    if (result.Status == ReadProjectsResult::Status::Read || result.Status == ReadProjectsResult::Status::Failed)
+        SetScrollBarValues();
 }
 
 void TForm1::SaveProjects(bool force) {
-    if (!force && !state_.AutoSave) {
-        // Kept in memory until "Save": the change watch must not drop it unasked.
-        state_.PlanUnsaved = true;
+    SharedFileSave save = ProjectFileSave(*state_.ThePlan, state_.ProjectFile, *state_.FileDates);
+    save.LoadTheirs = [this] {
+        SetSingleProjectViewOff();
+        ReadProjects();
+        DrawEverything();
+    };
+    save.SaveElsewhere = [this] { SavePlanElsewhere(); };
+    SaveShared(state_.Shared.Plan, save, force, state_.AutoSave, *lock_, *prompts_);
+}
+
+void TForm1::SavePlanElsewhere() {
+    FileDialogRequest request;
+    request.Mode = FileDialogRequest::Kind::Save;
+    request.Title = QStringLiteral("Write your version of the plan to a new file");
+    request.Filter = kNewProjectFilter;
+    request.DefaultSuffix = QStringLiteral("txt");
+    for (;;) {
+        std::optional<QString> chosen = RunFileDialog(this, request);
+        if (!chosen) return;
+        const std::string path = FromQt(*chosen);
+        // The file this copy could not read is the one thing this must never replace.
+        if (QFileInfo(*chosen).canonicalFilePath() == QFileInfo(ToQt(state_.ProjectFile)).canonicalFilePath() &&
+            QFileInfo::exists(*chosen)) {
+            prompts_->ShowMessage("Choose another name: " + state_.ProjectFile + " is the file that could not be read.",
+                                  MessageIcon::Warning);
+            continue;
+        }
+        WriteOutcome written = WriteFileAtomically(path, FormatProjectFile(*state_.ThePlan, *state_.FileDates));
+        if (written.Ok) {
+            prompts_->ShowMessage("Your version of the plan was written to " + path + ".", MessageIcon::Information);
+            return;
+        }
+        prompts_->ShowMessage(path + " could not be written (" + written.Error + "). Choose another place.",
+                              MessageIcon::Error);
+    }
+}
+
+void TForm1::RebuildDates() {
+    state_.Dates = std::make_unique<DateText>(state_.Regional, [this] { return DecodeDate(clock_->Now()).Year; });
+    std::optional<RegionalSettings> shared = SharedDateRegional(state_.Regional, state_.SharedDateForm);
+    // A stored form that no longer reads back (edited by hand) falls back to the regional one.
+    state_.FileRegional = shared ? *shared : state_.Regional;
+    state_.FileDates =
+        std::make_unique<DateText>(state_.FileRegional, [this] { return DecodeDate(clock_->Now()).Year; });
+}
+
+void TForm1::SharedDateFormEditingFinished() {
+    const std::string form = FromQt(sharedDateForm_->text().trimmed());
+    if (form == state_.SharedDateForm) return;
+    std::string problem;
+    if (!SharedDateRegional(state_.Regional, form, &problem)) {
+        prompts_->ShowMessage(problem, MessageIcon::Warning);
+        QSignalBlocker quiet(sharedDateForm_);
+        sharedDateForm_->setText(ToQt(state_.SharedDateForm));
         return;
     }
-    SaveOrAsk(
-        *prompts_, state_.ProjectFile,
-        [&](bool overwrite) {
-            SaveResult saved = veldrin::SaveProjects(*state_.ThePlan, force, state_.AutoSave, state_.ProjectFile,
-                                                     *lock_, *state_.Dates,
-                                                     SaveGuard{state_.ProjectFileTime, overwrite});
-            if (saved.Written) {
-                state_.ProjectFileTime = saved.Stamp;
-                state_.PlanUnsaved = false;
-            }
-            return SaveAttempt{saved.Written, saved.Conflict, saved.Failed, saved.Message};
-        },
-        [&] {
-            SetSingleProjectViewOff();
-            ReadProjects();
-            DrawEverything();
-        });
+    state_.SharedDateForm = form;
+    RebuildDates();
+    // The usual reason to set the form: the plan could not be read under the old one.
+    if (state_.Shared.Plan.Unread()) {
+        ReadProjects();
+        DrawEverything();
+    }
 }
 
 void TForm1::AfterProjectFileChanged() {
@@ -705,7 +772,7 @@ void TForm1::FormDestroy() {
 void TForm1::EndAtOnce() {
     // Whatever is in memory goes to the recovery file first, so that ending at once
     // loses no edits.
-    WriteRecoveryFile(*state_.ThePlan, state_.AppDir, *state_.Dates);
+    WriteRecoveryFile(*state_.ThePlan, state_.AppDir, *state_.FileDates);
     HideTrayIcon();
     EndProgram(EXIT_FAILURE);
 }

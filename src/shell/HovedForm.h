@@ -121,6 +121,8 @@ public:
     QCheckBox* CheckBox2() const { return checkBox2_; }
     QLineEdit* Edit9() const { return edit9_; }
     QLineEdit* Edit10() const { return edit10_; }
+    // "Date form of the shared files": empty means the regional short date form.
+    QLineEdit* SharedDateFormEdit() const { return sharedDateForm_; }
     QPushButton* CreateNewPrjFile() const { return createNewPrjFile_; }
 
     void SetAppointmentSettingsLink(AppointmentSettingsLink* link);
@@ -166,6 +168,7 @@ public slots:
     void Edit10Change(const QString& text);
     void CheckBox1Click();
     void CheckBox2Click();
+    void SharedDateFormEditingFinished();
     void Edit9DblClick();
     void CreateNewPrjFileClick();
     void Verysoon1Click();
@@ -193,6 +196,10 @@ private:
     void ShowHelpTopic(int topic);
     void EndAtOnce();
     void AfterProjectFileChanged();
+    // Dates and FileDates anew, after the regional settings or the shared date form changed.
+    void RebuildDates();
+    // The way out of a refused save of the plan: this copy's version into a new file.
+    void SavePlanElsewhere();
     SettingsValues CollectSettings() const;
     bool RunFirstRunWizard();
 
@@ -250,6 +257,7 @@ private:
     QCheckBox* checkBox2_ = nullptr;
     QLineEdit* edit9_ = nullptr;
     QLineEdit* edit10_ = nullptr;
+    QLineEdit* sharedDateForm_ = nullptr;
     QPushButton* createNewPrjFile_ = nullptr;
     TimePageWidget* timePage_ = nullptr;
 

@@ -29,6 +29,7 @@ void LoadSettings(SettingsStore& store, SettingsValues& v) {
     v.AutoSave = UpperAscii(Text(store, "Autosave")) == "YES";
     v.UserName = Text(store, "User name");
     v.ProjectFile = Text(store, "Project File");
+    v.SharedDateForm = Text(store, kSharedDateFormKey);
 
     std::string mode = UpperAscii(Text(store, "View mode"));
     for (size_t i = 0; i < kViewModes.size(); ++i) {
@@ -75,6 +76,7 @@ bool SaveSettings(SettingsStore& store, const SettingsValues& v) {
     store.WriteString("Autosave", v.AutoSave ? "Yes" : "No");
     store.WriteString("User name", v.UserName);
     store.WriteString("Project File", v.ProjectFile);
+    store.WriteString(kSharedDateFormKey, v.SharedDateForm);
     if (v.ViewModeIndex >= 0 && v.ViewModeIndex < static_cast<int>(kViewModes.size()))
         store.WriteString("View mode", kViewModes[static_cast<size_t>(v.ViewModeIndex)].Stored);
     store.WriteString("Display message", v.DisplayMessage ? "Yes" : "No");

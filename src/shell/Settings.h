@@ -10,6 +10,8 @@ inline constexpr const char* kVersionText = "Version 1.0";
 inline constexpr int kStartWidth = 536;
 inline constexpr int kStartHeight = 369;
 inline constexpr std::array<int, 3> kDefaultColumnWidths{140, 80, 125};
+// The team's date form of the shared files, beside the values the first version kept.
+inline constexpr const char* kSharedDateFormKey = "Shared date form";
 
 // The values the settings mirror, as the controls and variables hold them. Reading the
 // settings starts from what the controls show, because a value that is missing or
@@ -27,6 +29,7 @@ struct SettingsValues {
     int WindowWidth = kStartWidth;
     int WindowHeight = kStartHeight;
     std::array<int, 3> ColumnWidths = kDefaultColumnWidths;
+    std::string SharedDateForm;  // "Date form of the shared files"; empty = regional
 };
 
 // A settings file that cannot be written (a full disk, a read-only home) would otherwise

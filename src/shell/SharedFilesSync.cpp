@@ -4,7 +4,9 @@
 #include <QTimer>
 
 #include "plan/ChangeWatch.h"
+#include "categories/CategoryTable.h"
 #include "plan/SharedPaths.h"
+#include "timemgmt/TimeLists.h"
 
 namespace veldrin {
 namespace {
@@ -46,21 +48,19 @@ void SharedFilesSync::CheckForChangesTimerTimer() {
     }
     inTick_ = true;
     std::vector<WatchedFile> files{
-        {state_.ProjectFile, &state_.ProjectFileTime,
+        {state_.ProjectFile, &state_.Shared.Plan,
          [this] {
              Call(hooks_.SetSingleProjectViewOff);
              Call(hooks_.ReadProjects);
              Call(hooks_.DrawEverything);
-         },
-         hooks_.PlanUnsaved, &declinedPlan_},
-        {SharedFilePath(state_.DataDir, "TimePrjs.txt"), &state_.TimeProjectsFileTime,
-         [this] { Call(hooks_.LoadTimeManagement); }, hooks_.TimeProjectsUnsaved, &declinedTimeProjects_},
-        {SharedFilePath(state_.DataDir, "catagor.txt"), &state_.CatagoryFileTime,
+         }},
+        {SharedFilePath(state_.DataDir, kTimeProjectsFileName), &state_.Shared.TimeProjects,
+         [this] { Call(hooks_.LoadTimeManagement); }, &state_.Shared.TimeCatagories},
+        {CatagoryFilePath(state_.DataDir), &state_.Shared.Catagories,
          [this] {
              Call(hooks_.InitCatagories);
              Call(hooks_.DrawCatagories);
-         },
-         hooks_.CatagoriesUnsaved, &declinedCatagories_},
+         }},
     };
     CheckForChanges(files, lock_, prompts_);
     inTick_ = false;

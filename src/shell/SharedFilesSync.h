@@ -12,7 +12,8 @@ namespace veldrin {
 
 // The main window's side of sharing the data directory with other users: the change watch
 // timer, File > Reload and File > Save. What each step does to the pages comes in as hooks,
-// so this class holds the order and the timing and nothing of the pages.
+// so this class holds the order and the timing and nothing of the pages; each file's
+// stamp, unsaved mark and declined version live in the program's state.
 class SharedFilesSync : public QObject {
     Q_OBJECT
 public:
@@ -27,10 +28,6 @@ public:
         std::function<void(bool force)> SaveProjects;
         std::function<void(bool force)> SaveCatagories;      // catagor.txt
         std::function<void(bool force)> SaveTimeProjects;    // TimePrjs.txt
-        // Edits in memory not yet written, per file; empty means none are tracked.
-        std::function<bool()> PlanUnsaved;
-        std::function<bool()> CatagoriesUnsaved;
-        std::function<bool()> TimeProjectsUnsaved;
         // True while another file operation or a modal box runs its own event loop; a tick
         // then waits instead of starting a second file operation inside the first.
         std::function<bool()> Busy;
@@ -60,8 +57,6 @@ private:
     Hooks hooks_;
     QTimer* timer_ = nullptr;
     bool inTick_ = false;
-    // Other users' versions this user chose not to load over unsaved edits.
-    std::optional<FileStamp> declinedPlan_, declinedTimeProjects_, declinedCatagories_;
 };
 
 }  // namespace veldrin

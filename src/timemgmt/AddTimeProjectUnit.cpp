@@ -9,7 +9,6 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "plan/SharedPaths.h"
 #include "plan/SharedSave.h"
 #include "platform/QtConvert.h"
 #include "timemgmt/TimeListFiles.h"
@@ -101,34 +100,22 @@ void TAddTimeProjectForm::OKClick() {
     } else {
         list.Append(name, client, prjId);
     }
-    Unsaved = true;
     SaveTimeProjects(false);
     accept();
 }
 
 void TAddTimeProjectForm::SaveTimeProjects(bool force) {
-    if (!force && !state_.AutoSave) {
-        if (ListsChanged) ListsChanged(false);
-        return;
-    }
-    const std::string path = SharedFilePath(state_.DataDir, kTimeProjectsFileName);
     bool reloaded = false;
-    SaveAttempt attempt = SaveOrAsk(
-        prompts_, path,
-        [&](bool overwrite) {
-            SaveResult saved = veldrin::SaveTimeProjects(state_.TimeManagement, force, state_.AutoSave,
-                                                         state_.DataDir, lock_, state_.TimeProjectsFileTime,
-                                                         SaveGuard{state_.TimeProjectsFileTime, overwrite});
-            return SaveAttempt{saved.Written, saved.Conflict, saved.Failed, saved.Message};
-        },
-        [&] {
-            LoadTimeResult loaded =
-                LoadTimeManagement(state_.TimeManagement, state_.DataDir, lock_, state_.TimeProjectsFileTime);
-            for (const std::string& message : loaded.Messages) prompts_.ShowMessage(message);
-            reloaded = true;
-        });
-    if (attempt.Written || reloaded) Unsaved = false;
-    if (ListsChanged) ListsChanged(attempt.Written || reloaded);
+    SharedFileSave save = TimeProjectsSave(state_.TimeManagement, state_.DataDir, lock_, state_.Shared.TimeProjects,
+                                           state_.Shared.TimeCatagories);
+    save.LoadTheirs = [&, loadTheirs = save.LoadTheirs] {
+        loadTheirs();
+        for (const std::string& message : {state_.Shared.TimeProjects.ReadError, state_.Shared.TimeCatagories.ReadError})
+            if (!message.empty()) prompts_.ShowMessage(std::string(kErrorInProjectsDataFile) + "\r" + message);
+        reloaded = true;
+    };
+    SaveResult saved = SaveShared(state_.Shared.TimeProjects, save, force, state_.AutoSave, lock_, prompts_);
+    if (ListsChanged) ListsChanged(saved.Written || reloaded);
 }
 
 void TAddTimeProjectForm::FormDeactivate() {

@@ -29,12 +29,10 @@ public:
     TAddTimeProjectForm(AppState& state, SharedFileLock& lock, UserPrompts& prompts, const int& modifyIndex,
                         QWidget* parent = nullptr);
 
-    // Writes the time projects (force, or Auto save on) and reads them back; shows the
-    // message of a failed save. Then ListsChanged runs, so the page shows the lists.
+    // Writes the time projects through the shared save flow (force, or Auto save on) and
+    // reads them back. Then ListsChanged runs, so the page shows the lists.
     void SaveTimeProjects(bool force);
     std::function<void(bool reloaded)> ListsChanged;
-    // An edit of the time projects that no save has written yet.
-    bool Unsaved = false;
 
     // Shows the dialog modally; tests put a script here instead.
     std::function<int()> RunModal;

@@ -2,12 +2,32 @@
 
 #include "plan/AtomicFile.h"
 #include "plan/SharedPaths.h"
-#include "plan/SharedSave.h"
 
 namespace veldrin {
+namespace {
+
+// Reads one list file into state; false when it exists and could not be read.
+bool ReadListFile(const std::string& path, SharedFileState& state, std::string& bytes) {
+    if (!FileExists(path)) {
+        // Nothing there to write over: a save may create it.
+        state.ReadSucceeded(std::nullopt);
+        bytes.clear();
+        return true;
+    }
+    std::string reason;
+    if (!ReadFileWithReason(path, bytes, reason)) {
+        state.ReadFailed(StampOf(path), path + " could not be read (" + reason + ").");
+        bytes.clear();
+        return false;
+    }
+    state.ReadSucceeded(StampOf(path, bytes));
+    return true;
+}
+
+}  // namespace
 
 LoadTimeResult LoadTimeManagement(TimeLists& lists, const std::string& dataDir, SharedFileLock& lock,
-                                  std::optional<FileStamp>& timeProjectsFileTime) {
+                                  SharedFileState& projects, SharedFileState& catagories) {
     LoadTimeResult result;
     LockHold hold(lock);
     if (!hold.Ok()) {
@@ -17,74 +37,89 @@ LoadTimeResult LoadTimeManagement(TimeLists& lists, const std::string& dataDir, 
     lists.Projects.Clear();
     lists.Catagories.clear();
 
-    const std::string projectsPath = SharedFilePath(dataDir, kTimeProjectsFileName);
-    if (!FileExists(projectsPath)) return result;
     std::string bytes;
-    if (ReadWholeFile(projectsPath, bytes))
+    if (ReadListFile(SharedFilePath(dataDir, kTimeProjectsFileName), projects, bytes))
         ParseTimeProjects(bytes, lists.Projects);
     else
-        result.Messages.push_back(kErrorInProjectsDataFile);
+        result.Messages.push_back(std::string(kErrorInProjectsDataFile) + "\r" + projects.ReadError);
     SortTimeProjects(lists.Projects);
 
-    const std::string categoriesPath = SharedFilePath(dataDir, kTimeCategoriesFileName);
-    if (!FileExists(categoriesPath)) return result;
-    if (ReadWholeFile(categoriesPath, bytes))
+    if (ReadListFile(SharedFilePath(dataDir, kTimeCategoriesFileName), catagories, bytes))
         ParseTimeCategories(bytes, lists.Catagories);
     else
-        result.Messages.push_back(kErrorInProjectsDataFile);
-
-    timeProjectsFileTime = StampOf(projectsPath);
+        result.Messages.push_back(std::string(kErrorInProjectsDataFile) + "\r" + catagories.ReadError);
     return result;
 }
 
-SaveResult SaveTimeProjects(TimeLists& lists, bool force, bool autoSave, const std::string& dataDir,
-                            SharedFileLock& lock, std::optional<FileStamp>& timeProjectsFileTime,
-                            const std::optional<SaveGuard>& guard) {
-    SaveResult result;
-    if (!force && !autoSave) return result;
-    const std::string path = SharedFilePath(dataDir, kTimeProjectsFileName);
-    SharedSaveResult saved = SaveSharedFile(path, FormatTimeProjects(lists.Projects), lock,
-                                            guard ? guard->LastSeen : std::nullopt, !guard || guard->Overwrite);
-    switch (saved.Status) {
-        case SharedSaveResult::Status::Conflict:
-            result.Conflict = true;
-            return result;
-        case SharedSaveResult::Status::GaveUp:
-        case SharedSaveResult::Status::Failed:
+SharedFileSave TimeProjectsSave(TimeLists& lists, const std::string& dataDir, SharedFileLock& lock,
+                                SharedFileState& projects, SharedFileState& catagories) {
+    SharedFileSave save;
+    save.Path = SharedFilePath(dataDir, kTimeProjectsFileName);
+    save.What = "The time projects file";
+    save.FailedMessage = kErrorWritingTimeDatabase;
+    save.Content = [&lists] { return FormatTimeProjects(lists.Projects); };
+    save.AfterWrite = [&lists, dataDir, &lock, &projects, &catagories](SaveResult& result) {
+        LoadTimeResult reread = LoadTimeManagement(lists, dataDir, lock, projects, catagories);
+        if (!reread.Messages.empty()) {
             result.Failed = true;
-            result.Message = kErrorWritingTimeDatabase;
-            return result;
-        case SharedSaveResult::Status::Written:
-            break;
-    }
-    result.Written = true;
-    result.Stamp = saved.Stamp;
-    timeProjectsFileTime = result.Stamp;
-    LoadTimeResult reread = LoadTimeManagement(lists, dataDir, lock, timeProjectsFileTime);
-    if (!reread.Messages.empty()) {
-        result.Failed = true;
-        result.Message = reread.Messages.front();
-    }
+            result.Message = reread.Messages.front();
+        }
+    };
+    save.LoadTheirs = [&lists, dataDir, &lock, &projects, &catagories] {
+        LoadTimeManagement(lists, dataDir, lock, projects, catagories);
+    };
+    return save;
+}
+
+SharedFileSave TimeCategoriesSave(TimeLists& lists, const std::string& dataDir, SharedFileLock& lock,
+                                  SharedFileState& catagories) {
+    SharedFileSave save;
+    save.Path = SharedFilePath(dataDir, kTimeCategoriesFileName);
+    save.What = "The time catagories file";
+    save.FailedMessage = kErrorCreatingTimeCatagoriesFile;
+    save.Content = [&lists] {
+        SortTimeCategories(lists.Catagories);
+        return FormatTimeCategories(lists.Catagories);
+    };
+    save.LoadTheirs = [&lists, dataDir, &lock, &catagories] {
+        LockHold hold(lock);
+        if (!hold.Ok()) return;
+        std::string bytes;
+        lists.Catagories.clear();
+        if (ReadListFile(SharedFilePath(dataDir, kTimeCategoriesFileName), catagories, bytes))
+            ParseTimeCategories(bytes, lists.Catagories);
+    };
+    return save;
+}
+
+namespace {
+
+// The guarded write of one of the saves above, without the questions.
+SaveResult SaveUnasked(const SharedFileSave& save, bool force, bool autoSave, SharedFileLock& lock,
+                       SharedFileState& state, const std::optional<SaveGuard>& guard) {
+    if (!force && !autoSave) return {};
+    SaveResult result = SaveSharedFile(save.Path, save.Content(), lock, guard ? guard->LastSeen : state.Stamp,
+                                       !guard || guard->Overwrite, save.What);
+    if (result.Failed) result.Message = save.FailedMessage;
+    if (!result.Written) return result;
+    state.Stamp = result.Stamp;
+    if (save.AfterWrite) save.AfterWrite(result);
     return result;
+}
+
+}  // namespace
+
+SaveResult SaveTimeProjects(TimeLists& lists, bool force, bool autoSave, const std::string& dataDir,
+                            SharedFileLock& lock, SharedFileState& projects, SharedFileState& catagories,
+                            const std::optional<SaveGuard>& guard) {
+    return SaveUnasked(TimeProjectsSave(lists, dataDir, lock, projects, catagories), force, autoSave, lock, projects,
+                       guard);
 }
 
 SaveResult SaveCatagories(TimeLists& lists, bool force, bool autoSave, const std::string& dataDir,
-                          SharedFileLock& lock) {
-    SaveResult result;
-    if (!force && !autoSave) return result;
-    SortTimeCategories(lists.Catagories);
-    LockHold hold(lock);
-    if (!hold.Ok()) {
-        result.Failed = true;
-        result.Message = kErrorCreatingTimeCatagoriesFile;
-        return result;
-    }
-    const std::string path = SharedFilePath(dataDir, kTimeCategoriesFileName);
-    WriteOutcome written = WriteFileAtomically(path, FormatTimeCategories(lists.Catagories));
-    result.Written = written.Ok;
-    result.Failed = !written.Ok;
-    if (!written.Ok) result.Message = kErrorCreatingTimeCatagoriesFile;
-    return result;
+                          SharedFileLock& lock, SharedFileState& catagories, const std::optional<SaveGuard>& guard) {
+    return SaveUnasked(TimeCategoriesSave(lists, dataDir, lock, catagories), force, autoSave, lock, catagories,
+                       guard);
 }
 
 }  // namespace veldrin

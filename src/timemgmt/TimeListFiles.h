@@ -1,10 +1,13 @@
 #pragma once
+// Reading and saving TimePrjs.txt and TimeTypes.txt, each with its own standing.
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "plan/FileStamp.h"
 #include "plan/ProjectFile.h"
 #include "plan/SharedFileLock.h"
+#include "plan/SharedSave.h"
 #include "timemgmt/TimeLists.h"
 
 namespace veldrin {
@@ -19,26 +22,33 @@ struct LoadTimeResult {
     std::vector<std::string> Messages;
 };
 
-// Rebuilds both lists from TimePrjs.txt and TimeTypes.txt under the lock, the projects
-// in name order. Without TimePrjs.txt both lists stay empty; the stamp is taken only
-// when both files were there, as the change watch expects.
+// Rebuilds both lists from TimePrjs.txt and TimeTypes.txt in one lock hold, the projects
+// in name order. Each file is read on its own: a missing TimePrjs.txt leaves the projects
+// empty but still reads the categories, since an empty list saved later would otherwise
+// replace the team's. Each file's stamp is stored whenever it was looked at; a file that
+// could not be read is marked so (and no save writes over it until a read succeeds).
 LoadTimeResult LoadTimeManagement(TimeLists& lists, const std::string& dataDir, SharedFileLock& lock,
-                                  std::optional<FileStamp>& timeProjectsFileTime);
+                                  SharedFileState& projects, SharedFileState& catagories);
 
-// Writes the time projects (force, or Auto save on), records the new stamp so that this
-// copy's change watch stays quiet, and reads the file back, which sorts the list. A failed
+// The save of the time projects as the shared save flow takes it: after a good write the
+// file is read back, which sorts the list (and brings the categories back from theirs); a
+// read-back that fails leaves the save Written and Failed, with the read error. A failed
 // write keeps the list in memory as it is: reading the old file back over it would throw
-// away the very edit the user is told was not saved. A read-back that fails after a good
-// write comes back Written and Failed, with the read error as the Message. With a guard,
-// a file another user saved since the guard's stamp is left alone and the save comes back
-// Conflict, unless the guard says to overwrite.
-SaveResult SaveTimeProjects(TimeLists& lists, bool force, bool autoSave, const std::string& dataDir,
-                            SharedFileLock& lock, std::optional<FileStamp>& timeProjectsFileTime,
-                            const std::optional<SaveGuard>& guard = std::nullopt);
+// away the very edit the user is told was not saved.
+SharedFileSave TimeProjectsSave(TimeLists& lists, const std::string& dataDir, SharedFileLock& lock,
+                                SharedFileState& projects, SharedFileState& catagories);
+// The main window's save of the time categories: the list is sorted as it is written.
+SharedFileSave TimeCategoriesSave(TimeLists& lists, const std::string& dataDir, SharedFileLock& lock,
+                                  SharedFileState& catagories);
 
-// The main window's save of the time categories: sorts the list, then writes it. With
-// force false and Auto save off it neither sorts nor writes. Its stamp is not watched.
+// The same saves without a user to ask: force, or Auto save on; with a guard a file another
+// user saved since is left alone (Conflict), unless the guard says to overwrite; without one
+// the file is written whatever it holds. For tools and tests that act as one copy.
+SaveResult SaveTimeProjects(TimeLists& lists, bool force, bool autoSave, const std::string& dataDir,
+                            SharedFileLock& lock, SharedFileState& projects, SharedFileState& catagories,
+                            const std::optional<SaveGuard>& guard = std::nullopt);
 SaveResult SaveCatagories(TimeLists& lists, bool force, bool autoSave, const std::string& dataDir,
-                          SharedFileLock& lock);
+                          SharedFileLock& lock, SharedFileState& catagories,
+                          const std::optional<SaveGuard>& guard = std::nullopt);
 
 }  // namespace veldrin

@@ -86,10 +86,7 @@ TimePageWidget::TimePageWidget(AppState& state, SharedFileLock& lock, UserPrompt
 
     addTimeProjectForm_->ListsChanged = [this](bool reloaded) {
         // Reading the file back brings the time categories back from their file too.
-        if (reloaded) {
-            categoriesUnsaved_ = false;
-            ShowTimeCategories(false);
-        }
+        if (reloaded) ShowTimeCategories(false);
         ShowTimeProjects(!reloaded);
     };
 }
@@ -271,25 +268,23 @@ void TimePageWidget::ShowTimeCategories(bool keepSelection) {
 }
 
 void TimePageWidget::LoadTimeManagement() {
-    LoadTimeResult loaded =
-        veldrin::LoadTimeManagement(state_.TimeManagement, state_.DataDir, lock_, state_.TimeProjectsFileTime);
+    LoadTimeResult loaded = veldrin::LoadTimeManagement(state_.TimeManagement, state_.DataDir, lock_,
+                                                        state_.Shared.TimeProjects, state_.Shared.TimeCatagories);
     for (const std::string& message : loaded.Messages) prompts_.ShowMessage(message);
-    if (!loaded.GaveUp) {
-        addTimeProjectForm_->Unsaved = false;
-        categoriesUnsaved_ = false;
-    }
     ShowTimeProjects(false);
     ShowTimeCategories(false);
 }
 
 void TimePageWidget::SaveTimeProjects(bool force) { addTimeProjectForm_->SaveTimeProjects(force); }
 
-bool TimePageWidget::TimeListsUnsaved() const { return addTimeProjectForm_->Unsaved || categoriesUnsaved_; }
+bool TimePageWidget::TimeListsUnsaved() const {
+    return state_.Shared.TimeProjects.Unsaved || state_.Shared.TimeCatagories.Unsaved;
+}
 
 void TimePageWidget::SaveCatagories(bool force) {
-    SaveResult saved = veldrin::SaveCatagories(state_.TimeManagement, force, state_.AutoSave, state_.DataDir, lock_);
-    if (saved.Failed) prompts_.ShowMessage(saved.Message);
-    if (saved.Written) categoriesUnsaved_ = false;
+    SharedFileSave save =
+        TimeCategoriesSave(state_.TimeManagement, state_.DataDir, lock_, state_.Shared.TimeCatagories);
+    SaveShared(state_.Shared.TimeCatagories, save, force, state_.AutoSave, lock_, prompts_);
     // A save sorts the list, and the old index would then point at another name.
     ShowTimeCategories(!force && !state_.AutoSave);
 }
@@ -327,7 +322,6 @@ void TimePageWidget::DeleteTimeProjectClick() {
     if (!prompts_.AskYesNo("Confirm deletion of:\r" + name, MessageIcon::Warning)) return;
     state_.TimeManagement.Projects.Remove(static_cast<size_t>(index));
     TimeProjects->setCurrentIndex(-1);
-    addTimeProjectForm_->Unsaved = true;
     SaveTimeProjects(false);
     Client->clear();
     ProjectID->clear();
@@ -342,7 +336,6 @@ void TimePageWidget::AddTimeCatagoryClick() {
         return;
     }
     state_.TimeManagement.Catagories.push_back(*name);
-    categoriesUnsaved_ = true;
     SaveCatagories(false);
 }
 
@@ -360,7 +353,6 @@ void TimePageWidget::ModifyTimeCatagoryClick() {
         return;
     }
     state_.TimeManagement.Catagories[static_cast<size_t>(index)] = *name;
-    categoriesUnsaved_ = true;
     SaveCatagories(false);
 }
 
@@ -374,7 +366,6 @@ void TimePageWidget::DeleteTimeCatagoryClick() {
     if (!prompts_.AskYesNo("Confirm deletion of:\r" + list[static_cast<size_t>(index)], MessageIcon::Warning)) return;
     list.erase(list.begin() + index);
     TimeCatagory->setCurrentIndex(-1);
-    categoriesUnsaved_ = true;
     SaveCatagories(false);
 }
 

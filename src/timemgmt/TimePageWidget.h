@@ -123,7 +123,6 @@ private:
     Clock& clock_;
     int modifyIndex_ = -1;
     int sortColumn_ = -1;
-    bool categoriesUnsaved_ = false;
     UsageListModel* usageModel_ = nullptr;
     std::unique_ptr<TAddTimeProjectForm> addTimeProjectForm_;
     std::unique_ptr<TPrintTimeUsageConfigureForm> printConfigureForm_;

@@ -11,6 +11,7 @@
 #include "plan/AtomicFile.h"
 #include "plan/FileStamp.h"
 #include "plan/SharedPaths.h"
+#include "plan/TextLines.h"
 
 namespace veldrin {
 namespace {
@@ -152,7 +153,8 @@ DeleteUsageResult DeleteUsageLines(const std::vector<UsageLineRef>& lines, const
     // addresses, so the lines still to be checked are untouched when their turn comes.
     char* data = bytes.data();
     const size_t size = bytes.size();
-    size_t pos = 0;       // start of the current line
+    // The list's first row starts after a byte-order mark; the mark itself stays.
+    size_t pos = SkipByteOrderMark(bytes);  // start of the current line
     size_t copyFrom = 0;  // start of the run of kept lines not yet moved
     size_t out = 0;       // end of what is kept so far
     std::uint32_t number = 1;

@@ -126,7 +126,8 @@ void UsageRows::Assign(std::string bytes, const std::function<void(double)>& pro
     }
     rows_.reserve(lines + 1);
     constexpr size_t kProgressEvery = 1 << 16;
-    size_t pos = 0;
+    // A byte-order mark would shift every field of the first record.
+    size_t pos = SkipByteOrderMark(bytes_);
     while (pos < size) {
         const void* nl = std::memchr(data + pos, '\n', size - pos);
         size_t end = nl ? static_cast<size_t>(static_cast<const char*>(nl) - data) : size;

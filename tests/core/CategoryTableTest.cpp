@@ -223,7 +223,7 @@ TEST_F(CategoryFileTest, SaveObeysAutoSaveUnlessForced) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.force << c.autoSave);
         std::remove(file.c_str());
-        CatagorySave saved = SaveCatagories(table, c.force, c.autoSave, dir.Path(), lock);
+        SaveResult saved = SaveCatagories(table, c.force, c.autoSave, dir.Path(), lock);
         EXPECT_EQ(saved.Written, c.writes);
         EXPECT_FALSE(saved.Failed);
         EXPECT_EQ(FileExists(file), c.writes);
@@ -239,7 +239,7 @@ TEST_F(CategoryFileTest, FailedSaveIsReportedAndKeepsTheOldFile) {
     WriteFile(file, FileOfPairs(51));
     table[0].Name = "Changed";
     AtomicFileFaults::FailWriteWithErrno = ENOSPC;
-    CatagorySave saved = SaveCatagories(table, true, true, dir.Path(), lock);
+    SaveResult saved = SaveCatagories(table, true, true, dir.Path(), lock);
     AtomicFileFaults::FailWriteWithErrno = 0;
     EXPECT_TRUE(saved.Failed);
     EXPECT_FALSE(saved.Written);
@@ -264,7 +264,7 @@ TEST_F(CategoryFileTest, GuardedSaveRefusesToWriteOverAnotherUsersSave) {
     std::optional<FileStamp> seen = StampOf(file);
     WriteFile(file, FileOfPairs(51));  // another copy saved since
     table[0].Name = "Mine";
-    CatagorySave saved = SaveCatagories(table, true, true, dir.Path(), lock, SaveGuard{seen, false});
+    SaveResult saved = SaveCatagories(table, true, true, dir.Path(), lock, SaveGuard{seen, false});
     EXPECT_TRUE(saved.Conflict);
     EXPECT_FALSE(saved.Written);
     EXPECT_EQ(ReadFile(file), FileOfPairs(51));

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,19 +24,20 @@ protected:
     TempDir dir;
     FakeDesktop desktop;
     SharedFileLock lock{desktop, desktop};
-    std::optional<FileStamp> projectTime, timeProjectsTime, catagoryTime;
+    SharedFileState plan, timeProjects, catagories;
+    std::optional<FileStamp>& projectTime = plan.Stamp;
+    std::optional<FileStamp>& timeProjectsTime = timeProjects.Stamp;
+    std::optional<FileStamp>& catagoryTime = catagories.Stamp;
+    bool& unsavedPlan = plan.Unsaved;
     std::vector<std::string> reloads;
-    bool unsavedPlan = false;
-    std::optional<FileStamp> declinedPlan;
 
     void SetUp() override { lock.SetDataDir(dir.Path()); }
 
     std::vector<WatchedFile> Files() {
         return {
-            {dir.File("Projects.txt"), &projectTime, [&] { reloads.push_back("plan"); }, [&] { return unsavedPlan; },
-             &declinedPlan},
-            {dir.File("TimePrjs.txt"), &timeProjectsTime, [&] { reloads.push_back("time"); }, {}},
-            {dir.File("catagor.txt"), &catagoryTime, [&] { reloads.push_back("catagories"); }, {}},
+            {dir.File("Projects.txt"), &plan, [&] { reloads.push_back("plan"); }},
+            {dir.File("TimePrjs.txt"), &timeProjects, [&] { reloads.push_back("time"); }},
+            {dir.File("catagor.txt"), &catagories, [&] { reloads.push_back("catagories"); }},
         };
     }
     void Save(const std::string& name, const std::string& bytes) {
@@ -133,13 +136,14 @@ TEST(ChangeWatchAcrossProcesses, OtherCopysSaveIsReloadedOwnSaveIsNot) {
     auto mine = std::make_unique<Plan>();
     mine->NrProjects = 1;
     mine->Projects[0].Name = "B's first";
-    std::optional<FileStamp> projectTime = SaveProjects(*mine, true, true, file, lock, dates).Stamp;
+    SharedFileState state;
+    state.Stamp = SaveProjects(*mine, true, true, file, lock, dates).Stamp;
     int reloads = 0;
-    std::vector<WatchedFile> files{{file, &projectTime, [&] {
+    std::vector<WatchedFile> files{{file, &state, [&] {
                                         ++reloads;
                                         ReadProjectsResult r = ReadProjects(*mine, file, lock, dates);
-                                        projectTime = r.Stamp;
-                                    }, {}}};
+                                        state.Stamp = r.Stamp;
+                                    }}};
 
     CheckForChanges(files, lock, desktop);
     EXPECT_EQ(reloads, 0);  // B's own save
@@ -167,4 +171,20 @@ TEST(ChangeWatchAcrossProcesses, OtherCopysSaveIsReloadedOwnSaveIsNot) {
     EXPECT_TRUE(SamePlan(*mine, *theirs));
     CheckForChanges(files, lock, desktop);
     EXPECT_EQ(reloads, 1);
+}
+
+// Times in steps of whole seconds (SMB, FAT, sshfs): another user's save of the same size
+// inside the same step is still seen, by its content.
+TEST_F(ChangeWatchTest, SeesASaveThatACoarseClockHides) {
+    Save("Projects.txt", "[Projects]\r\n1\r\n");
+    const std::string file = dir.File("Projects.txt");
+    struct timespec coarse[2] = {{1798761600, 0}, {1798761600, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), coarse, 0), 0);
+    CheckForChanges(Files(), lock, desktop);
+    reloads.clear();
+
+    Save("Projects.txt", "[Projects]\r\n2\r\n");
+    ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), coarse, 0), 0);
+    CheckForChanges(Files(), lock, desktop);
+    EXPECT_EQ(reloads, std::vector<std::string>{"plan"});
 }

@@ -27,13 +27,14 @@ protected:
     SharedFileLock lock{desktop, desktop};
     TempDir dir;
     TimeLists lists;
-    std::optional<FileStamp> stamp;
+    SharedFileState projects, catagories;
+    std::optional<FileStamp>& stamp = projects.Stamp;
 
     void SetUp() override { lock.SetDataDir(dir.Path()); }
     void TearDown() override { AtomicFileFaults::FailWriteWithErrno = 0; }
     std::string Projects() const { return dir.File("TimePrjs.txt"); }
     std::string Types() const { return dir.File("TimeTypes.txt"); }
-    LoadTimeResult Load() { return LoadTimeManagement(lists, dir.Path(), lock, stamp); }
+    LoadTimeResult Load() { return LoadTimeManagement(lists, dir.Path(), lock, projects, catagories); }
 };
 
 }  // namespace
@@ -62,8 +63,11 @@ TEST_F(TimeListFilesTest, LoadStopsWhereAFileIsMissing) {
         bool stamped;
     } cases[] = {
         {"neither", false, false, 0, 0, false},
-        {"types without projects stay unread", false, true, 0, 0, false},
-        {"projects without types: no stamp", true, false, 2, 0, false},
+        // Read on their own: an empty list saved later would replace the team's.
+        {"types without projects", false, true, 0, 1, false},
+        // The stamp is taken all the same, or the first save would take this copy's own
+        // earlier read for another user's save.
+        {"projects without types", true, false, 2, 0, true},
         {"both", true, true, 2, 1, true},
     };
     for (const Case& c : cases) {
@@ -75,11 +79,12 @@ TEST_F(TimeListFilesTest, LoadStopsWhereAFileIsMissing) {
         lists.Projects.Append("old", "old", "old");
         lists.Catagories = {"old"};
         stamp.reset();
-        LoadTimeResult r = LoadTimeManagement(lists, fresh.Path(), lock, stamp);
+        LoadTimeResult r = LoadTimeManagement(lists, fresh.Path(), lock, projects, catagories);
         EXPECT_TRUE(r.Messages.empty()) << c.name;
         EXPECT_EQ(lists.Projects.Size(), c.projectCount) << c.name;
         EXPECT_EQ(lists.Catagories.size(), c.categoryCount) << c.name;
         EXPECT_EQ(stamp.has_value(), c.stamped) << c.name;
+        EXPECT_EQ(catagories.Stamp.has_value(), c.types) << c.name;
         EXPECT_FALSE(lock.Held()) << c.name;
     }
 }
@@ -91,12 +96,11 @@ TEST_F(TimeListFilesTest, UnreadableFilesGiveTheMessageAndTheLoadGoesOn) {
     struct Case {
         const char* name;
         bool projectsUnreadable;
-        std::vector<std::string> messages;
         size_t projects;
         size_t categories;
     } cases[] = {
-        {"categories unreadable", false, {kErrorInProjectsDataFile}, 2, 0},
-        {"projects unreadable", true, {kErrorInProjectsDataFile}, 0, 1},
+        {"categories unreadable", false, 2, 0},
+        {"projects unreadable", true, 0, 1},
     };
     for (const Case& c : cases) {
         ::unlink(Projects().c_str());
@@ -109,7 +113,14 @@ TEST_F(TimeListFilesTest, UnreadableFilesGiveTheMessageAndTheLoadGoesOn) {
             ASSERT_EQ(::symlink(unreadable, Types().c_str()), 0);
         }
         LoadTimeResult r = Load();
-        EXPECT_EQ(r.Messages, c.messages) << c.name;
+        ASSERT_EQ(r.Messages.size(), 1u) << c.name;
+        // The fixed text, then the file and the system's reason.
+        const std::string& broken = c.projectsUnreadable ? Projects() : Types();
+        EXPECT_EQ(r.Messages[0].rfind(kErrorInProjectsDataFile, 0), 0u) << c.name;
+        EXPECT_NE(r.Messages[0].find(broken + " could not be read ("), std::string::npos) << r.Messages[0];
+        // The file that failed is kept from being written over; the other is not.
+        EXPECT_EQ(projects.Unread(), c.projectsUnreadable) << c.name;
+        EXPECT_EQ(catagories.Unread(), !c.projectsUnreadable) << c.name;
         EXPECT_EQ(lists.Projects.Size(), c.projects) << c.name;
         EXPECT_EQ(lists.Catagories.size(), c.categories) << c.name;
         EXPECT_FALSE(lock.Held()) << c.name;
@@ -124,7 +135,7 @@ TEST_F(TimeListFilesTest, SaveWritesReadsBackSortedAndRecordsItsOwnStamp) {
     lists.Projects.Append("web", "Acme", "1");
     lists.Projects.Append("Audit", "Bank", "2");
     WriteFile(Types(), "[Time catagories]\r\nDesign\r\n");
-    SaveResult r = SaveTimeProjects(lists, false, true, dir.Path(), lock, stamp);
+    SaveResult r = SaveTimeProjects(lists, false, true, dir.Path(), lock, projects, catagories);
     EXPECT_TRUE(r.Written);
     EXPECT_FALSE(r.Failed);
     EXPECT_EQ(ReadFile(Projects()),
@@ -139,17 +150,17 @@ TEST_F(TimeListFilesTest, AutoSaveOffWritesOnlyWhenForced) {
     lists.Projects.Append("web", "Acme", "1");
     lists.Projects.Append("Audit", "Bank", "2");
     lists.Catagories = {"Travel", "design"};
-    EXPECT_FALSE(SaveTimeProjects(lists, false, false, dir.Path(), lock, stamp).Written);
-    EXPECT_FALSE(SaveCatagories(lists, false, false, dir.Path(), lock).Written);
+    EXPECT_FALSE(SaveTimeProjects(lists, false, false, dir.Path(), lock, projects, catagories).Written);
+    EXPECT_FALSE(SaveCatagories(lists, false, false, dir.Path(), lock, catagories).Written);
     EXPECT_FALSE(FileExists(Projects()));
     EXPECT_FALSE(FileExists(Types()));
     EXPECT_EQ(lists.Projects.Names, (std::vector<std::string>{"web", "Audit"}));  // not sorted
     EXPECT_EQ(lists.Catagories, (std::vector<std::string>{"Travel", "design"}));
     EXPECT_FALSE(stamp.has_value());
 
-    EXPECT_TRUE(SaveCatagories(lists, true, false, dir.Path(), lock).Written);
+    EXPECT_TRUE(SaveCatagories(lists, true, false, dir.Path(), lock, catagories).Written);
     EXPECT_EQ(ReadFile(Types()), "[Time catagories]\r\ndesign\r\nTravel\r\n");
-    EXPECT_TRUE(SaveTimeProjects(lists, true, false, dir.Path(), lock, stamp).Written);
+    EXPECT_TRUE(SaveTimeProjects(lists, true, false, dir.Path(), lock, projects, catagories).Written);
     EXPECT_EQ(lists.Projects.Names, (std::vector<std::string>{"Audit", "web"}));
     // The read-back also brought the saved categories back.
     EXPECT_EQ(lists.Catagories, (std::vector<std::string>{"design", "Travel"}));
@@ -157,10 +168,10 @@ TEST_F(TimeListFilesTest, AutoSaveOffWritesOnlyWhenForced) {
 
 TEST_F(TimeListFilesTest, EmptyListsRoundTrip) {
     WriteFile(Types(), "[Time catagories]\r\n");
-    EXPECT_TRUE(SaveTimeProjects(lists, true, false, dir.Path(), lock, stamp).Written);
+    EXPECT_TRUE(SaveTimeProjects(lists, true, false, dir.Path(), lock, projects, catagories).Written);
     EXPECT_EQ(ReadFile(Projects()), "[Active projects]\r\n@\r\n");
     EXPECT_TRUE(lists.Projects.Empty());
-    EXPECT_TRUE(SaveCatagories(lists, true, false, dir.Path(), lock).Written);
+    EXPECT_TRUE(SaveCatagories(lists, true, false, dir.Path(), lock, catagories).Written);
     EXPECT_EQ(ReadFile(Types()), "[Time catagories]\r\n");
 }
 
@@ -173,7 +184,7 @@ TEST_F(TimeListFilesTest, FailedWritesKeepFileAndEditsAndSayWhy) {
     lists.Catagories.push_back("Travel");
     AtomicFileFaults::FailWriteWithErrno = ENOSPC;
 
-    SaveResult p = SaveTimeProjects(lists, true, true, dir.Path(), lock, stamp);
+    SaveResult p = SaveTimeProjects(lists, true, true, dir.Path(), lock, projects, catagories);
     EXPECT_TRUE(p.Failed);
     EXPECT_FALSE(p.Written);
     EXPECT_EQ(p.Message, kErrorWritingTimeDatabase);
@@ -181,7 +192,7 @@ TEST_F(TimeListFilesTest, FailedWritesKeepFileAndEditsAndSayWhy) {
     EXPECT_EQ(lists.Projects.Size(), 3u);  // the unsaved edit is still there for the next save
     EXPECT_EQ(stamp, before);
 
-    SaveResult c = SaveCatagories(lists, true, true, dir.Path(), lock);
+    SaveResult c = SaveCatagories(lists, true, true, dir.Path(), lock, catagories);
     EXPECT_TRUE(c.Failed);
     EXPECT_EQ(c.Message, kErrorCreatingTimeCatagoriesFile);
     EXPECT_EQ(ReadFile(Types()), "[Time catagories]\r\nDesign\r\n");
@@ -200,13 +211,13 @@ TEST_F(TimeListFilesTest, EveryOperationWaitsForTheLock) {
         {"save projects",
          [&] {
              lists.Projects.Append("new", "c", "i");
-             SaveTimeProjects(lists, true, true, dir.Path(), lock, stamp);
+             SaveTimeProjects(lists, true, true, dir.Path(), lock, projects, catagories);
          },
          [&] { return ReadFile(Projects()).find("new") != std::string::npos; }},
         {"save categories",
          [&] {
              lists.Catagories.push_back("Extra");
-             SaveCatagories(lists, true, true, dir.Path(), lock);
+             SaveCatagories(lists, true, true, dir.Path(), lock, catagories);
          },
          [&] { return ReadFile(Types()).find("Extra") != std::string::npos; }},
     };
@@ -240,8 +251,9 @@ TEST(TimeProjectsGuard, ConflictLeavesTheirFileUnlessOverwriteIsChosen) {
     lock.SetDataDir(dir.Path());
     TimeLists lists;
     lists.Projects.Append("Mine", "Client", "P1");
-    std::optional<FileStamp> seen;
-    ASSERT_TRUE(SaveTimeProjects(lists, true, true, dir.Path(), lock, seen, SaveGuard{seen}).Written);
+    SharedFileState projects, catagories;
+    std::optional<FileStamp>& seen = projects.Stamp;
+    ASSERT_TRUE(SaveTimeProjects(lists, true, true, dir.Path(), lock, projects, catagories, SaveGuard{seen}).Written);
     ASSERT_TRUE(seen);
 
     const std::string path = dir.File("TimePrjs.txt");
@@ -250,13 +262,13 @@ TEST(TimeProjectsGuard, ConflictLeavesTheirFileUnlessOverwriteIsChosen) {
     ASSERT_TRUE(WriteFileAtomically(path, theirs).Ok);
     const std::optional<FileStamp> before = seen;
 
-    SaveResult conflict = SaveTimeProjects(lists, true, true, dir.Path(), lock, seen, SaveGuard{seen});
+    SaveResult conflict = SaveTimeProjects(lists, true, true, dir.Path(), lock, projects, catagories, SaveGuard{seen});
     EXPECT_TRUE(conflict.Conflict);
     EXPECT_FALSE(conflict.Written);
     EXPECT_EQ(test::ReadFile(path), theirs);
     EXPECT_EQ(seen, before);
 
-    SaveResult overwrite = SaveTimeProjects(lists, true, true, dir.Path(), lock, seen, SaveGuard{seen, true});
+    SaveResult overwrite = SaveTimeProjects(lists, true, true, dir.Path(), lock, projects, catagories, SaveGuard{seen, true});
     EXPECT_TRUE(overwrite.Written);
     EXPECT_NE(test::ReadFile(path).find("Mine"), std::string::npos);
     EXPECT_EQ(seen, StampOf(path));

@@ -103,7 +103,7 @@ private slots:
         });
         QCOMPARE(f.state.Catagories[2], (CatagoryEntry{"Debugging", ColorOfRgb(10, 20, 30)}));
         QCOMPARE(test::ReadFile(f.File()), FormatCatagoryFile(f.state.Catagories));
-        QVERIFY(f.state.CatagoryFileTime == StampOf(f.File()));
+        QVERIFY(f.state.Shared.Catagories.Stamp == StampOf(f.File()));
         QCOMPARE(f.SwatchPixel(2, 8, 8), QColor(10, 20, 30));
     }
 
@@ -174,7 +174,7 @@ private slots:
         AtomicFileFaults::FailWriteWithErrno = 0;
         QCOMPARE(f.desktop.Messages.size(), size_t(1));
         QVERIFY(f.desktop.Messages[0].Text.find(f.File()) != std::string::npos);
-        QVERIFY(!f.state.CatagoryFileTime);
+        QVERIFY(!f.state.Shared.Catagories.Stamp);
     }
 
     void ABrokenFileIsReportedOnceAndLoadsAsFarAsItGoes() {
@@ -186,7 +186,7 @@ private slots:
         QVERIFY(f.desktop.Messages[0].Text.find(f.File()) != std::string::npos);
         QCOMPARE(f.page->ListView1()->item(0)->text(), QStringLiteral("Alpha"));
         QCOMPARE(f.page->ListView1()->item(2)->text(), QStringLiteral("Debugging"));
-        QVERIFY(f.state.CatagoryFileTime == StampOf(f.File()));
+        QVERIFY(f.state.Shared.Catagories.Stamp == StampOf(f.File()));
     }
 
     void AnotherUsersSaveIsNotOverwrittenUnasked() {

@@ -80,7 +80,7 @@ private slots:
         form->Save1()->trigger();
         for (const char* name : {"Projects.txt", "TimePrjs.txt", "TimeTypes.txt", "catagor.txt"})
             QVERIFY2(FileExists(dir->File(name)), name);
-        QCOMPARE(form->State().ProjectFileTime, StampOf(plan));
+        QCOMPARE(form->State().Shared.Plan.Stamp, StampOf(plan));
     }
 
     void tickPicksUpAnotherUsersSaveSilently() {
@@ -118,7 +118,7 @@ private slots:
             QCOMPARE(desktop.Messages.size(), size_t(1));
             QCOMPARE(desktop.Messages[0].Text, NotSavedMessage(plan));
         }
-        QCOMPARE(form->State().ProjectFileTime, StampOf(plan));
+        QCOMPARE(form->State().Shared.Plan.Stamp, StampOf(plan));
         // Either way the next save finds no one else's save in between.
         desktop.Questions.clear();
         form->SaveProjects(false);
@@ -161,7 +161,7 @@ private slots:
         QCOMPARE(desktop.Questions.size(), size_t(1));
         QCOMPARE(desktop.Questions[0].Text, ReplaceUnsavedQuestion(catagor));
         QVERIFY(form->State().Catagories[3].Name != "Mine");  // theirs loaded, as asked
-        QVERIFY(!form->State().CatagoriesUnsaved);
+        QVERIFY(!form->State().Shared.Catagories.Unsaved);
     }
 };
 

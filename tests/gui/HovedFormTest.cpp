@@ -207,7 +207,7 @@ private slots:
         QCOMPARE(form->size(), QSize(700, 500));
         QCOMPARE(form->State().ThePlan->NrProjects, 1);
         QCOMPARE(form->State().ThePlan->Projects[0].Name, std::string("Web site"));
-        QVERIFY(form->State().ProjectFileTime.has_value());
+        QVERIFY(form->State().Shared.Plan.Stamp.has_value());
         QCOMPARE(form->StatusPanel(0)->text(), QStringLiteral("Current view: All projects"));
         // FakeDesktop's clock: 45000.5 is Wednesday, March 15, 2023.
         QCOMPARE(form->StatusPanel(2)->text(), QStringLiteral("Todays date: Wednesday, March 15, 2023"));

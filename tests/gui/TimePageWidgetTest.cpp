@@ -354,7 +354,7 @@ private slots:
         QCOMPARE(seen, (QStringList{kAddProjectCaption, "&OK", "", "", ""}));
         QCOMPARE(rig.ComboItems(rig.page->TimeProjects), (std::vector<std::string>{"_Intern", "audit", "Web"}));
         QVERIFY(ReadFile(rig.dir.File("TimePrjs.txt")).find("_Intern\r\n[Client]\r\nUs\r\n") != std::string::npos);
-        QCOMPARE(rig.state.TimeProjectsFileTime, StampOf(rig.dir.File("TimePrjs.txt")));
+        QCOMPARE(rig.state.Shared.TimeProjects.Stamp, StampOf(rig.dir.File("TimePrjs.txt")));
 
         rig.Choose(rig.page->TimeProjects, 2);
         rig.ScriptDialog(QStringLiteral("Web"), QStringLiteral("Acme"), QStringLiteral("P-1"), true, &seen);

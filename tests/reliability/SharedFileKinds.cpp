@@ -124,7 +124,7 @@ SharedFileKind CategoryFileKind() {
     kind.After = [](Session&, const std::string&, std::uint64_t step) { return FormatCatagoryFile(CategoriesFor(step)); };
     kind.Apply = [](Session& s, std::uint64_t step) {
         CategoryTable table = CategoriesFor(step);
-        CatagorySave saved = SaveCatagories(table, true, false, s.DataDir, s.Lock);
+        SaveResult saved = SaveCatagories(table, true, false, s.DataDir, s.Lock);
         return SaveReport{saved.Written, saved.Message, table == CategoriesFor(step)};
     };
     kind.Parses = [](Session&, const std::string& bytes) {
@@ -160,8 +160,8 @@ SharedFileKind TimeProjectFileKind() {
     kind.Apply = [](Session& s, std::uint64_t step) {
         TimeLists lists;
         lists.Projects = TimeProjectsFor(step);
-        std::optional<FileStamp> stamp;
-        SaveResult saved = SaveTimeProjects(lists, true, false, s.DataDir, s.Lock, stamp);
+        SharedFileState projects, catagories;
+        SaveResult saved = SaveTimeProjects(lists, true, false, s.DataDir, s.Lock, projects, catagories);
         // A good save reads the file back, sorted; a refused one keeps the list as it was.
         return SaveReport{saved.Written, saved.Message, saved.Written || lists.Projects == TimeProjectsFor(step)};
     };
@@ -186,7 +186,8 @@ SharedFileKind TimeCategoryFileKind() {
     kind.Apply = [](Session& s, std::uint64_t step) {
         TimeLists lists;
         lists.Catagories = TimeCategoriesFor(step);
-        SaveResult saved = SaveCatagories(lists, true, false, s.DataDir, s.Lock);
+        SharedFileState catagories;
+        SaveResult saved = SaveCatagories(lists, true, false, s.DataDir, s.Lock, catagories);
         std::vector<std::string> sorted = TimeCategoriesFor(step);
         SortTimeCategories(sorted);
         return SaveReport{saved.Written, saved.Message, lists.Catagories == sorted};

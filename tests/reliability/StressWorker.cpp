@@ -86,7 +86,7 @@ int Concurrent(const std::string& dataDir, int id, int saves, int records) {
         if (done % 10 == 0) {
             CategoryTable table;
             table[id].Name = "Saved by " + std::to_string(id) + " at " + std::to_string(done);
-            CatagorySave saved = SaveCatagories(table, true, false, dataDir, session.Lock);
+            SaveResult saved = SaveCatagories(table, true, false, dataDir, session.Lock);
             if (!saved.Written) {
                 Say("failed " + saved.Message);
                 return 1;
