@@ -175,8 +175,10 @@ TEST(SaveSettings, WritesEveryValueButTheVersion) {
     v.WindowWidth = 640;
     v.WindowHeight = 480;
     v.ColumnWidths = {150, 0, 99};
+    v.SharedDateForm = "dd.MM.yyyy";
     ASSERT_TRUE(SaveSettings(store, v));
     EXPECT_EQ(store.Values, (Values{{"Version info", "Version 1.0"},
+                                    {"Shared date form", "dd.MM.yyyy"},
                                     {"Autosave", "No"},
                                     {"User name", "Ann"},
                                     {"Project File", "/srv/plan/Projects.txt"},

@@ -227,8 +227,26 @@ private slots:
         auto form = Started();
         QVERIFY(form);
         QCOMPARE(desktop.Messages.size(), size_t(1));
-        QCOMPARE(desktop.Messages[0].Text, std::string("Error reading data file"));
+        // The file, the line, what was found and what was expected.
+        const std::string& text = desktop.Messages[0].Text;
+        QVERIFY2(text.rfind("Error reading data file " + plan + ".\r", 0) == 0, text.c_str());
+        QVERIFY2(text.find("Projects.txt, line 2: 'many' is not a number of projects from 0 to 100.") !=
+                     std::string::npos,
+                 text.c_str());
         QCOMPARE(form->State().ThePlan->NrProjects, 0);
+        QVERIFY(form->State().Shared.Plan.Unread());
+
+        // Neither an edit with Auto save nor File > Save nor the close writes over it.
+        form->State().ThePlan->NrProjects = 1;
+        form->State().ThePlan->Projects[0].Name = "Mine";
+        form->State().AutoSave = true;
+        desktop.YesNoAnswers = {false, false, false};
+        form->SaveProjects(false);
+        form->Save1()->trigger();
+        form->FormDestroy();
+        QCOMPARE(test::ReadFile(plan), std::string("[Projects]\r\nmany\r\n"));
+        QCOMPARE(desktop.Questions.size(), size_t(3));
+        QVERIFY(desktop.Questions.back().Text.find("Write it to a new file?") != std::string::npos);
     }
 
     void startUpWithoutPlanFileIsSilent() {
