@@ -168,16 +168,26 @@ TEST_F(ProjectFileTest, BrokenFilesLeaveThePlanAsItWas) {
     struct Case {
         const char* name;
         std::string bytes;
+        // The message names the file and line, what stood there and what was expected.
+        const char* message;
     } cases[] = {
-        {"count not a number", "[Projects]\r\nmany\r\n"},
-        {"ends early", kWebSite.substr(0, kWebSite.find("03/07/97"))},
-        {"bad date", std::string(kWebSite).replace(kWebSite.find("03/07/97"), 8, "02/30/97")},
-        {"bad catagory", std::string(kWebSite).replace(kWebSite.find("\r\n2\r\n") + 2, 1, "x")},
-        {"too many projects", "[Projects]\r\n101\r\n"},
-        {"negative count", "[Projects]\r\n-1\r\n"},
-        {"too many processes", "[Projects]\r\n1\r\n\r\n[Name]\r\nA\r\n[NrProcesses]\r\n32\r\n"},
-        {"too many events", "[Projects]\r\n1\r\n\r\n[Name]\r\nA\r\n[NrProcesses]\r\n1\r\nP\r\n[NrEvents]\r\n22\r\n"},
-        {"empty file", ""},
+        {"count not a number", "[Projects]\r\nmany\r\n",
+         "Projects.txt, line 2: 'many' is not a number of projects from 0 to 100."},
+        {"ends early", kWebSite.substr(0, kWebSite.find("03/07/97")),
+         "Projects.txt, line 14: '' is not a date in the form MM/dd/yy."},
+        {"bad date", std::string(kWebSite).replace(kWebSite.find("03/07/97"), 8, "02/30/97"),
+         "Projects.txt, line 14: '02/30/97' is not a date in the form MM/dd/yy. The file may have been written "
+         "under other regional settings."},
+        {"bad catagory", std::string(kWebSite).replace(kWebSite.find("\r\n2\r\n") + 2, 1, "x"),
+         "Projects.txt, line 12: 'x' is not a catagory number."},
+        {"too many projects", "[Projects]\r\n101\r\n",
+         "Projects.txt, line 2: '101' is not a number of projects from 0 to 100."},
+        {"negative count", "[Projects]\r\n-1\r\n", "line 2: '-1' is not a number of projects"},
+        {"too many processes", "[Projects]\r\n1\r\n\r\n[Name]\r\nA\r\n[NrProcesses]\r\n32\r\n",
+         "Projects.txt, line 7: '32' is not a number of processes from 0 to 31."},
+        {"too many events", "[Projects]\r\n1\r\n\r\n[Name]\r\nA\r\n[NrProcesses]\r\n1\r\nP\r\n[NrEvents]\r\n22\r\n",
+         "Projects.txt, line 10: '22' is not a number of events from 0 to 21."},
+        {"empty file", "", "Projects.txt, line 2: '' is not a number of projects from 0 to 100."},
     };
     for (const Case& c : cases) {
         plan->NrProjects = 2;
@@ -189,10 +199,22 @@ TEST_F(ProjectFileTest, BrokenFilesLeaveThePlanAsItWas) {
         WriteFile(file, c.bytes);
         ReadProjectsResult read = ReadProjects(*plan, file, lock, dates);
         EXPECT_EQ(read.Status, ReadProjectsResult::Status::Failed) << c.name;
+        EXPECT_NE(read.Message.find(c.message), std::string::npos) << c.name << ": " << read.Message;
         EXPECT_EQ(read.Stamp, StampOf(file)) << c.name;
         EXPECT_TRUE(SamePlan(*before, *plan)) << c.name;
         EXPECT_FALSE(lock.Held()) << c.name;
     }
+}
+
+// An editor may put a byte-order mark at the start; the header line is not compared, but
+// the count on the next line must still be found where it is.
+TEST_F(ProjectFileTest, AByteOrderMarkIsSkipped) {
+    WriteFile(file, "\xEF\xBB\xBF" + kWebSite);
+    ReadProjectsResult read = ReadProjects(*plan, file, lock, dates);
+    ASSERT_EQ(read.Status, ReadProjectsResult::Status::Read) << read.Message;
+    EXPECT_EQ(plan->NrProjects, 1);
+    EXPECT_EQ(plan->Projects[0].Name, "Web site");
+    EXPECT_TRUE(HasProjectFileHeader(file, HeaderCheck::CaseSensitive));
 }
 
 TEST_F(ProjectFileTest, FullCapacityIsAcceptedAtTheLimits) {
