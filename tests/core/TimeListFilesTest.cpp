@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <functional>
 
 #include "plan/AtomicFile.h"
 #include "support/FakeDesktop.h"
+#include "support/SilentDesktop.h"
 #include "support/TempDir.h"
 #include "timemgmt/TimeListFiles.h"
 
@@ -272,4 +274,100 @@ TEST(TimeProjectsGuard, ConflictLeavesTheirFileUnlessOverwriteIsChosen) {
     EXPECT_TRUE(overwrite.Written);
     EXPECT_NE(test::ReadFile(path).find("Mine"), std::string::npos);
     EXPECT_EQ(seen, StampOf(path));
+}
+
+namespace {
+
+// Another member's copy, as a child process: loads both lists, applies an edit, saves
+// the time categories through the guard.
+int OtherCopyAddsCategory(const std::string& dataDir, const std::string& name) {
+    pid_t child = ::fork();
+    if (child == 0) {
+        test::SilentDesktop silent;
+        SharedFileLock lock(silent, silent);
+        lock.SetDataDir(dataDir);
+        TimeLists lists;
+        SharedFileState projects, catagories;
+        LoadTimeManagement(lists, dataDir, lock, projects, catagories);
+        lists.Catagories.push_back(name);
+        ::_exit(SaveShared(catagories, TimeCategoriesSave(lists, dataDir, lock, catagories), false, true, lock, silent)
+                        .Written
+                    ? 0
+                    : 1);
+    }
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+}  // namespace
+
+// TimeTypes.txt is rewritten whole too: a member adding a category must not drop the one
+// another member added meanwhile.
+TEST_F(TimeListFilesTest, TimeCategoriesOfTwoCopiesAreGuarded) {
+    WriteFile(Projects(), kTwoProjects);
+    WriteFile(Types(), "[Time catagories]\r\nDesign\r\n");
+    ASSERT_TRUE(Load().Messages.empty());
+    ASSERT_EQ(OtherCopyAddsCategory(dir.Path(), "Travel"), 0);
+    ASSERT_EQ(ReadFile(Types()), "[Time catagories]\r\nDesign\r\nTravel\r\n");
+
+    lists.Catagories.push_back("Meetings");
+    desktop.YesNoAnswers = {false};
+    SaveResult r = SaveShared(catagories, TimeCategoriesSave(lists, dir.Path(), lock, catagories), false, true, lock,
+                              desktop);
+    EXPECT_TRUE(r.Conflict);
+    ASSERT_EQ(desktop.Questions.size(), 1u);
+    EXPECT_EQ(desktop.Questions[0].Text, OverwriteQuestion(Types()));
+    // No: theirs is kept, and loaded, so the member now sees both.
+    EXPECT_EQ(ReadFile(Types()), "[Time catagories]\r\nDesign\r\nTravel\r\n");
+    EXPECT_EQ(lists.Catagories, (std::vector<std::string>{"Design", "Travel"}));
+
+    // Added again on their version, it goes through without a question.
+    lists.Catagories.push_back("Meetings");
+    EXPECT_TRUE(SaveShared(catagories, TimeCategoriesSave(lists, dir.Path(), lock, catagories), false, true, lock,
+                           desktop)
+                    .Written);
+    EXPECT_EQ(ReadFile(Types()), "[Time catagories]\r\nDesign\r\nMeetings\r\nTravel\r\n");
+}
+
+// Without TimePrjs.txt the categories are still read, so adding one keeps the others.
+TEST_F(TimeListFilesTest, CategoriesWithoutTimeProjectsAreReadAndKept) {
+    WriteFile(Types(), "[Time catagories]\r\nDesign\r\nTravel\r\nMeetings\r\n");
+    ASSERT_TRUE(Load().Messages.empty());
+    lists.Catagories.push_back("Support");
+    EXPECT_TRUE(SaveShared(catagories, TimeCategoriesSave(lists, dir.Path(), lock, catagories), false, true, lock,
+                           desktop)
+                    .Written);
+    EXPECT_EQ(ReadFile(Types()), "[Time catagories]\r\nDesign\r\nMeetings\r\nSupport\r\nTravel\r\n");
+    EXPECT_TRUE(desktop.Questions.empty());
+}
+
+// TimePrjs.txt without TimeTypes.txt: the first save after the load (a project added
+// before the first look of the change watch) must not take this copy's read for another
+// user's save.
+TEST_F(TimeListFilesTest, FirstSaveAfterALoadAsksNothing) {
+    WriteFile(Projects(), kTwoProjects);
+    ASSERT_TRUE(Load().Messages.empty());
+    lists.Projects.Append("New", "C", "3");
+    SaveResult r = SaveShared(projects, TimeProjectsSave(lists, dir.Path(), lock, projects, catagories), false, true,
+                              lock, desktop);
+    EXPECT_TRUE(r.Written);
+    EXPECT_TRUE(desktop.Questions.empty());
+    EXPECT_EQ(lists.Projects.Size(), 3u);
+}
+
+// A list file that could not be read is not written over, whichever of the two it is.
+TEST_F(TimeListFilesTest, AListFileThatWasNotReadIsNotWritten) {
+    WriteFile(Projects(), kTwoProjects);
+    ASSERT_EQ(::symlink("/proc/self/mem", Types().c_str()), 0);
+    ASSERT_EQ(Load().Messages.size(), 1u);
+    ::unlink(Types().c_str());
+    WriteFile(Types(), "[Time catagories]\r\nTheirs\r\n");
+    lists.Catagories = {"Mine"};
+    desktop.Messages.clear();
+    SaveResult r = SaveShared(catagories, TimeCategoriesSave(lists, dir.Path(), lock, catagories), true, true, lock,
+                              desktop);
+    EXPECT_TRUE(r.Refused);
+    EXPECT_EQ(ReadFile(Types()), "[Time catagories]\r\nTheirs\r\n");
+    EXPECT_EQ(desktop.Messages.size(), 1u);
 }
