@@ -113,6 +113,22 @@ std::string ConvertQtPattern(const QString& p, QChar separator, char separatorLe
     return FromQt(out.trimmed());
 }
 
+QLocale TimeLocaleFrom(const QString& lcAll, const QString& lcTime, const QString& lang) {
+    QString name = !lcAll.isEmpty() ? lcAll : !lcTime.isEmpty() ? lcTime : lang;
+    // "de_DE.UTF-8@euro" names the locale de_DE; the code set and modifier say nothing of
+    // how dates are written.
+    name = name.section(u'@', 0, 0).section(u'.', 0, 0);
+    if (name.isEmpty() || name == QStringLiteral("C") || name == QStringLiteral("POSIX")) return QLocale::c();
+    QLocale locale(name);
+    // A name Qt does not know gives the C locale as well, which is what the C library does.
+    return locale;
+}
+
+QLocale TimeLocale() {
+    return TimeLocaleFrom(qEnvironmentVariable("LC_ALL"), qEnvironmentVariable("LC_TIME"),
+                          qEnvironmentVariable("LANG"));
+}
+
 RegionalSettings RegionalFromLocale(const QLocale& locale) {
     RegionalSettings r;
     const QString shortDate = locale.dateFormat(QLocale::ShortFormat);

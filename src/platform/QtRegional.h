@@ -6,9 +6,16 @@
 
 namespace veldrin {
 
-// Builds the regional settings from a Qt locale (the system one follows LC_TIME),
-// turning Qt's pattern letters into the program's.
+// Builds the regional settings from a Qt locale, turning Qt's pattern letters into the
+// program's.
 RegionalSettings RegionalFromLocale(const QLocale& locale);
+
+// The locale whose dates and times the user chose: LC_ALL, else LC_TIME, else LANG, as
+// the C library reads them. QLocale::system() takes its language from LC_MESSAGES and LANG,
+// so a German LC_TIME beside LANG=C.UTF-8 would otherwise write month/day/year.
+QLocale TimeLocale();
+// The same from given values of those three variables (tests set them apart).
+QLocale TimeLocaleFrom(const QString& lcAll, const QString& lcTime, const QString& lang);
 
 // Exposed for tests: the pattern conversion and the separator it found.
 std::string ConvertQtPattern(const QString& qtPattern, QChar separator, char separatorLetter);

@@ -100,7 +100,7 @@ TForm1::TForm1(const TForm1Services& services, QWidget* parent) : QMainWindow(pa
     EndProgram = [](int code) { std::_Exit(code); };
     RunWizard = [this] { return RunFirstRunWizard(); };
 
-    state_.Regional = RegionalFromLocale(QLocale::system());
+    state_.Regional = RegionalFromLocale(TimeLocale());
     RebuildDates();
 
     setWindowTitle(QStringLiteral("Veldrin - Overview"));

@@ -82,6 +82,46 @@ private slots:
         QCOMPARE(QString::fromStdString(gb.ShortDateFormat), QStringLiteral("dd/mm/yyyy"));
     }
 
+    // The date form is the one of LC_TIME (unless LC_ALL says otherwise), whatever LANG is.
+    void dateFormFollowsLcTimeNotLang() {
+        struct Case {
+            const char* lcAll;
+            const char* lcTime;
+            const char* lang;
+            const char* shortDate;
+            const char* separator;
+        } cases[] = {
+            {"", "de_DE.UTF-8", "C.UTF-8", "dd/mm/yy", "."},
+            {"", "C", "en_US.UTF-8", "m/d/yy", "/"},
+            {"", "POSIX", "de_DE.UTF-8", "m/d/yy", "/"},
+            {"", "en_GB.UTF-8@euro", "en_US.UTF-8", "dd/mm/yyyy", "/"},
+            {"de_DE.UTF-8", "en_US.UTF-8", "C", "dd/mm/yy", "."},
+            {"", "", "en_GB.UTF-8", "dd/mm/yyyy", "/"},
+        };
+        for (const Case& c : cases) {
+            const RegionalSettings r = RegionalFromLocale(TimeLocaleFrom(
+                QString::fromLatin1(c.lcAll), QString::fromLatin1(c.lcTime), QString::fromLatin1(c.lang)));
+            QCOMPARE(QString::fromStdString(r.ShortDateFormat), QString::fromLatin1(c.shortDate));
+            QCOMPARE(QString::fromStdString(r.DateSeparator), QString::fromLatin1(c.separator));
+        }
+
+        // And the main window takes it from the environment the program was started in.
+        const QByteArray oldAll = qgetenv("LC_ALL"), oldTime = qgetenv("LC_TIME"), oldLang = qgetenv("LANG");
+        qunsetenv("LC_ALL");
+        qputenv("LC_TIME", "de_DE.UTF-8");
+        qputenv("LANG", "C.UTF-8");
+        {
+            TForm1 window;
+            QCOMPARE(QString::fromStdString(window.State().Regional.DateSeparator), QStringLiteral("."));
+            QCOMPARE(window.State().Dates->Format(*EncodeDate(2026, 12, 31)), std::string("31.12.26"));
+        }
+        qputenv("LC_ALL", oldAll);
+        qputenv("LC_TIME", oldTime);
+        qputenv("LANG", oldLang);
+        if (oldAll.isEmpty()) qunsetenv("LC_ALL");
+        if (oldTime.isEmpty()) qunsetenv("LC_TIME");
+    }
+
     void mainWindowOpensAndCloses() {
         TForm1 window;
         window.show();
