@@ -39,6 +39,7 @@
 #include "plan/DayNumber.h"
 #include "plan/ProjectFile.h"
 #include "plan/AtomicFile.h"
+#include "plan/MountKind.h"
 #include "plan/SharedDateForm.h"
 #include "plan/SharedPaths.h"
 #include "plan/SharedSave.h"
@@ -367,6 +368,9 @@ bool TForm1::FormCreate() {
     SetSingleProjectViewOff();
 
     if (!LoadConfig()) return false;
+    // Once a start: the team should know before anyone saves.
+    if (std::optional<std::string> warning = LocalLocksWarning(state_.DataDir))
+        prompts_->ShowMessage(*warning, MessageIcon::Warning);
 
     InitCatagories();
     LoadTimeManagement();
