@@ -340,7 +340,10 @@ void TAppointmentPage::ModifyAppointmentClick() {
     if (!ReadForm(when, warn)) return;
     TAppointment& slot = table.Appointments[static_cast<size_t>(k)];
     slot.AppointmentTime = when;
-    slot.Description = FromQt(form.Edit1->text());
+    // An unchanged description keeps its bytes; a changed one of single-byte text stays
+    // single-byte where it can (the file is this user's own, so UTF-8 does elsewhere).
+    slot.Description = FromQtAs(form.Edit1->text(), slot.Description, EncodingOf(slot.Description))
+                           .value_or(FromQt(form.Edit1->text()));
     slot.WarnBefore = warn;
     SaveAppointments();
     UpdateAppointments();

@@ -59,7 +59,10 @@ void CategoriesPage::InitCatagories() {
     CatagoryLoad loaded = veldrin::InitCatagories(state_.Catagories, state_.DataDir, lock_);
     SharedFileState& file = state_.Shared.Catagories;
     switch (loaded.Status) {
-        case CatagoryLoad::Status::Read: file.ReadSucceeded(loaded.Stamp); break;
+        case CatagoryLoad::Status::Read:
+            file.ReadSucceeded(loaded.Stamp);
+            file.Encoding = loaded.Encoding;
+            break;
         // Nothing there to write over; a save may create it.
         case CatagoryLoad::Status::Missing: file.ReadSucceeded(file.Stamp); break;
         // What shows is partly the defaults, not the file: it must not be saved over it.

@@ -97,6 +97,7 @@ CatagoryLoad InitCatagories(CategoryTable& table, const std::string& dataDir, Sh
         return result;
     }
     CatagoryParse parsed = ParseCatagoryFile(bytes, table);
+    result.Encoding = EncodingOf(bytes);
     if (parsed.BadLine) {
         result.Status = CatagoryLoad::Status::Malformed;
         LineReader in(bytes);

@@ -92,6 +92,7 @@ struct CatagoryLoad {
     // the one it had.
     std::optional<FileStamp> Stamp;
     std::string Message;  // for the user when Malformed or Unreadable
+    TextEncoding Encoding = TextEncoding::Utf8;  // of the names read
 };
 
 // Defaults, then catagor.txt of the data directory when it exists, all under the lock.

@@ -113,7 +113,13 @@ void TForm2::ChangeColorClick() {
 void TForm2::Button1Click() {
     if (nameEdited_ || ColorChanged) {
         CatagoryEntry& entry = state_.Catagories[EditedCatagory];
-        entry.Name = FromQt(edit1_->text());
+        const std::optional<std::string> name =
+            FromQtAs(edit1_->text(), entry.Name, state_.Shared.Catagories.Encoding);
+        if (!name) {
+            prompts_.ShowMessage(CannotStoreMessage(FromQt(edit1_->text()), kCatagoryFileName), MessageIcon::Warning);
+            return;
+        }
+        entry.Name = *name;
         if (ColorChanged) entry.Color = chosen_;
         SaveCatagories(false);
     }

@@ -18,6 +18,7 @@
 
 #include "dialogs/ChooseDate.h"
 #include "dialogs/DatePickerRules.h"
+#include "plan/SharedPaths.h"
 #include "plan/DayNumber.h"
 #include "planview/ViewState.h"
 #include "platform/MaskEdit.h"
@@ -223,6 +224,7 @@ bool TEventProperty::PrepareCreate(int project, int process, double start, doubl
     MaskDate1->SetText(ToQt(Dates().Format(start)));
     MaskDate2->SetText(ToQt(Dates().Format(end)));
     Description->clear();
+    originalDescription_.clear();
     ShortLeaveEvent->setEnabled(false);
     ShortMoveEvent->setEnabled(false);
     return true;
@@ -240,6 +242,7 @@ bool TEventProperty::PrepareModify(int project, int process, int event) {
     MaskDate1->SetText(ToQt(Dates().Format(e.StartDate)));
     MaskDate2->SetText(ToQt(Dates().Format(e.EndDate)));
     Description->setText(ToQt(e.Description));
+    originalDescription_ = e.Description;
     ShortLeaveEvent->setEnabled(true);
     ShortMoveEvent->setEnabled(true);
     return true;
@@ -318,7 +321,14 @@ bool TEventProperty::CreateNewEvent() {
     }
     Process* row = TheProcess();
     if (!row) return false;
-    change.Description = FromQt(Description->text());
+    const std::optional<std::string> description =
+        FromQtAs(Description->text(), originalDescription_, state_.Shared.Plan.Encoding);
+    if (!description) {
+        prompts_.ShowMessage(CannotStoreMessage(FromQt(Description->text()), BaseNameOf(state_.ProjectFile)),
+                             MessageIcon::Warning);
+        return false;
+    }
+    change.Description = *description;
     change.Catagory = ComboBox1->currentIndex();
     change.NewEventMode = NewEventMode;
     change.CurrentEvent = CurrentEvent;

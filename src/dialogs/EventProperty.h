@@ -121,6 +121,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The description as stored, so that an unchanged one goes back byte for byte.
+    std::string originalDescription_;
     void FormCreate();
     void OpenCalendarFor(QPushButton* button);
     void ShowFullDate(const TMaskEdit& field, QLabel& label);

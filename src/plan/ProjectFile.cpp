@@ -207,6 +207,7 @@ ReadProjectsResult ReadProjects(Plan& plan, const std::string& projectFile, Shar
     if (ParseProjectFile(bytes, *scratch, dates, &error)) {
         plan = std::move(*scratch);
         result.Status = ReadProjectsResult::Status::Read;
+        result.Encoding = EncodingOf(bytes);
     } else {
         result.Status = ReadProjectsResult::Status::Failed;
         result.Message = ProjectFileErrorText(BaseNameOf(projectFile), error);

@@ -42,6 +42,7 @@ std::string ProjectFileErrorText(const std::string& fileName, const ProjectFileE
 struct ReadProjectsResult {
     enum class Status { Read, Missing, Failed, GaveUp } Status = Status::Missing;
     std::string Message;  // when Failed: the file, the line, what was found and expected
+    TextEncoding Encoding = TextEncoding::Utf8;  // of the texts read
     // The file's stamp after the read, also after a failed one, so that a broken file
     // is not re-read before it changes again. Empty when the file is missing.
     std::optional<FileStamp> Stamp;

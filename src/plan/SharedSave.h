@@ -8,6 +8,7 @@
 
 #include "plan/FileStamp.h"
 #include "plan/SharedFileLock.h"
+#include "plan/TextEncoding.h"
 #include "platform/UserPrompts.h"
 
 namespace veldrin {
@@ -25,6 +26,8 @@ struct SharedFileState {
     // Another user's version the user chose not to load over unsaved edits; not asked
     // about again until the file changes anew.
     std::optional<FileStamp> Declined;
+    // The encoding of its texts as last read: an edited text is stored in it.
+    TextEncoding Encoding = TextEncoding::Utf8;
 
     bool Unread() const { return !ReadError.empty(); }
     void ReadSucceeded(const std::optional<FileStamp>& stamp) {

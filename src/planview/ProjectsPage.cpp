@@ -23,6 +23,7 @@
 #include "dialogs/DeleteUnit.h"
 #include "dialogs/EventProperty.h"
 #include "dialogs/MoveProjectOrProcessunit.h"
+#include "plan/SharedPaths.h"
 #include "planview/BarDrawing.h"
 #include "planview/PointerHint.h"
 #include "planview/PaintBox.h"
@@ -389,7 +390,19 @@ void ProjectsPage::Edit1Enter(int row) {
 
 void ProjectsPage::Edit1Exit(int row) {
     editingRow_ = -1;
-    const std::string text = FromQt(edits_[static_cast<size_t>(row)]->text());
+    // A name the user did not change keeps its bytes, whatever their encoding.
+    const int item = editMode_ == EditMode::Creating ? -1 : ItemOfRow(state_.View, *state_.ThePlan, row);
+    const std::vector<std::string> names = ItemNames(*state_.ThePlan, state_.View);
+    const std::string original = item >= 0 && item < static_cast<int>(names.size()) ? names[static_cast<size_t>(item)] : "";
+    QLineEdit* box = edits_[static_cast<size_t>(row)];
+    const std::optional<std::string> stored = FromQtAs(box->text(), original, state_.Shared.Plan.Encoding);
+    if (!stored) {
+        prompts_.ShowMessage(CannotStoreMessage(FromQt(box->text()), BaseNameOf(state_.ProjectFile)),
+                             MessageIcon::Warning);
+        box->setText(ToQt(original));
+        return;
+    }
+    const std::string& text = *stored;
     LeaveResult left = LeaveNameBox(*state_.ThePlan, state_.View, editMode_, row, text);
     switch (left.What) {
         case LeaveResult::What::Appended: AfterAppend(); break;

@@ -523,7 +523,10 @@ void TForm1::ReadProjects() {
     ReadProjectsResult result =
         veldrin::ReadProjects(*state_.ThePlan, state_.ProjectFile, *lock_, *state_.FileDates);
     switch (result.Status) {
-        case ReadProjectsResult::Status::Read: state_.Shared.Plan.ReadSucceeded(result.Stamp); break;
+        case ReadProjectsResult::Status::Read:
+            state_.Shared.Plan.ReadSucceeded(result.Stamp);
+            state_.Shared.Plan.Encoding = result.Encoding;
+            break;
         case ReadProjectsResult::Status::Failed:
             state_.Shared.Plan.ReadFailed(result.Stamp, result.Message);
             prompts_->ShowMessage(std::string(kErrorReadingDataFile) + " " + state_.ProjectFile + ".\r" +

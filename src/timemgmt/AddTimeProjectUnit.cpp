@@ -83,9 +83,28 @@ void TAddTimeProjectForm::showEvent(QShowEvent* event) {
 }
 
 void TAddTimeProjectForm::OKClick() {
-    const std::string name = FromQt(Edit1->text());
-    const std::string client = FromQt(Edit2->text());
-    const std::string prjId = FromQt(Edit4->text());
+    TimeProjectList& list = state_.TimeManagement.Projects;
+    const bool modifying = OK->text() == QStringLiteral("&Modify");
+    const auto at = static_cast<size_t>(modifyIndex_);
+    const bool known = modifying && modifyIndex_ >= 0 && at < list.Size();
+    // Texts the user left as they were keep their bytes; new ones take the file's encoding.
+    const TextEncoding encoding = state_.Shared.TimeProjects.Encoding;
+    std::string texts[3];
+    const QLineEdit* fields[3] = {Edit1, Edit2, Edit4};
+    const std::string originals[3] = {known ? list.Names[at] : "", known ? list.Clients[at] : "",
+                                      known ? list.PrjIds[at] : ""};
+    for (int i = 0; i < 3; ++i) {
+        std::optional<std::string> stored = FromQtAs(fields[i]->text(), originals[i], encoding);
+        if (!stored) {
+            prompts_.ShowMessage(CannotStoreMessage(FromQt(fields[i]->text()), kTimeProjectsFileName),
+                                 MessageIcon::Warning);
+            return;
+        }
+        texts[i] = *stored;
+    }
+    const std::string& name = texts[0];
+    const std::string& client = texts[1];
+    const std::string& prjId = texts[2];
     if (name.empty() || client.empty() || prjId.empty()) {
         prompts_.ShowMessage(kFillInAllFields);
         return;
@@ -94,8 +113,7 @@ void TAddTimeProjectForm::OKClick() {
         prompts_.ShowMessage(problem, MessageIcon::Warning);
         return;
     }
-    TimeProjectList& list = state_.TimeManagement.Projects;
-    if (OK->text() == QStringLiteral("&Modify")) {
+    if (modifying) {
         if (modifyIndex_ >= 0) list.Replace(static_cast<size_t>(modifyIndex_), name, client, prjId);
     } else {
         list.Append(name, client, prjId);

@@ -21,6 +21,7 @@ bool ReadListFile(const std::string& path, SharedFileState& state, std::string& 
         return false;
     }
     state.ReadSucceeded(StampOf(path, bytes));
+    state.Encoding = EncodingOf(bytes);
     return true;
 }
 

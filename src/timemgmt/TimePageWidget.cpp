@@ -335,7 +335,9 @@ void TimePageWidget::AddTimeCatagoryClick() {
         prompts_.ShowMessage(problem, MessageIcon::Warning);
         return;
     }
-    state_.TimeManagement.Catagories.push_back(*name);
+    const std::optional<std::string> stored = StoredCategoryName(*name, "");
+    if (!stored) return;
+    state_.TimeManagement.Catagories.push_back(*stored);
     SaveCatagories(false);
 }
 
@@ -352,8 +354,17 @@ void TimePageWidget::ModifyTimeCatagoryClick() {
         prompts_.ShowMessage(problem, MessageIcon::Warning);
         return;
     }
-    state_.TimeManagement.Catagories[static_cast<size_t>(index)] = *name;
+    std::string& entry = state_.TimeManagement.Catagories[static_cast<size_t>(index)];
+    const std::optional<std::string> stored = StoredCategoryName(*name, entry);
+    if (!stored) return;
+    entry = *stored;
     SaveCatagories(false);
+}
+
+std::optional<std::string> TimePageWidget::StoredCategoryName(const std::string& typed, const std::string& original) {
+    std::optional<std::string> stored = StoredText(typed, original, state_.Shared.TimeCatagories.Encoding);
+    if (!stored) prompts_.ShowMessage(CannotStoreMessage(typed, kTimeCategoriesFileName), MessageIcon::Warning);
+    return stored;
 }
 
 void TimePageWidget::DeleteTimeCatagoryClick() {
@@ -417,13 +428,35 @@ void TimePageWidget::UpdateTimeSpentToDatabaseClick() {
         prompts_.ShowMessage(kSpecifyCatagory);
         return;
     }
+    // The project and category go down as their lists hold them, byte for byte, so that
+    // the record still matches its time project in a file of single-byte text.
+    const TimeProjectList& list = state_.TimeManagement.Projects;
+    const auto at = static_cast<size_t>(project);
+    const TextEncoding encoding = state_.Shared.TimeProjects.Encoding;
+    const std::optional<std::string> client =
+        FromQtAs(Client->text(), at < list.Size() ? list.Clients[at] : std::string(), encoding);
+    const std::optional<std::string> prjId =
+        FromQtAs(ProjectID->text(), at < list.Size() ? list.PrjIds[at] : std::string(), encoding);
+    if (!client || !prjId) {
+        prompts_.ShowMessage(CannotStoreMessage(FromQt(client ? ProjectID->text() : Client->text()),
+                                                kTimeProjectsFileName),
+                             MessageIcon::Warning);
+        return;
+    }
     UsageRecord record;
-    record[kUsageClient] = FromQt(Client->text());
-    record[kUsageProject] = FromQt(TimeProjects->itemText(project));
-    record[kUsageProjectId] = FromQt(ProjectID->text());
+    record[kUsageClient] = *client;
+    record[kUsageProject] = at < list.Size() ? list.Names[at] : FromQt(TimeProjects->itemText(project));
+    record[kUsageProjectId] = *prjId;
     record[kUsageDate] = FromQt(DateMask->Text());
+    // The team's date form, where it has one, in place of this member's own.
+    if (!state_.SharedDateForm.empty() && state_.FileDates)
+        if (std::optional<double> day = state_.Dates->Parse(record[kUsageDate]))
+            record[kUsageDate] = state_.FileDates->Format(*day);
     record[kUsageUser] = state_.UserName;
-    record[kUsageTimeCategory] = FromQt(TimeCatagory->itemText(category));
+    const auto kind = static_cast<size_t>(category);
+    record[kUsageTimeCategory] = kind < state_.TimeManagement.Catagories.size()
+                                     ? state_.TimeManagement.Catagories[kind]
+                                     : FromQt(TimeCatagory->itemText(category));
     record[kUsageTimeSpent] = FromQt(TimeUsageMask->Text());
     record[kUsageChargeable] = ChargeAble->isChecked() ? "Yes" : "No";
     record[kUsageComment] = FromQt(Comment->text());

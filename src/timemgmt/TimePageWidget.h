@@ -2,6 +2,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "plan/SharedFileLock.h"
@@ -108,6 +109,8 @@ public slots:
     void DeleteTimeCatagoryClick();
 
 private:
+    // A typed category name as TimeTypes.txt stores it; nullopt (and said so) when it cannot.
+    std::optional<std::string> StoredCategoryName(const std::string& typed, const std::string& original);
     void BuildEntryPage();
     void BuildUsagePage();
     QWidget* BuildButtonColumn();
