@@ -165,6 +165,37 @@ private slots:
         QCOMPARE(f.saves, 1);
     }
 
+    // A name from a single-byte file shows readably, and entering and leaving its box
+    // neither renames nor saves it; an edit is stored in the file's own encoding, and a
+    // letter that encoding lacks is refused.
+    void SingleByteNamesKeepTheirBytes() {
+        Fixture f;
+        f.AddProjects(1);
+        f.state.Shared.Plan.Encoding = TextEncoding::SingleByte;
+        f.state.ThePlan->Projects[0].Name = "Caf\xE9 M\xFCller";
+        f.page->DrawEverything();
+        QCOMPARE(f.page->RowEdit(0)->text(), QString::fromUtf8("Caf\xC3\xA9 M\xC3\xBCller"));
+        QTest::mouseClick(f.page->RowEdit(0), Qt::LeftButton);
+        QTest::keyClick(f.page->RowEdit(0), Qt::Key_Return);
+        QCOMPARE(f.state.ThePlan->Projects[0].Name, std::string("Caf\xE9 M\xFCller"));
+        QCOMPARE(f.saves, 0);
+
+        QTest::mouseClick(f.page->RowEdit(0), Qt::LeftButton);
+        f.page->RowEdit(0)->end(false);
+        f.page->RowEdit(0)->insert(QString::fromUtf8("s \xC3\xA9t\xC3\xA9"));
+        QTest::keyClick(f.page->RowEdit(0), Qt::Key_Return);
+        QCOMPARE(f.state.ThePlan->Projects[0].Name, std::string("Caf\xE9 M\xFCllers \xE9t\xE9"));
+        QCOMPARE(f.saves, 1);
+
+        QTest::mouseClick(f.page->RowEdit(0), Qt::LeftButton);
+        f.page->RowEdit(0)->setText(QString::fromUtf8("\xC5\x81\xC3\xB3""d\xC5\xBA"));
+        QTest::keyClick(f.page->RowEdit(0), Qt::Key_Return);
+        QCOMPARE(f.state.ThePlan->Projects[0].Name, std::string("Caf\xE9 M\xFCllers \xE9t\xE9"));
+        QCOMPARE(f.desktop.Messages.size(), size_t(1));
+        QVERIFY(f.desktop.Messages[0].Text.find("cannot be stored") != std::string::npos);
+        QCOMPARE(f.saves, 1);
+    }
+
     void AddButtonAsksForTheNameAndKnowsTheLimit() {
         Fixture f;
         f.desktop.TextAnswers = {std::string("Gamma"), std::nullopt, std::string("")};
