@@ -93,7 +93,12 @@ TInitiateForm::TInitiateForm(SettingsStore& settings, std::string appDir, UserPr
          QString(), QStringLiteral("Multiple user usage:"),
          QStringLiteral("In a multiuser environment you must specify a shared directory for the project data "
                         "file. If the project data file already exist, simply click on it using the browse "
-                        "button.")},
+                        "button."),
+         QString(), QStringLiteral("Members with other regional settings:"),
+         QStringLiteral("The shared files hold dates in the regional short date form, so a team whose members "
+                        "write dates in different forms (day/month/year beside month/day/year) picks one: every "
+                        "member enters the same \"Date form of the shared files\" on the Options page, such as "
+                        "dd.MM.yyyy, before the plan is shared. A team with the same settings leaves it empty.")},
         page2);
     texts_[2]->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     layout2->addWidget(texts_[2]);

@@ -249,6 +249,42 @@ private slots:
         QVERIFY(desktop.Questions.back().Text.find("Write it to a new file?") != std::string::npos);
     }
 
+    // A team whose plan holds day/month/year dates: the member with month/day/year settings
+    // sets the team's form on the Options page, and the plan reads and saves in it.
+    void sharedDateFormReadsTheTeamsPlan() {
+        Returning();
+        const std::string team =
+            "[Projects]\r\n1\r\n\r\n[Name]\r\nTeam\r\n[NrProcesses]\r\n1\r\nPrint\r\n[NrEvents]\r\n1\r\n"
+            "Proofs\r\n2\r\n21/12/26\r\n23/12/26\r\n";
+        test::WriteFile(plan, team);
+        auto form = Started();
+        QVERIFY(form);
+        QVERIFY(form->State().Shared.Plan.Unread());
+        QVERIFY(desktop.Messages.at(0).Text.find("'21/12/26' is not a date in the form MM/dd/yy") !=
+                std::string::npos);
+        desktop.Messages.clear();
+
+        // A form that cannot be read back is refused, and the field shows the one in use.
+        form->SharedDateFormEdit()->setText(QStringLiteral("dd/MM"));
+        form->SharedDateFormEditingFinished();
+        QCOMPARE(desktop.Messages.size(), size_t(1));
+        QVERIFY(desktop.Messages[0].Text.find("'dd/MM' is not a date form") != std::string::npos);
+        QCOMPARE(form->SharedDateFormEdit()->text(), QString());
+
+        form->SharedDateFormEdit()->setText(QStringLiteral("dd/MM/yy"));
+        form->SharedDateFormEditingFinished();
+        QVERIFY(!form->State().Shared.Plan.Unread());
+        QCOMPARE(form->State().ThePlan->NrProjects, 1);
+        QCOMPARE(form->State().ThePlan->Projects[0].Processes[0].Events[0].StartDate, *EncodeDate(2026, 12, 21));
+        // Dates the user types and sees keep the member's own form.
+        QCOMPARE(form->State().Dates->Format(*EncodeDate(2026, 12, 21)), std::string("12/21/26"));
+
+        form->SaveProjects(true);
+        QCOMPARE(test::ReadFile(plan), team);
+        form->FormDestroy();
+        QCOMPARE(settings.Values["Shared date form"], std::string("dd/MM/yy"));
+    }
+
     void startUpWithoutPlanFileIsSilent() {
         Returning();
         std::filesystem::remove(plan);
