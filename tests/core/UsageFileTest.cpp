@@ -186,6 +186,18 @@ TEST_F(UsageFileTest, DeleteKeepsLineEndsOfOddFiles) {
     EXPECT_EQ(ReadFile(file), "\"a\";\"1\"\n\"b\";\"2\"\r\n");
 }
 
+// A byte-order mark an editor put at the start belongs to no record: the first record's
+// fields start after it, deleting that record keeps the mark, and nothing shifts.
+TEST_F(UsageFileTest, AByteOrderMarkIsNotPartOfTheFirstRecord) {
+    WriteFile(file, "\xEF\xBB\xBF" + Line("L1") + Line("L2"));
+    UsageRows rows = Read();
+    ASSERT_EQ(rows.Size(), 2u);
+    EXPECT_EQ(rows.Field(0, kUsageClient), "Acme");
+    EXPECT_EQ(rows.Field(0, kUsageProject), "L1");
+    ASSERT_EQ(DeleteUsageEntries(Refs(rows, {1}), dir.Path(), lock).Status, DeleteUsageResult::Status::Deleted);
+    EXPECT_EQ(ReadFile(file), "\xEF\xBB\xBF" + Line("L2"));
+}
+
 TEST_F(UsageFileTest, EveryOperationWaitsForTheLock) {
     WriteLines(3);
     UsageRows rows;
