@@ -29,18 +29,30 @@ std::uint64_t Mix(std::uint64_t h) {
 }  // namespace
 
 std::uint64_t ContentHash(std::string_view bytes) {
-    // Eight bytes a step: the change watch hashes the plan file at every look, and a byte
-    // at a time would cost more than reading it.
-    std::uint64_t h = 0x9e3779b97f4a7c15ULL ^ bytes.size();
-    size_t i = 0;
-    for (; i + 8 <= bytes.size(); i += 8) {
+    // Four independent lanes of eight bytes: every save and every look of the change watch
+    // hashes the whole plan file, and one chain of multiplies would cost more than reading it.
+    constexpr std::uint64_t kPrime = 0x9e3779b97f4a7c15ULL;
+    std::uint64_t lane[4] = {kPrime ^ bytes.size(), 0xc2b2ae3d27d4eb4fULL, 0x165667b19e3779f9ULL,
+                             0x27d4eb2f165667c5ULL};
+    const char* p = bytes.data();
+    size_t left = bytes.size();
+    for (; left >= 32; p += 32, left -= 32) {
+        for (int k = 0; k < 4; ++k) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, p + 8 * k, 8);
+            lane[k] = (lane[k] ^ word) * kPrime;
+            lane[k] ^= lane[k] >> 29;
+        }
+    }
+    std::uint64_t h = Mix(lane[0]) ^ Mix(lane[1] + 1) ^ Mix(lane[2] + 2) ^ Mix(lane[3] + 3);
+    for (; left >= 8; p += 8, left -= 8) {
         std::uint64_t word = 0;
-        std::memcpy(&word, bytes.data() + i, 8);
-        h = (h ^ Mix(word)) * 0x100000001b3ULL + 0x2545f4914f6cdd1dULL;
+        std::memcpy(&word, p, 8);
+        h = Mix(h ^ word);
     }
     std::uint64_t tail = 0;
-    if (i < bytes.size()) std::memcpy(&tail, bytes.data() + i, bytes.size() - i);
-    return Mix(h ^ Mix(tail + (bytes.size() - i)));
+    if (left > 0) std::memcpy(&tail, p, left);
+    return Mix(h ^ Mix(tail + left));
 }
 
 std::optional<FileStamp> StampOf(const std::string& path) {
