@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "plan/TextLines.h"
 #include "timemgmt/UsageRecords.h"
 #include "FuzzText.h"
 
@@ -14,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string_view bytes(reinterpret_cast<const char*>(data), size);
     UsageRows rows;
     rows.Assign(std::string(bytes));
-    size_t pos = 0;
+    // A byte-order mark at the start belongs to no row.
+    size_t pos = SkipByteOrderMark(bytes);
     for (size_t r = 0; r < rows.Size(); ++r) {
         std::string_view line = rows.Line(r);
         // The row is the file's next line, without its line end.
