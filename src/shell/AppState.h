@@ -44,7 +44,8 @@ struct AppState {
     std::unique_ptr<DateText> Dates;
     // The dates of the shared files: the regional ones, or the team's "Date form of the
     // shared files" when one is set, so that members with other regional settings read
-    // and write one form. Rebuilt with Dates.
+    // and write one form. Rebuilt with Dates, and alone when the form changes (the dialogs
+    // keep a reference to Dates, never to FileDates).
     std::string SharedDateForm;
     RegionalSettings FileRegional;
     std::unique_ptr<DateText> FileDates;

@@ -485,7 +485,7 @@ bool TForm1::LoadConfig() {
     FormResize();
 
     state_.SharedDateForm = v.SharedDateForm;
-    RebuildDates();
+    RebuildFileDates();
     sharedDateForm_->setText(ToQt(state_.SharedDateForm));
 
     state_.UserName = v.UserName;
@@ -582,6 +582,10 @@ void TForm1::SavePlanElsewhere() {
 
 void TForm1::RebuildDates() {
     state_.Dates = std::make_unique<DateText>(state_.Regional, [this] { return DecodeDate(clock_->Now()).Year; });
+    RebuildFileDates();
+}
+
+void TForm1::RebuildFileDates() {
     std::optional<RegionalSettings> shared = SharedDateRegional(state_.Regional, state_.SharedDateForm);
     // A stored form that no longer reads back (edited by hand) falls back to the regional one.
     state_.FileRegional = shared ? *shared : state_.Regional;
@@ -600,7 +604,8 @@ void TForm1::SharedDateFormEditingFinished() {
         return;
     }
     state_.SharedDateForm = form;
-    RebuildDates();
+    // Only the files' dates: the dialogs keep a reference to Dates for the whole run.
+    RebuildFileDates();
     // The usual reason to set the form: the plan could not be read under the old one.
     if (state_.Shared.Plan.Unread()) {
         ReadProjects();

@@ -198,6 +198,7 @@ private:
     void AfterProjectFileChanged();
     // Dates and FileDates anew, after the regional settings or the shared date form changed.
     void RebuildDates();
+    void RebuildFileDates();
     // The way out of a refused save of the plan: this copy's version into a new file.
     void SavePlanElsewhere();
     SettingsValues CollectSettings() const;

@@ -271,8 +271,11 @@ private slots:
         QVERIFY(desktop.Messages[0].Text.find("'dd/MM' is not a date form") != std::string::npos);
         QCOMPARE(form->SharedDateFormEdit()->text(), QString());
 
+        // The dialogs made at start-up hold the member's own DateText; it must outlive the change.
+        const DateText* own = form->State().Dates.get();
         form->SharedDateFormEdit()->setText(QStringLiteral("dd/MM/yy"));
         form->SharedDateFormEditingFinished();
+        QCOMPARE(form->State().Dates.get(), own);
         QVERIFY(!form->State().Shared.Plan.Unread());
         QCOMPARE(form->State().ThePlan->NrProjects, 1);
         QCOMPARE(form->State().ThePlan->Projects[0].Processes[0].Events[0].StartDate, *EncodeDate(2026, 12, 21));
