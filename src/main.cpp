@@ -3,17 +3,33 @@
 #include <QWidget>
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
+#include "shell/CommandLine.h"
 #include "shell/HovedForm.h"
 #include "shell/ProgramIcon.h"
 #include "shell/SingleInstance.h"
 
 int main(int argc, char* argv[]) {
+    // Before the application object, which needs a display.
+    const veldrin::CommandLineRequest request =
+        veldrin::ReadCommandLine(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+    if (request.What == veldrin::CommandLineRequest::Action::ShowHelp) {
+        std::fputs(veldrin::HelpText(argc > 0 ? argv[0] : "veldrin").c_str(), stdout);
+        return 0;
+    }
+    if (request.What == veldrin::CommandLineRequest::Action::ShowVersion) {
+        std::fputs(veldrin::VersionText().c_str(), stdout);
+        return 0;
+    }
+
     QApplication app(argc, argv);
     // The settings and the per-user data directory are found by these two names; the
     // application name is also the title of the message boxes and the task bar entry.
     QApplication::setOrganizationName(QStringLiteral("Quillmere"));
     QApplication::setApplicationName(QStringLiteral("Veldrin"));
+    QApplication::setApplicationVersion(QString::fromStdString(veldrin::ProgramVersion()));
     // The desktop matches the windows to the menu entry and its icon by this name.
     QApplication::setDesktopFileName(QStringLiteral("veldrin"));
     QApplication::setWindowIcon(veldrin::ProgramIcon());

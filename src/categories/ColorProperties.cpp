@@ -13,6 +13,7 @@
 #include "categories/CategoryTable.h"
 #include "plan/SharedSave.h"
 #include "platform/QtConvert.h"
+#include "shell/StatusFeedback.h"
 
 namespace veldrin {
 namespace {
@@ -131,7 +132,8 @@ void TForm2::SaveCatagories(bool force) {
     save.LoadTheirs = [this] {
         if (ReloadCatagories) ReloadCatagories();
     };
-    SaveShared(state_.Shared.Catagories, save, force, state_.AutoSave, lock_, prompts_);
+    ShowSaveFeedback(parentWidget(),
+                     SaveShared(state_.Shared.Catagories, save, force, state_.AutoSave, lock_, prompts_), save.Path);
 }
 
 }  // namespace veldrin

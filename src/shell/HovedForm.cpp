@@ -50,6 +50,7 @@
 #include "shell/ConfigureUnit.h"
 #include "shell/QtSettingsStore.h"
 #include "shell/Startup.h"
+#include "shell/StatusFeedback.h"
 #include "shell/ProgramIcon.h"
 #include "shell/TrayIcon.h"
 #include "timemgmt/TimePageWidget.h"
@@ -550,7 +551,8 @@ void TForm1::SaveProjects(bool force) {
         DrawEverything();
     };
     save.SaveElsewhere = [this] { SavePlanElsewhere(); };
-    SaveShared(state_.Shared.Plan, save, force, state_.AutoSave, *lock_, *prompts_);
+    ShowSaveFeedback(this, SaveShared(state_.Shared.Plan, save, force, state_.AutoSave, *lock_, *prompts_),
+                     save.Path);
 }
 
 void TForm1::SavePlanElsewhere() {

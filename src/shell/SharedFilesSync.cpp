@@ -2,10 +2,12 @@
 
 #include <QApplication>
 #include <QTimer>
+#include <QWidget>
 
 #include "plan/ChangeWatch.h"
 #include "categories/CategoryTable.h"
 #include "plan/SharedPaths.h"
+#include "shell/StatusFeedback.h"
 #include "timemgmt/TimeLists.h"
 
 namespace veldrin {
@@ -73,6 +75,7 @@ void SharedFilesSync::ReloadClick() {
     Call(hooks_.ReadProjects);
     Call(hooks_.DrawCatagories);
     Call(hooks_.DrawEverything);
+    ShowFeedback(qobject_cast<QWidget*>(parent()), FeedbackKind::Reloaded, {});
 }
 
 void SharedFilesSync::SaveClick() {

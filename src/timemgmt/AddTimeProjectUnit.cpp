@@ -11,6 +11,7 @@
 
 #include "plan/SharedSave.h"
 #include "platform/QtConvert.h"
+#include "shell/StatusFeedback.h"
 #include "timemgmt/TimeListFiles.h"
 #include "timemgmt/TimeTextRules.h"
 
@@ -132,7 +133,8 @@ void TAddTimeProjectForm::SaveTimeProjects(bool force) {
             if (!message.empty()) prompts_.ShowMessage(std::string(kErrorInProjectsDataFile) + "\r" + message);
         reloaded = true;
     };
-    SaveResult saved = SaveShared(state_.Shared.TimeProjects, save, force, state_.AutoSave, lock_, prompts_);
+    SaveResult saved = ShowSaveFeedback(
+        parentWidget(), SaveShared(state_.Shared.TimeProjects, save, force, state_.AutoSave, lock_, prompts_), save.Path);
     if (ListsChanged) ListsChanged(saved.Written || reloaded);
 }
 

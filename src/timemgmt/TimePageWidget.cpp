@@ -26,6 +26,7 @@
 #include "dialogs/ChooseDate.h"
 #include "platform/MaskEdit.h"
 #include "platform/QtConvert.h"
+#include "shell/StatusFeedback.h"
 #include "timemgmt/AddTimeProjectUnit.h"
 #include "timemgmt/PrintTimeUsageFormUnit.h"
 #include "timemgmt/PrinterReportCanvas.h"
@@ -284,7 +285,8 @@ bool TimePageWidget::TimeListsUnsaved() const {
 void TimePageWidget::SaveCatagories(bool force) {
     SharedFileSave save =
         TimeCategoriesSave(state_.TimeManagement, state_.DataDir, lock_, state_.Shared.TimeCatagories);
-    SaveShared(state_.Shared.TimeCatagories, save, force, state_.AutoSave, lock_, prompts_);
+    ShowSaveFeedback(this, SaveShared(state_.Shared.TimeCatagories, save, force, state_.AutoSave, lock_, prompts_),
+                     save.Path);
     // A save sorts the list, and the old index would then point at another name.
     ShowTimeCategories(!force && !state_.AutoSave);
 }
@@ -470,6 +472,7 @@ void TimePageWidget::UpdateTimeSpentToDatabaseClick() {
         prompts_.ShowMessage(appended.Message, MessageIcon::Error);
         return;
     }
+    ShowFeedback(this, FeedbackKind::Committed, kTimeUsageFileName);
     TimeUsageMask->SetText(QStringLiteral("00,00"));
     TimeUsageMask->SetModified(false);
     TimeProjects->setCurrentIndex(-1);
