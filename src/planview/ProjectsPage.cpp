@@ -100,6 +100,8 @@ ProjectsPage::ProjectsPage(AppState& state, Clock& clock, UserPrompts& prompts, 
     yellowLabel_ = new QLabel(yellow_);
     yellowLabel_->setObjectName(QStringLiteral("YellowLabel"));
     yellowLabel_->move(4, 2);
+    // Descriptions are the users' own text: "<s>Draft</s>" is to read as typed.
+    yellowLabel_->setTextFormat(Qt::PlainText);
     for (QWidget* w : {static_cast<QWidget*>(yellow_), static_cast<QWidget*>(yellowLabel_)}) {
         w->setMouseTracking(true);
         w->installEventFilter(this);
@@ -506,6 +508,13 @@ void ProjectsPage::LeaveProjectView() {
 // The mouse on the bars
 
 void ProjectsPage::YellowLabelMouseMove() { yellow_->hide(); }
+
+void ProjectsPage::leaveEvent(QEvent* event) {
+    // Out of the page is onto the tab bar, the menu bar, the status bar or off the window:
+    // a hint left standing there would speak of a day no longer pointed at.
+    YellowLabelMouseMove();
+    QWidget::leaveEvent(event);
+}
 
 void ProjectsPage::mouseMoveEvent(QMouseEvent* event) {
     YellowLabelMouseMove();

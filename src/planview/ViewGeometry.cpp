@@ -21,8 +21,10 @@ int DayAtColumn(int x, int pitch, int viewDays) {
 }
 
 int DateLabelCentre(int k, int dateLineWidth, int viewDays) {
-    int p = viewDays > 0 ? dateLineWidth / viewDays : 0;
-    return p / 2 + k * (p + 1);
+    const int pitch = DayPitch(dateLineWidth - 2, viewDays);
+    // Halfway between the cell's borders CellLeft(k) and CellLeft(k + 1), one pixel right
+    // for the bar's place inside its panel.
+    return 1 + CellLeft(k, pitch) + pitch / 2;
 }
 
 Rect ApplyAnchor(Rect r, AnchorKind kind, int dx, int dy) {

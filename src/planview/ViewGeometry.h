@@ -16,7 +16,10 @@ inline int CellLeft(int k, int pitch) { return k * pitch - 1; }
 // shared border belongs to the left-hand day.
 int DayAtColumn(int x, int pitch, int viewDays);
 
-// The date line is as wide as a row panel and uses its own pitch: the centre of day k's label.
+// The centre of day k's label on the date line, which is as wide as a row panel and so two
+// pixels wider than the bars, starting one pixel left of them. The label stands over the
+// middle of day k's cell on the bars: a pitch of the date line's own would drift from the
+// cells by a pixel a day wherever it differs from theirs.
 int DateLabelCentre(int k, int dateLineWidth, int viewDays);
 
 struct Rect {

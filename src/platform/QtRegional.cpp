@@ -149,8 +149,13 @@ RegionalSettings RegionalFromLocale(const QLocale& locale) {
     r.LongDateFormat = ConvertQtPattern(locale.dateFormat(QLocale::LongFormat), QChar(), '/');
     r.ShortTimeFormat = ConvertQtPattern(shortTime, timeSep, ':');
     r.LongTimeFormat = ConvertQtPattern(locale.timeFormat(QLocale::LongFormat), timeSep, ':');
-    r.TimeAMString = FromQt(locale.amText());
-    r.TimePMString = FromQt(locale.pmText());
+    // A locale that tells the time on a 24-hour clock has no morning designator in use,
+    // whatever name it keeps for one (French keeps "AM"): the time fields then leave no
+    // slot for it.
+    const bool twelveHours = shortTime.contains(QLatin1Char('a'), Qt::CaseInsensitive) ||
+                             locale.timeFormat(QLocale::LongFormat).contains(QLatin1Char('a'), Qt::CaseInsensitive);
+    r.TimeAMString = twelveHours ? FromQt(locale.amText()) : std::string();
+    r.TimePMString = twelveHours ? FromQt(locale.pmText()) : std::string();
     for (int m = 1; m <= 12; ++m) {
         r.LongMonthNames[m - 1] = FromQt(locale.monthName(m, QLocale::LongFormat));
         r.ShortMonthNames[m - 1] = FromQt(locale.monthName(m, QLocale::ShortFormat));

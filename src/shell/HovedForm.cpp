@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -47,12 +48,14 @@
 #include "platform/QtConvert.h"
 #include "platform/QtDesktop.h"
 #include "platform/QtRegional.h"
+#include "shell/CommandLine.h"
 #include "shell/ConfigureUnit.h"
 #include "shell/QtSettingsStore.h"
 #include "shell/Startup.h"
 #include "shell/StatusFeedback.h"
 #include "shell/ProgramIcon.h"
 #include "shell/TrayIcon.h"
+#include "shell/UserGuide.h"
 #include "timemgmt/TimePageWidget.h"
 
 namespace veldrin {
@@ -99,6 +102,8 @@ TForm1::TForm1(const TForm1Services& services, QWidget* parent) : QMainWindow(pa
     appointmentSettings_ = heldAppointmentSettings_.get();
 
     OpenHelpUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+    ShowAbout = [this](const QString& title, const QString& text) { QMessageBox::about(this, title, text); };
+    helpFile_ = InstalledUserGuide();
     EndProgram = [](int code) { std::_Exit(code); };
     RunWizard = [this] { return RunFirstRunWizard(); };
 
@@ -187,6 +192,11 @@ void TForm1::BuildMenus() {
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
     contents_ = help->addAction(QStringLiteral("Contents"));
     connect(contents_, &QAction::triggered, this, &TForm1::Verysoon1Click);
+    about_ = help->addAction(QStringLiteral("About Veldrin"));
+    connect(about_, &QAction::triggered, this, [this] {
+        // Plain text: the licence line holds nothing to lay out.
+        ShowAbout(QStringLiteral("About Veldrin"), ToQt(VersionText()));
+    });
 }
 
 void TForm1::BuildPages() {
@@ -696,15 +706,19 @@ void TForm1::CheckBox2Click() { SaveConfig(); }
 // ---------------------------------------------------------------------------------------
 // Help, keys, minimising, closing
 
-void TForm1::Verysoon1Click() {
-    helpFile_ = SharedFilePath(state_.DataDir, "veldrin.hlp");
-    ShowHelpTopic(0);
-}
+void TForm1::Verysoon1Click() { ShowHelpTopic(0); }
 
 void TForm1::ShowHelpTopic(int topic) {
+    // Only the guide installed with the program: a help file in the shared directory is
+    // any member's file, and opening it would run whatever it holds in the browser.
     QFileInfo file(ToQt(helpFile_));
-    // The help file is not part of the program; without it, F1 does nothing.
-    if (!file.isFile()) return;
+    if (helpFile_.empty() || !file.isFile()) {
+        prompts_->ShowMessage("The user guide is not installed (" +
+                                  (helpFile_.empty() ? std::string("veldrin.html") : helpFile_) +
+                                  " is missing). Install Veldrin again to get it back.",
+                              MessageIcon::Warning);
+        return;
+    }
     QUrl url = QUrl::fromLocalFile(file.absoluteFilePath());
     if (topic > 0) url.setFragment(QString::number(topic));
     OpenHelpUrl(url);
@@ -724,6 +738,8 @@ bool TForm1::FormKeyDown(int key) {
             }
             if (w == this) break;
         }
+        ShowHelpTopic(0);
+        return true;
     }
     return false;
 }

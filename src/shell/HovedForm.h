@@ -111,6 +111,7 @@ public:
     QAction* Scale751() const { return scales_[2]; }
     QAction* Scale1001() const { return scales_[3]; }
     QAction* Verysoon1Action() const { return contents_; }
+    QAction* AboutAction() const { return about_; }
 
     // Options page controls.
     QGroupBox* RadioGroup1() const { return radioGroup1_; }
@@ -129,9 +130,10 @@ public:
     TAppointmentPage* AppointmentsPageWidget() const { return appointmentsPage_; }
     TTrayIcon* TrayIcon1() const { return trayIcon1_; }
 
-    // F1 on a control, or on anything inside it, opens this topic of the help file.
+    // F1 on a control, or on anything inside it, opens this topic of the user guide.
     static void SetHelpTopic(QWidget* control, int topic);
     std::string HelpFile() const { return helpFile_; }
+    void SetHelpFile(const std::string& path) { helpFile_ = path; }
 
     // Start-up, part one. False when the program is to end at once (the first-run
     // wizard was left without finishing).
@@ -160,6 +162,7 @@ public:
     std::function<std::optional<QString>(QWidget*, const FileDialogRequest&)> RunFileDialog =
         veldrin::RunFileDialog;
     std::function<void(const QUrl&)> OpenHelpUrl;
+    std::function<void(const QString& title, const QString& text)> ShowAbout;
     std::function<bool()> RunWizard;
     std::function<void(int)> EndProgram;
 
@@ -251,6 +254,7 @@ private:
     QAction* print_ = nullptr;
     std::array<QAction*, 4> scales_{};
     QAction* contents_ = nullptr;
+    QAction* about_ = nullptr;
 
     QGroupBox* radioGroup1_ = nullptr;
     std::array<QRadioButton*, 4> radioItems_{};
@@ -269,7 +273,7 @@ private:
     TDeleteForm* deleteForm_ = nullptr;
     TMoveProjectOrProcess* moveForm_ = nullptr;
 
-    std::string helpFile_ = "VELDRIN.HLP";
+    std::string helpFile_;
     bool created_ = false;
     bool shown_ = false;
     bool destroyed_ = false;

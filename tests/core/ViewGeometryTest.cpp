@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "planview/ViewGeometry.h"
 
 using namespace veldrin;
@@ -29,12 +31,28 @@ TEST(ViewGeometry, CellsShareTheirBorderColumns) {
     EXPECT_EQ(CellLeft(30, 11), 329);
 }
 
-TEST(ViewGeometry, DateLabelsUseTheDateLinesOwnPitch) {
-    // 331 / 31 = 10: centres 5, 16, 27, ...
+TEST(ViewGeometry, DateLabelsStandOnTheMiddleOfTheirCells) {
+    // A bar of 329 pixels (the date line 331) has cells of 11: centres 5, 16, 27, ...
     EXPECT_EQ(DateLabelCentre(0, 331, 31), 5);
     EXPECT_EQ(DateLabelCentre(1, 331, 31), 16);
     EXPECT_EQ(DateLabelCentre(30, 331, 31), 335);
-    EXPECT_EQ(DateLabelCentre(2, 331, 7), 23 + 2 * 48);
+    // 565 in the 93-day view: cells of 7 on the bar, where the date line's own pitch of 6
+    // put the last label 92 pixels (13 days) left of its cell.
+    EXPECT_EQ(DateLabelCentre(92, 565, 93), 1 + CellLeft(92, 7) + 3);
+    // Every width and view: the label's centre, in the bar's columns, lies between the
+    // cell's two borders and no more than a pixel from halfway.
+    for (int days : {7, 14, 21, 31, 93})
+        for (int width = 40; width <= 2000; ++width) {
+            const int pitch = DayPitch(width - 2, days);
+            if (pitch < 2) continue;  // cells of one column have no middle
+            for (int k = 0; k < days; ++k) {
+                const int onBar = DateLabelCentre(k, width, days) - 1;
+                const int left = CellLeft(k, pitch), right = CellLeft(k + 1, pitch);
+                ASSERT_GT(onBar, left) << width << " " << days << " " << k;
+                ASSERT_LE(onBar, right) << width << " " << days << " " << k;
+                ASSERT_LE(std::abs(2 * onBar - (left + right)), 2) << width << " " << days << " " << k;
+            }
+        }
 }
 
 TEST(ViewGeometry, AnchorKinds) {

@@ -1,5 +1,7 @@
 #include <QAction>
 #include <QObject>
+#include <QRegularExpression>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
@@ -81,6 +83,32 @@ private slots:
         for (const char* name : {"Projects.txt", "TimePrjs.txt", "TimeTypes.txt", "catagor.txt"})
             QVERIFY2(FileExists(dir->File(name)), name);
         QCOMPARE(form->State().Shared.Plan.Stamp, StampOf(plan));
+    }
+
+    void statusBarSaysWhatASaveOrReloadCameTo() {
+        auto form = Started(true);
+        QVERIFY(form);
+        const QRegularExpression at(QStringLiteral(" at ([01][0-9]|2[0-3]):[0-5][0-9]$"));
+        auto said = [&] { return form->statusBar()->currentMessage(); };
+        form->SaveProjects(false);
+        QVERIFY2(said().startsWith(QStringLiteral("Saved Projects.txt at ")), qPrintable(said()));
+        QVERIFY(at.match(said()).hasMatch());
+        form->Reload1()->trigger();
+        QVERIFY2(said().startsWith(QStringLiteral("Reloaded the shared files at ")), qPrintable(said()));
+        // A save that cannot be written says so, beside the message box that gives the reason.
+        const std::string blocked = dir->File("blocked.txt");
+        std::filesystem::create_directory(blocked);
+        form->SetProjectFile(blocked);
+        form->SaveProjects(true);
+        std::filesystem::remove(blocked);
+        QCOMPARE(desktop.Messages.size(), size_t(1));
+        QVERIFY2(said().startsWith(QStringLiteral("Could not save blocked.txt at ")), qPrintable(said()));
+        // With Auto save off a change stays in memory, and the status bar claims no save.
+        form->SetProjectFile(plan);
+        form->statusBar()->clearMessage();
+        form->State().AutoSave = false;
+        form->SaveProjects(false);
+        QVERIFY(said().isEmpty());
     }
 
     void tickPicksUpAnotherUsersSaveSilently() {

@@ -29,6 +29,7 @@
 #include "plan/DayNumber.h"
 #include "shell/Settings.h"
 #include "plan/ProjectFile.h"
+#include "shell/CommandLine.h"
 #include "shell/HovedForm.h"
 #include "support/MemorySettingsStore.h"
 #include "support/FakeDesktop.h"
@@ -614,42 +615,66 @@ private slots:
         QCOMPARE(form->State().ThePlan->NrProjects, 0);
     }
 
-    void helpOpensTopicsOfTheHelpFile() {
+    void helpOpensTheInstalledGuideAtTheFocusedControlsTopic() {
         Returning();
         auto form = Started();
         std::vector<QUrl> opened;
         form->OpenHelpUrl = [&](const QUrl& url) { opened.push_back(url); };
+        // The build tree holds the guide where an install puts it beside the program.
+        const std::string installed = form->HelpFile();
+        QVERIFY(!installed.empty());
+        QVERIFY(QString::fromStdString(installed).endsWith(QStringLiteral("/share/veldrin/help/veldrin.html")));
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
         form->PageControl1()->setCurrentIndex(TForm1::OptionsPageIndex);
-        QString previous = QDir::currentPath();
-        QDir::setCurrent(QString::fromStdString(dir->Path()));
+        // A help file in the shared directory is never opened.
+        test::WriteFile(dir->File("veldrin.hlp"), "help");
         form->Edit10()->setFocus();
-        // No help file yet: nothing at all.
-        QTest::keyClick(form->Edit10(), Qt::Key_F1);
-        QVERIFY(opened.empty());
-        test::WriteFile(dir->File("VELDRIN.HLP"), "help");
         QTest::keyClick(form->Edit10(), Qt::Key_F1);
         form->RadioItem(0)->setFocus();
         QTest::keyClick(form->RadioItem(0), Qt::Key_F1);
-        QDir::setCurrent(previous);
-        QCOMPARE(opened.size(), size_t(2));
-        QCOMPARE(opened[0].toLocalFile(), QString::fromStdString(dir->File("VELDRIN.HLP")));
+        form->Verysoon1Action()->trigger();
+        // A control without a topic of its own gets the contents.
+        form->CreateNewPrjFile()->setFocus();
+        QTest::keyClick(form->CreateNewPrjFile(), Qt::Key_F1);
+        QCOMPARE(opened.size(), size_t(4));
+        for (const QUrl& url : opened) QCOMPARE(url.toLocalFile(), QString::fromStdString(installed));
         QCOMPARE(opened[0].fragment(), QStringLiteral("21"));
         QCOMPARE(opened[1].fragment(), QStringLiteral("22"));
-
-        // Contents switches to the data directory's help file for good.
-        test::WriteFile(dir->File("veldrin.hlp"), "help");
-        form->Verysoon1Action()->trigger();
-        QCOMPARE(form->HelpFile(), dir->File("veldrin.hlp"));
-        QCOMPARE(opened.size(), size_t(3));
-        QCOMPARE(opened[2].toLocalFile(), QString::fromStdString(dir->File("veldrin.hlp")));
         QVERIFY(!opened[2].hasFragment());
-        form->CheckBox1()->setFocus();
-        QTest::keyClick(form->CheckBox1(), Qt::Key_F1);
+        QVERIFY(!opened[3].hasFragment());
+        QVERIFY(desktop.Messages.empty());
+
+        // Without the guide: a message naming the missing file, and nothing opened.
+        form->SetHelpFile(dir->File("gone/veldrin.html"));
+        form->Verysoon1Action()->trigger();
         QCOMPARE(opened.size(), size_t(4));
-        QCOMPARE(opened[3].toLocalFile(), QString::fromStdString(dir->File("veldrin.hlp")));
-        QCOMPARE(opened[3].fragment(), QStringLiteral("21"));
+        QCOMPARE(desktop.Messages.size(), size_t(1));
+        QVERIFY(desktop.Messages[0].Text.find(dir->File("gone/veldrin.html")) != std::string::npos);
+    }
+
+    void theGuideHasAnAnchorForEveryHelpTopic() {
+        Returning();
+        auto form = Started();
+        const std::string guide = test::ReadFile(form->HelpFile());
+        for (int topic : {2, 7, 28, 27, 20, 12, 13, 32, 33, 21, 22}) {
+            const std::string anchor = "id=\"" + std::to_string(topic) + "\"";
+            QVERIFY2(guide.find(anchor) != std::string::npos, anchor.c_str());
+        }
+    }
+
+    void aboutGivesTheVersionAndTheLicence() {
+        Returning();
+        auto form = Started();
+        QString title, text;
+        form->ShowAbout = [&](const QString& t, const QString& x) {
+            title = t;
+            text = x;
+        };
+        form->AboutAction()->trigger();
+        QCOMPARE(title, QStringLiteral("About Veldrin"));
+        QVERIFY(text.startsWith(QStringLiteral("Veldrin ") + QString::fromStdString(ProgramVersion())));
+        QVERIFY(text.contains(QStringLiteral("MIT")));
     }
 
     void helpTopicsOfThePages_data() {
@@ -674,9 +699,6 @@ private slots:
         auto form = Started();
         std::vector<QUrl> opened;
         form->OpenHelpUrl = [&](const QUrl& url) { opened.push_back(url); };
-        test::WriteFile(dir->File("veldrin.hlp"), "help");
-        form->Verysoon1Action()->trigger();
-        opened.clear();
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
         form->PageControl1()->setCurrentIndex(page);

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -294,6 +295,40 @@ private slots:
         QVERIFY(f.page->Yellow()->isVisible());
         QTest::mouseMove(f.page->DateLine(), QPoint(20, 4));
         QApplication::processEvents();
+        QVERIFY(!f.page->Yellow()->isVisible());
+    }
+
+    void HintShowsDescriptionsAsTypedAndGoesWhenThePointerLeavesThePage() {
+        Fixture f;
+        f.AddProjects(1);
+        f.state.ThePlan->Projects[0].NrProcesses = 1;
+        f.ProcessOf(0, 0).Name = "Build";
+        const double first = f.state.View.FirstDate;
+        f.ProcessOf(0, 0).Events[0] = {"<s>Draft</s>", 0, first + 2, first + 2};
+        f.ProcessOf(0, 0).Events[1] = {"Review <draft> & <b>sign</b>", 0, first + 6, first + 6};
+        f.ProcessOf(0, 0).NrEvents = 2;
+        f.EnterProjectRow(0);
+        for (int day : {2, 6}) {
+            f.Hover(0, day);
+            QVERIFY(f.page->Yellow()->isVisible());
+            const QString text = QStringLiteral("Programming - ") +
+                                 QString::fromStdString(f.ProcessOf(0, 0).Events[day == 2 ? 0 : 1].Description);
+            QCOMPARE(f.page->YellowLabel()->text(), text);
+            // Laid out as rich text, the tags would vanish and the label come out narrower.
+            const int whole = f.page->YellowLabel()->fontMetrics().horizontalAdvance(text);
+            QVERIFY2(f.page->YellowLabel()->width() >= whole,
+                     qPrintable(QStringLiteral("%1 < %2").arg(f.page->YellowLabel()->width()).arg(whole)));
+            QVERIFY(f.page->Yellow()->width() >= whole + 10);
+        }
+        // Onto the tab bar: off the page, so off the day the hint spoke of.
+        QTest::mouseMove(f.tabs.tabBar(), f.tabs.tabBar()->rect().center());
+        QApplication::processEvents();
+        QVERIFY(!f.page->Yellow()->isVisible());
+        // Back on the bar it comes again, and leaving the window takes it away too.
+        f.Hover(0, 2);
+        QVERIFY(f.page->Yellow()->isVisible());
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(f.page, &leave);
         QVERIFY(!f.page->Yellow()->isVisible());
     }
 

@@ -1,6 +1,7 @@
 #include <QObject>
 #include <QTest>
 
+#include "appointments/Appointments.h"
 #include "plan/DateText.h"
 #include "plan/DayNumber.h"
 #include "platform/EditMask.h"
@@ -50,6 +51,32 @@ private slots:
         double d = *EncodeDate(2026, 12, 21);
         QCOMPARE(dates.Parse(dates.Format(d)).value_or(-1), d);
         QCOMPARE(QString::fromStdString(FormatDateTime("mmmm", d, de)), QStringLiteral("Dezember"));
+    }
+
+    void twentyFourHourLocalesLeaveNoDesignatorSlot_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<bool>("designator");
+        QTest::newRow("en_US") << "en_US" << true;
+        QTest::newRow("fr_FR") << "fr_FR" << false;
+        QTest::newRow("de_DE") << "de_DE" << false;
+        QTest::newRow("en_GB") << "en_GB" << false;
+    }
+    void twentyFourHourLocalesLeaveNoDesignatorSlot() {
+        QFETCH(QString, locale);
+        QFETCH(bool, designator);
+        RegionalSettings r = RegionalFromLocale(QLocale(locale));
+        QCOMPARE(TimeFieldHasDesignator(r), designator);
+        // The field's text fills every slot of its mask: "14:30" in five, "2:30 PM" with the letters.
+        const double afternoon = 14.5 / 24.0;
+        const std::string text = TimeFieldText(afternoon, r);
+        if (designator) {
+            const QString shown = QString::fromStdString(text);
+            QVERIFY2(shown.startsWith(QStringLiteral("2:30")) && shown.endsWith(QStringLiteral("PM")), qPrintable(shown));
+        } else {
+            QCOMPARE(QString::fromStdString(text), QStringLiteral("14:30"));
+            QVERIFY(r.TimePMString.empty());
+            QCOMPARE(QString::fromStdString(FormatDateTime("t", afternoon, r)), QStringLiteral("14:30"));
+        }
     }
 
     void everyLocalesShortDateReadsBackThroughItsField() {
