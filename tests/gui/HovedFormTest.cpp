@@ -171,7 +171,7 @@ private slots:
         QCOMPARE(MenuTexts(menus[0]->menu()), (QStringList{"Reload", "Save", "-", "Print"}));
         QCOMPARE(MenuTexts(menus[1]->menu()),
                  (QStringList{"Scale smallest", "Scale 50%", "Scale 75%", "Scale 100%"}));
-        QCOMPARE(MenuTexts(menus[2]->menu()), (QStringList{"Contents"}));
+        QCOMPARE(MenuTexts(menus[2]->menu()), (QStringList{"Contents", "About Veldrin"}));
         QCOMPARE(form.Reload1()->shortcut(), QKeySequence(QStringLiteral("Ctrl+L")));
         QCOMPARE(form.Save1()->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
         QCOMPARE(form.Print1()->shortcut(), QKeySequence(QStringLiteral("Ctrl+P")));

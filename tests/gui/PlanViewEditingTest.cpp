@@ -325,7 +325,7 @@ private slots:
         QApplication::processEvents();
         QVERIFY(!f.page->Yellow()->isVisible());
         // Back on the bar it comes again, and leaving the window takes it away too.
-        f.Hover(0, 2);
+        f.Hover(0, 6);
         QVERIFY(f.page->Yellow()->isVisible());
         QEvent leave(QEvent::Leave);
         QApplication::sendEvent(f.page, &leave);
