@@ -32,6 +32,18 @@ check_tree() {
         [ -f "$png" ] || fail "no ${size}x${size} icon"
         [ "$(png_size "$png")" = "${size}x${size}" ] || fail "$png is $(png_size "$png")"
     done
+    # What a user and a packager look for beside the program.
+    [ -f "$root/share/veldrin/help/veldrin.html" ] || fail "no user guide"
+    [ -f "$root/share/man/man1/veldrin.1.gz" ] || fail "no manual page"
+    gzip -t "$root/share/man/man1/veldrin.1.gz" || fail "the manual page is not a whole gzip file"
+    [ -f "$root/share/doc/veldrin/copyright" ] || fail "no copyright file"
+    grep -q "^License: Expat" "$root/share/doc/veldrin/copyright" || fail "the copyright file names no licence"
+    [ -f "$root/share/doc/veldrin/changelog.gz" ] || fail "no changelog"
+    # The program answers without a display, and finds its guide where it was installed.
+    env -u DISPLAY -u WAYLAND_DISPLAY "$root/bin/$exec" --version | grep -q "^Veldrin [0-9]" ||
+        fail "'$exec --version' does not give the version"
+    env -u DISPLAY -u WAYLAND_DISPLAY "$root/bin/$exec" --help | grep -q -- "--version" ||
+        fail "'$exec --help' does not list the options"
 }
 
 DESTDIR="$scratch/installed" cmake --install "$build" --prefix /usr >"$scratch/install.log" ||
@@ -50,5 +62,18 @@ if command -v cpack >/dev/null && command -v dpkg-deb >/dev/null; then
     done
     dpkg-deb -x "$deb" "$scratch/unpacked"
     check_tree "$scratch/unpacked"
+    # The package carries no debugging sections: they stay in the build tree.
+    if command -v readelf >/dev/null; then
+        ! readelf -S "$scratch/unpacked/usr/bin/veldrin" | grep -q '\.debug_' || fail "the packaged binary is not stripped"
+    fi
+    if command -v lintian >/dev/null; then
+        # Errors fail the check; warnings are shown for the packager to weigh.
+        lintian --tag-display-limit 0 "$deb" >"$scratch/lintian.log" 2>&1 || true
+        cat "$scratch/lintian.log"
+        ! grep -q '^E: ' "$scratch/lintian.log" || fail "lintian finds errors in the package"
+        echo "lintian: no errors"
+    else
+        echo "lintian is not installed: the package's policy check was skipped"
+    fi
     echo "$(basename "$deb"): complete"
 fi
