@@ -12,6 +12,7 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include "plan/FileStamp.h"
 #include "plan/ProjectFile.h"
 #include "platform/QtConvert.h"
 #include "shell/ProgramIcon.h"
@@ -168,6 +169,7 @@ void TInitiateForm::ChangePage() {
 void TInitiateForm::Edit1Change(const QString& text) { nextButton_->setEnabled(!text.isEmpty()); }
 
 void TInitiateForm::NextButtonClick() {
+    if (PageIndex() == 2 && !TakeLocation()) return;
     if (PageIndex() == 3) {
         WriteFirstSettings();
         finished_ = true;
@@ -185,14 +187,42 @@ void TInitiateForm::Button1Click() {
 
 void TInitiateForm::Button2Click() { reject(); }
 
+bool TInitiateForm::TakeLocation() {
+    const std::string typed = FromQt(edit2_->text());
+    const std::string file = ProjectFileInLocation(typed);
+    if (file == typed) return true;  // a file, or nothing: the plan starts empty there
+    if (!FileExists(file)) {
+        WriteOutcome created = CreateEmptyProjectFile(file);
+        if (!created.Ok) {
+            prompts_.ShowMessage("Unable to create the project file " + file + ": " + created.Error +
+                                     ".\rChoose a directory you may write to, or leave the field empty for a "
+                                     "project file of your own.",
+                                 MessageIcon::Warning);
+            return false;
+        }
+    }
+    edit2_->setText(ToQt(file));
+    return true;
+}
+
 void TInitiateForm::Button3Click() {
+    // A save-style dialog, so that a name not there yet can be typed: the team's first
+    // member starts the file that the others then pick.
     FileDialogRequest request;
-    request.Mode = FileDialogRequest::Kind::Open;
+    request.Mode = FileDialogRequest::Kind::Save;
+    request.Title = QStringLiteral("Choose or create a Veldrin data file");
     request.Filter = QStringLiteral("Project Files (*.txt *.TXT);;All files (*)");
+    request.DefaultSuffix = QStringLiteral("txt");
     for (;;) {
         std::optional<QString> chosen = RunFileDialog(this, request);
         if (!chosen) return;
-        if (!HasProjectFileHeader(FromQt(*chosen), HeaderCheck::AnyCase)) {
+        const std::string path = FromQt(*chosen);
+        if (!FileExists(path)) {
+            if (!CreateEmptyProjectFile(path).Ok) {
+                prompts_.ShowMessage(kUnableToCreateFile, MessageIcon::None);
+                continue;
+            }
+        } else if (!HasProjectFileHeader(path, HeaderCheck::AnyCase)) {
             prompts_.ShowMessage(kNotAVeldrinFile, MessageIcon::None);
             continue;
         }

@@ -50,6 +50,10 @@ public slots:
     void Edit1Change(const QString& text);
 
 private:
+    // Leaving the location page: a directory becomes its Projects.txt, created empty when
+    // missing so that the team's other members find it. False when it cannot be made.
+    bool TakeLocation();
+
     void ChangePage();
     void WriteFirstSettings();
 

@@ -1,6 +1,8 @@
 #include "shell/Settings.h"
 
+#include <filesystem>
 #include <optional>
+#include <system_error>
 
 namespace veldrin {
 namespace {
@@ -89,6 +91,14 @@ bool SaveSettings(SettingsStore& store, const SettingsValues& v) {
     store.WriteInteger("Columns 1", v.ColumnWidths[1]);
     store.WriteInteger("Columns 2", v.ColumnWidths[2]);
     return true;
+}
+
+std::string ProjectFileInLocation(const std::string& location) {
+    std::error_code error;
+    if (location.empty() || !std::filesystem::is_directory(location, error)) return location;
+    std::string dir = location;
+    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+    return dir == "/" ? "/Projects.txt" : dir + "/Projects.txt";
 }
 
 std::string WriteFirstSettings(SettingsStore& store, const std::string& userName,

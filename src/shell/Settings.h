@@ -63,4 +63,8 @@ bool SaveSettings(SettingsStore& store, const SettingsValues& values);
 std::string WriteFirstSettings(SettingsStore& store, const std::string& userName,
                                const std::string& location, const std::string& appDir);
 
+// A location given as a directory (a team's shared one) means Projects.txt inside it;
+// any other text is the project file itself.
+std::string ProjectFileInLocation(const std::string& location);
+
 }  // namespace veldrin

@@ -5,6 +5,8 @@
 #include <QTest>
 #include <QTextEdit>
 #include <deque>
+#include <filesystem>
+#include <vector>
 #include <memory>
 
 #include "shell/ConfigureUnit.h"
@@ -165,31 +167,93 @@ private slots:
         QVERIFY(settings.Values.empty());
     }
 
-    void browseAcceptsTheHeaderInAnyCase() {
+    void browseAcceptsTheHeaderInAnyCaseAndCreatesANewFile() {
         std::string bad = dir->File("notes.txt");
         std::string lower = dir->File("lower.txt");
         test::WriteFile(bad, "Shopping\r\n");
         test::WriteFile(lower, "[projects]\r\n0\r\n");
+        const std::string fresh = dir->File("team plan.txt");
         auto w = Wizard();
         QVERIFY(w);
-        std::deque<std::optional<QString>> answers{QString::fromStdString(bad),
-                                                   QString::fromStdString(dir->File("gone.txt")),
-                                                   QString::fromStdString(lower)};
-        int asked = 0;
+        std::deque<std::optional<QString>> answers{QString::fromStdString(bad), QString::fromStdString(lower),
+                                                   QString::fromStdString(dir->File("no/such/dir/x.txt")),
+                                                   QString::fromStdString(fresh)};
+        std::vector<FileDialogRequest> asked;
         w->RunFileDialog = [&](QWidget*, const FileDialogRequest& request) -> std::optional<QString> {
-            ++asked;
-            if (request.Mode != FileDialogRequest::Kind::Open) return std::nullopt;
+            asked.push_back(request);
             auto a = answers.front();
             answers.pop_front();
             return a;
         };
         w->Edit2()->setText(QStringLiteral("typed"));
         w->Button3()->click();
-        QCOMPARE(asked, 3);
-        QCOMPARE(desktop.Messages.size(), size_t(2));
+        QCOMPARE(asked.size(), size_t(2));
+        // A dialog in which a new name can be typed as well as a file picked.
+        QCOMPARE(asked[0].Mode, FileDialogRequest::Kind::Save);
+        QCOMPARE(desktop.Messages.size(), size_t(1));
         QCOMPARE(desktop.Messages[0].Text, std::string("The project file you have specified does not appear to "
                                                        "be a valid Veldrin file.\rTry again."));
         QCOMPARE(w->Edit2()->text(), QString::fromStdString(lower));
+        QCOMPARE(test::ReadFile(lower), std::string("[projects]\r\n0\r\n"));  // picked, not rewritten
+
+        w->Button3()->click();
+        QCOMPARE(asked.size(), size_t(4));
+        QCOMPARE(desktop.Messages.size(), size_t(2));
+        QCOMPARE(desktop.Messages[1].Text, std::string("Unable to create a new file on the specified drive."));
+        QCOMPARE(w->Edit2()->text(), QString::fromStdString(fresh));
+        QCOMPARE(test::ReadFile(fresh), std::string("[Projects]\r\n0\r\n"));
+    }
+
+    void aSharedDirectoryMeansProjectsTxtInIt_data() {
+        QTest::addColumn<bool>("alreadyThere");
+        QTest::addColumn<bool>("trailingSlash");
+        QTest::newRow("new team directory") << false << false;
+        QTest::newRow("a member joining") << true << false;
+        QTest::newRow("typed with a slash") << false << true;
+    }
+    void aSharedDirectoryMeansProjectsTxtInIt() {
+        QFETCH(bool, alreadyThere);
+        QFETCH(bool, trailingSlash);
+        const std::string team = dir->File("team");
+        std::filesystem::create_directory(team);
+        const std::string plan = team + "/Projects.txt";
+        const std::string theirs = "[Projects]\r\n1\r\n\r\n[Name]\r\nTheirs\r\n[NrProcesses]\r\n0\r\n";
+        if (alreadyThere) test::WriteFile(plan, theirs);
+        auto w = Wizard();
+        QVERIFY(w);
+        QTest::mouseClick(w->NextButton(), Qt::LeftButton);
+        QTest::keyClicks(w->Edit1(), QStringLiteral("Ann"));
+        QTest::mouseClick(w->NextButton(), Qt::LeftButton);
+        QTest::keyClicks(w->Edit2(), QString::fromStdString(team + (trailingSlash ? "/" : "")));
+        QTest::mouseClick(w->NextButton(), Qt::LeftButton);
+        QCOMPARE(w->PageIndex(), 3);
+        QCOMPARE(w->Edit2()->text(), QString::fromStdString(plan));
+        QCOMPARE(test::ReadFile(plan), alreadyThere ? theirs : std::string("[Projects]\r\n0\r\n"));
+        QTest::mouseClick(w->NextButton(), Qt::LeftButton);
+        QVERIFY(w->Finished());
+        QCOMPARE(settings.Values["Project File"], plan);
+        QVERIFY(desktop.Messages.empty());
+    }
+
+    void aDirectoryThatRefusesTheFileKeepsTheWizardOnItsPage() {
+        // Something other than a file already holds the name (as root, a directory
+        // without write rights would not refuse anything).
+        const std::string team = dir->File("odd");
+        std::filesystem::create_directories(team + "/Projects.txt");
+        auto w = Wizard();
+        QVERIFY(w);
+        QTest::mouseClick(w->NextButton(), Qt::LeftButton);
+        QTest::keyClicks(w->Edit1(), QStringLiteral("Ann"));
+        QTest::mouseClick(w->NextButton(), Qt::LeftButton);
+        QTest::keyClicks(w->Edit2(), QString::fromStdString(team));
+        QTest::mouseClick(w->NextButton(), Qt::LeftButton);
+        QCOMPARE(w->PageIndex(), 2);
+        QCOMPARE(w->Edit2()->text(), QString::fromStdString(team));
+        QCOMPARE(desktop.Messages.size(), size_t(1));
+        const std::string& said = desktop.Messages[0].Text;
+        QVERIFY2(said.find(team + "/Projects.txt: ") != std::string::npos, said.c_str());
+        QVERIFY(said.find("Choose a directory") != std::string::npos);
+        QVERIFY(settings.Values.empty());
     }
 
     void browseCancelledKeepsTheText() {
