@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShowEvent>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
 #include <QVBoxLayout>
@@ -18,6 +19,7 @@
 
 #include "dialogs/ChooseDate.h"
 #include "dialogs/DatePickerRules.h"
+#include "dialogs/DialogPlacement.h"
 #include "plan/SharedPaths.h"
 #include "plan/DayNumber.h"
 #include "planview/ViewState.h"
@@ -30,6 +32,9 @@ namespace {
 
 constexpr int kItemHeight = 13;
 constexpr int kVisibleItems = 15;
+// Room for a category name of this many average characters: a longer one is shortened in
+// the field and in the list (the table keeps it whole), so that it cannot widen the dialog.
+constexpr int kShownNameLength = 24;
 
 QColor ColorOf(std::int32_t color) { return QColor(RedOf(color), GreenOf(color), BlueOf(color)); }
 
@@ -85,6 +90,12 @@ TCategoryCombo::TCategoryCombo(const CategoryTable& table, QWidget* parent)
     // Some styles open the list as one tall menu around the current item and ignore the
     // number of visible items; this keeps the scrolling list of fifteen.
     setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
+    setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    setMinimumContentsLength(kShownNameLength);
+}
+
+int TCategoryCombo::ShownNameWidth() const {
+    return fontMetrics().averageCharWidth() * kShownNameLength;
 }
 
 void TCategoryCombo::paintEvent(QPaintEvent*) {
@@ -257,11 +268,17 @@ int TEventProperty::Open() {
 void TEventProperty::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     FormShow();
+    if (!event->spontaneous()) PlaceFromRealSize(*this);
 }
 
 void TEventProperty::FormShow() {
     ComboBox1->clear();
-    for (int i = 0; i < CategoryTable::Size(); ++i) ComboBox1->addItem(ToQt(state_.Catagories[i].Name));
+    // The items' own texts are what the list measures its width by: shortened here, drawn
+    // shortened to the row by the delegate.
+    const QFontMetrics metrics(ComboBox1->font());
+    for (int i = 0; i < CategoryTable::Size(); ++i)
+        ComboBox1->addItem(metrics.elidedText(ToQt(state_.Catagories[i].Name), Qt::ElideRight,
+                                              ComboBox1->ShownNameWidth()));
     int selected = -1;
     if (CurrentEvent != -1) {
         if (Process* row = TheProcess(); row && CurrentEvent >= 0 && CurrentEvent < row->NrEvents) {

@@ -46,6 +46,8 @@ class TCategoryCombo : public QComboBox {
     Q_OBJECT
 public:
     TCategoryCombo(const CategoryTable& table, QWidget* parent);
+    // The widest a category name is shown, in pixels of the combo's font.
+    int ShownNameWidth() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
