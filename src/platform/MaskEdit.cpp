@@ -10,6 +10,9 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionFrame>
+#include <algorithm>
 
 #include "platform/QtConvert.h"
 
@@ -36,6 +39,26 @@ void TMaskEdit::SetEditMask(const QString& mask, const RegionalSettings& regiona
     setAcceptDrops(false);
     cells_ = mask_.CellsFromText(FromQt(current));
     Show(0);
+}
+
+QSize TMaskEdit::minimumSizeHint() const {
+    QSize hint = QLineEdit::minimumSizeHint();
+    if (mask_.Empty()) return hint;
+    const QFontMetrics metrics = fontMetrics();
+    // What may be typed stands in for the blanks: digits mostly, letters as wide as "M".
+    QString widest = text();
+    for (QChar& c : widest) {
+        if (c.isLetter()) c = QLatin1Char('M');
+        else if (c.isSpace() || c == QLatin1Char('_') || c.isDigit()) c = QLatin1Char('0');
+    }
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    const QMargins margins = textMargins();
+    // The text margins of a line edit's own drawing (two pixels a side) and its cursor.
+    const QSize content(metrics.horizontalAdvance(widest) + margins.left() + margins.right() + 6,
+                        metrics.height() + margins.top() + margins.bottom());
+    const QSize need = style()->sizeFromContents(QStyle::CT_LineEdit, &option, content, this);
+    return QSize(std::max(hint.width(), need.width()), hint.height());
 }
 
 QString TMaskEdit::Text() const {

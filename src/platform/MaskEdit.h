@@ -31,6 +31,9 @@ public:
     bool Complete() const;
     const EditMask& Mask() const { return mask_; }
 
+    // Under a mask, never narrower than the mask's text in the widest digits or letters.
+    QSize minimumSizeHint() const override;
+
 signals:
     // Every change of the text, by the user or by the program.
     void Changed();

@@ -7,6 +7,7 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDir>
+#include <QFontMetrics>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -28,6 +29,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QVariant>
+#include <algorithm>
 #include <cstdlib>
 
 #include "appointments/AppointmentPage.h"
@@ -38,6 +40,7 @@
 #include "dialogs/EventProperty.h"
 #include "dialogs/MoveProjectOrProcessunit.h"
 #include "plan/DayNumber.h"
+#include "planview/ViewState.h"
 #include "plan/ProjectFile.h"
 #include "plan/AtomicFile.h"
 #include "plan/MountKind.h"
@@ -229,14 +232,48 @@ void TForm1::BuildStatusBar() {
         panel->setFrameShadow(QFrame::Sunken);
         statusPanels_[i] = panel;
         // The last panel reaches to the window's edge, so a long date still shows.
-        if (i < 2) {
+        if (i == 0) {
             panel->setFixedWidth(widths[i]);
+            statusBar()->addWidget(panel);
+        } else if (i == 1) {
+            // Widened to the pointer's longest date once the regional settings are known.
+            panel->setMinimumWidth(widths[i]);
             statusBar()->addWidget(panel);
         } else {
             panel->setMinimumWidth(widths[i]);
             statusBar()->addWidget(panel, 1);
         }
     }
+}
+
+void TForm1::SizeStatusPanelsToDates() {
+    // The longest date of the year: every month with every weekday, in the long form.
+    const QFontMetrics metrics(statusPanels_[1]->font());
+    int widest = 0;
+    const int year = DecodeDate(clock_->Now()).Year;
+    for (int month = 1; month <= 12; ++month)
+        for (int day = 22; day <= 28; ++day)
+            if (std::optional<double> date = EncodeDate(year, month, day))
+                widest = std::max(widest, metrics.horizontalAdvance(ToQt(LongDateText(*date, state_.Regional))));
+    // Frame and text margins of a sunken panel, and a little air.
+    const int frame = 2 * statusPanels_[1]->frameWidth() + metrics.averageCharWidth() * 2;
+    statusPanels_[1]->setMinimumWidth(std::max(180, metrics.horizontalAdvance(QStringLiteral("Date: ")) + widest + frame));
+    statusPanels_[2]->setMinimumWidth(
+        std::max(120, metrics.horizontalAdvance(QStringLiteral("Todays date: ")) + widest + frame));
+}
+
+QSize TForm1::FirstSize() const {
+    // The designed first size where everything fits in it; otherwise only as much larger
+    // as the pages and the status bar need, at this font and these date forms.
+    // The main window's own hint leaves out the width of the status bar's panels: their
+    // sum, with the bar's gaps between them and its size grip.
+    int panels = 0;
+    for (const QLabel* panel : statusPanels_) panels += panel->minimumWidth() + 6;
+    QSize need = minimumSizeHint();
+    need.setWidth(std::max(need.width(), panels + 24));
+    QSize first = QSize(kStartWidth, kStartHeight).expandedTo(need);
+    if (const QScreen* screen = this->screen()) first = first.boundedTo(screen->availableGeometry().size());
+    return first;
 }
 
 void TForm1::BuildOptionsPage(QWidget* page) {
@@ -368,7 +405,8 @@ bool TForm1::FormCreate() {
     // Stays until the first shared-file lock sets it back, so the wizard shows it too.
     wait_->SetPointer(PointerShape::Busy);
 
-    resize(kStartWidth, kStartHeight);
+    SizeStatusPanelsToDates();
+    resize(FirstSize());
     state_.ThePlan->NrProjects = 0;
     SetViewDays(31);
 

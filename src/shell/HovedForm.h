@@ -190,6 +190,10 @@ private:
     void BuildMenus();
     void BuildSharedFilesSync();
     void BuildStatusBar();
+    // Widens the date panels to the longest date of the regional settings, and gives the
+    // first size that shows them and every page's controls whole.
+    void SizeStatusPanelsToDates();
+    QSize FirstSize() const;
     void BuildPages();
     void BuildOptionsPage(QWidget* page);
     void AssignHelpTopics();

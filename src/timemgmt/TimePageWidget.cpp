@@ -104,13 +104,13 @@ void TimePageWidget::BuildEntryPage() {
     // gets a field it fits in whole, or today's date would be committed cut short.
     DateMask->SetEditMask(ToQt(DateEditMask(state_.Regional)), state_.Regional);
     DateMask->setToolTip(QStringLiteral("Double click to bring up a calendar"));
-    DateMask->setMaximumWidth(100);
+    DateMask->setMaximumWidth(std::max(100, DateMask->minimumSizeHint().width()));
     connect(DateMask, &TMaskEdit::DoubleClicked, this, &TimePageWidget::DateMaskDblClick);
 
     TimeUsageMask = new TMaskEdit(GroupBox8);
     TimeUsageMask->setObjectName(QStringLiteral("TimeUsageMask"));
     TimeUsageMask->SetEditMask(QString::fromLatin1(kTimeMaskText), state_.Regional);
-    TimeUsageMask->setMaximumWidth(70);
+    TimeUsageMask->setMaximumWidth(std::max(70, TimeUsageMask->minimumSizeHint().width()));
 
     ChargeAble = new QCheckBox(QStringLiteral("Chargeable"), GroupBox8);
     ChargeAble->setObjectName(QStringLiteral("ChargeAble"));
@@ -230,9 +230,10 @@ QWidget* TimePageWidget::BuildButtonColumn() {
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(TimeManagementBox);
-    // "Commit usage" keeps its distance from the bottom of the window as it is resized.
-    layout->addStretch();
+    // "Commit usage" stays under the group box, beside the fields it commits, however
+    // tall the window is made.
     layout->addWidget(UpdateTimeSpentToDatabase);
+    layout->addStretch();
 
     connect(AddTimeProject, &QPushButton::clicked, this, &TimePageWidget::AddTimeProjectClick);
     connect(ModifyTimeProject, &QPushButton::clicked, this, &TimePageWidget::ModifyTimeProjectClick);

@@ -270,8 +270,8 @@ TEST(DateLine, TheNinetyThreeDayViewLabelsEveryThirdDayFromTheThird) {
     EXPECT_EQ(texts[0].Text, "3");
     EXPECT_EQ(texts[1].Text, "6");
     EXPECT_EQ(texts[10].Text, "2");  // k = 32: 2 April
-    // 331 / 93 = 3: the centre of day k is 1 + 4k.
-    EXPECT_EQ(texts[0].X, 1 + 8 - 2);
+    // Over the bar's cells of 4 (ceil(329 / 93)): the centre of day k is 1 + (4k - 1) + 2.
+    EXPECT_EQ(texts[0].X, 1 + 7 + 2 - 2);
     // Day 14, 15 March, is a Sunday.
     EXPECT_EQ(texts[4].Text, "15");
     EXPECT_EQ(texts[4].Color, kSundayRed);

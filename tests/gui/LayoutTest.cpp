@@ -1,0 +1,161 @@
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QObject>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QStatusBar>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+#include <QTreeWidget>
+#include <memory>
+
+#include "shell/HovedForm.h"
+#include "shell/MemorySettingsStore.h"
+#include "support/FakeDesktop.h"
+#include "support/GuiTestSupport.h"
+#include "support/TempDir.h"
+
+using namespace veldrin;
+
+namespace {
+
+// A text as the widget draws it: mnemonics out.
+QString Shown(QString text) { return text.remove(QRegularExpression(QStringLiteral("&(?!&)"))); }
+
+QString Where(const QWidget* w) {
+    return QStringLiteral("%1 %2 \"%3\"")
+        .arg(QString::fromLatin1(w->metaObject()->className()), w->objectName(),
+             qobject_cast<const QLabel*>(w)      ? static_cast<const QLabel*>(w)->text()
+             : qobject_cast<const QAbstractButton*>(w) ? static_cast<const QAbstractButton*>(w)->text()
+             : qobject_cast<const QLineEdit*>(w)  ? static_cast<const QLineEdit*>(w)->text()
+             : qobject_cast<const QGroupBox*>(w)  ? static_cast<const QGroupBox*>(w)->title()
+                                                  : QString());
+}
+
+// What the widget needs across to show its text whole, from its font's metrics.
+int NeededWidth(const QWidget* w) {
+    const QFontMetrics m = w->fontMetrics();
+    if (auto* label = qobject_cast<const QLabel*>(w)) {
+        if (label->wordWrap() || label->text().isEmpty() || !label->pixmap().isNull()) return 0;
+        int widest = 0;
+        for (const QString& line : Shown(label->text()).split(u'\n')) widest = std::max(widest, m.horizontalAdvance(line));
+        return widest + 2 * label->frameWidth() + 2 * label->margin() + label->contentsMargins().left() +
+               label->contentsMargins().right() - 2 * label->frameWidth();
+    }
+    if (auto* check = qobject_cast<const QCheckBox*>(w)) return check->text().isEmpty() ? 0 : check->sizeHint().width();
+    if (auto* radio = qobject_cast<const QRadioButton*>(w)) return radio->sizeHint().width();
+    if (auto* button = qobject_cast<const QPushButton*>(w))
+        return button->text().isEmpty() ? 0 : m.horizontalAdvance(Shown(button->text())) + 8;
+    if (auto* edit = qobject_cast<const QLineEdit*>(w)) {
+        // What the field shows: its text, or the mask's room when empty.
+        const QString text = edit->text().isEmpty() ? QString() : edit->text();
+        return text.isEmpty() ? 0 : m.horizontalAdvance(text) + 8;
+    }
+    if (auto* box = qobject_cast<const QGroupBox*>(w)) return box->title().isEmpty() ? 0 : m.horizontalAdvance(Shown(box->title())) + 16;
+    return 0;
+}
+
+// Every text-bearing control of the window on the current page: whole, and not cut off
+// by what holds it.
+QStringList CutTexts(QWidget& window) {
+    QStringList problems;
+    const QList<QWidget*> all = window.findChildren<QWidget*>();
+    for (QWidget* w : all) {
+        if (!w->isVisible() || w->window() != &window) continue;
+        if (w->objectName() == QStringLiteral("YellowLabel")) continue;  // the hint sizes itself
+        const int need = NeededWidth(w);
+        if (need == 0) continue;
+        if (w->width() < need)
+            problems << QStringLiteral("%1: %2 wide, needs %3").arg(Where(w)).arg(w->width()).arg(need);
+        const int tall = w->fontMetrics().height();
+        if (w->height() < tall) problems << QStringLiteral("%1: %2 high, needs %3").arg(Where(w)).arg(w->height()).arg(tall);
+        // Cut by a parent: the part of the widget its ancestors leave visible.
+        QRect visible = w->rect();
+        for (QWidget* p = w; p != &window && p->parentWidget(); p = p->parentWidget()) {
+            visible.translate(p->pos());
+            visible &= p->parentWidget()->rect();
+        }
+        const QRect whole(w->mapTo(&window, QPoint(0, 0)), w->size());
+        if (visible != whole)
+            problems << QStringLiteral("%1: only %2 of %3 pixels across shown")
+                            .arg(Where(w)).arg(visible.width()).arg(whole.width());
+    }
+    return problems;
+}
+
+}  // namespace
+
+class LayoutTest : public QObject {
+    Q_OBJECT
+
+    test::FakeDesktop desktop;
+    MemorySettingsStore settings;
+    std::unique_ptr<test::TempDir> dir;
+
+    std::unique_ptr<TForm1> Started() {
+        const std::string plan = dir->File("Projects.txt");
+        test::WriteFile(plan, "[Projects]\r\n1\r\n\r\n[Name]\r\nWeb site\r\n[NrProcesses]\r\n0\r\n");
+        settings.Values = {{"Version info", "Version 1.0"}, {"Autosave", "Yes"},
+                           {"User name", "Ann Marie Johansson"}, {"Project File", plan},
+                           {"View mode", "Three months"}};
+        auto form = std::make_unique<TForm1>(TForm1Services{&desktop, &desktop, &desktop, &settings});
+        form->State().Regional = RegionalSettings::EnUs();
+        form->EndProgram = [](int) { QFAIL("the program ended at once"); };
+        if (!form->FormCreate()) return nullptr;
+        return form;
+    }
+
+    void CheckEveryPage(TForm1& form) {
+        QStringList problems;
+        for (int page = 0; page < form.PageControl1()->count(); ++page) {
+            form.PageControl1()->setCurrentIndex(page);
+            QApplication::processEvents();
+            for (const QString& p : CutTexts(form))
+                problems << form.PageControl1()->tabText(page) + QStringLiteral(": ") + p;
+        }
+        form.PageControl1()->setCurrentIndex(TForm1::ProjectsPageIndex);
+        QApplication::processEvents();
+        QVERIFY2(problems.isEmpty(), qPrintable(QStringLiteral("\n") + problems.join(u'\n')));
+    }
+
+private slots:
+    void initTestCase() {
+        dir = std::make_unique<test::TempDir>();
+        qputenv("XDG_DATA_HOME", QByteArray::fromStdString(dir->File("data")));
+        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(dir->File("config")));
+    }
+    void init() {
+        desktop = test::FakeDesktop();
+        settings = MemorySettingsStore();
+    }
+
+    void everyTextShowsWholeAtTheFirstSize() {
+        auto form = Started();
+        QVERIFY(form);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        qInfo() << "first size" << form->size();
+        CheckEveryPage(*form);
+    }
+
+    void everyTextShowsWholeMaximised() {
+        auto form = Started();
+        QVERIFY(form);
+        form->showMaximized();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        QTRY_VERIFY(form->width() >= form->screen()->availableGeometry().width() - 20);
+        CheckEveryPage(*form);
+    }
+};
+
+VELDRIN_GUI_TEST_MAIN(LayoutTest)
+#include "LayoutTest.moc"
