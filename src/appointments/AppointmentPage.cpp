@@ -226,6 +226,7 @@ std::array<int, 3> TAppointmentPage::ColumnWidths() const {
 
 void TAppointmentPage::SetColumnWidths(const std::array<int, 3>& widths) {
     for (int k = 0; k < 3; ++k) AppointMentList->setColumnWidth(k, widths[static_cast<size_t>(k)]);
+    WidenColumnsToContent();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -261,6 +262,17 @@ void TAppointmentPage::UpdateAppointments() {
         rows.append(row);
     }
     AppointMentList->addTopLevelItems(rows);
+    WidenColumnsToContent();
+}
+
+void TAppointmentPage::WidenColumnsToContent() {
+    // The date and the time are read whole or not at all; the stored widths stay the
+    // least they get. The description may run on past the edge, where it scrolls.
+    for (int k = 0; k < 2; ++k) {
+        const int stored = AppointMentList->columnWidth(k);
+        AppointMentList->resizeColumnToContents(k);
+        if (AppointMentList->columnWidth(k) < stored) AppointMentList->setColumnWidth(k, stored);
+    }
 }
 
 int TAppointmentPage::SelectedRow() const {

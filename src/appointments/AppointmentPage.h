@@ -114,6 +114,7 @@ private:
     class Effects;
     void AppointMentListKeyPress(int character);
     int SelectedRow() const;
+    void WidenColumnsToContent();
     // The three fields read back from the editor; false after the conversion message.
     bool ReadForm(double& when, double& warn);
     void CloseSoundLater();

@@ -1,5 +1,7 @@
 #include "dialogs/DialogPlacement.h"
 
+#include <QFont>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLayout>
 #include <QScreen>
@@ -26,6 +28,23 @@ void PlaceFromRealSize(QWidget& dialog) {
     at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() + 1 - size.width())));
     at.setY(std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() + 1 - size.height())));
     dialog.move(at);
+}
+
+int TitleWidth(const QWidget& dialog) {
+    QFont font = QGuiApplication::font();
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    return metrics.horizontalAdvance(dialog.windowTitle()) + 6 * metrics.height();
+}
+
+void WidenToTitle(QWidget& dialog) {
+    if (dialog.windowTitle().isEmpty()) return;
+    const int need = std::min(TitleWidth(dialog), dialog.maximumWidth());
+    if (dialog.width() >= need) return;
+    const int grown = need - dialog.width();
+    dialog.setMinimumWidth(std::max(dialog.minimumWidth(), need));
+    dialog.resize(need, dialog.height());
+    dialog.move(dialog.x() - grown / 2, dialog.y());
 }
 
 }  // namespace veldrin

@@ -11,4 +11,13 @@ namespace veldrin {
 // the first opening is not the size it shows with.
 void PlaceFromRealSize(QWidget& dialog);
 
+// Widens a dialog that is being shown until its title fits in the title bar beside the
+// window manager's buttons, keeping it centred where it was. A window manager cuts a
+// title in the middle ("Add projec...t database"), which no later glance puts right.
+void WidenToTitle(QWidget& dialog);
+
+// The width WidenToTitle gives room for: the title in a title bar's bold font, and the
+// buttons and the icon beside it.
+int TitleWidth(const QWidget& dialog);
+
 }  // namespace veldrin

@@ -37,6 +37,7 @@
 #include "categories/ColorProperties.h"
 #include "dialogs/ChooseDate.h"
 #include "dialogs/DeleteUnit.h"
+#include "dialogs/DialogPlacement.h"
 #include "dialogs/EventProperty.h"
 #include "dialogs/MoveProjectOrProcessunit.h"
 #include "plan/DayNumber.h"
@@ -787,6 +788,8 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
         Edit9DblClick();
         return true;
     }
+    if (event->type() == QEvent::Show && qobject_cast<QDialog*>(watched) && !qobject_cast<QMessageBox*>(watched))
+        WidenToTitle(*static_cast<QWidget*>(watched));
     if (event->type() == QEvent::KeyPress) {
         auto* widget = qobject_cast<QWidget*>(watched);
         // Only keys meant for this window: a dialog in front of it keeps its own Esc.

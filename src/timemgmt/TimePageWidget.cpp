@@ -501,6 +501,8 @@ void TimePageWidget::RefreshUsageListClick() {
     if (read.Status == ReadUsageResult::Status::Read) {
         usageModel_->SetRows(std::move(rows));
         sortColumn_ = -1;
+        // Measured over the first thousand rows, as the header's precision has it.
+        TimeUsageList->resizeColumnsToContents();
     }
     wait_.SetPointer(PointerShape::Normal);
     if (read.Status == ReadUsageResult::Status::Failed) prompts_.ShowMessage(read.Message, MessageIcon::Error);

@@ -1,6 +1,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -18,7 +19,14 @@
 #include <QTreeWidget>
 #include <memory>
 
+#include "dialogs/DialogPlacement.h"
+#include "appointments/AppointmentPage.h"
+#include "appointments/Appointments.h"
+#include "plan/DayNumber.h"
 #include "shell/HovedForm.h"
+#include "timemgmt/TimePageWidget.h"
+#include "timemgmt/UsageListModel.h"
+#include "timemgmt/AddTimeProjectUnit.h"
 #include "shell/MemorySettingsStore.h"
 #include "support/FakeDesktop.h"
 #include "support/GuiTestSupport.h"
@@ -154,6 +162,72 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
         QTRY_VERIFY(form->width() >= form->screen()->availableGeometry().width() - 20);
         CheckEveryPage(*form);
+    }
+
+    void listColumnsAreAsWideAsWhatTheyHold() {
+        auto form = Started();
+        QVERIFY(form);
+        // The longest date of the year and a usage record with long fields.
+        AppointmentTable& table = form->State().Appointments;
+        TAppointment a;
+        a.AppointmentTime = *EncodeDate(2026, 9, 30) + 0.75;
+        a.Description = "Review";
+        QVERIFY(AddAppointment(table, a));
+        test::WriteFile(dir->File("TimeUse.txt"),
+                        "\"Northern Consolidated Holdings\";\"Website relaunch phase two\";PRJ-2026-00417;09/30/26;"
+                        "\"Ann Marie Johansson\";\"Programming and review\";\"10,50\";\"Yes\";\"Long comment\"\r\n");
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        form->AppointmentsPageWidget()->UpdateAppointments();
+        form->PageControl1()->setCurrentIndex(TForm1::TimeManagementPageIndex);
+        form->TimePage()->RefreshUsageList->click();
+        QCOMPARE(form->TimePage()->UsageModel().rowCount(), 1);
+
+        QStringList problems;
+        QTreeWidget* appointments = form->AppointmentsPageWidget()->AppointMentList;
+        for (int k = 0; k < 2; ++k) {
+            QTreeWidgetItem* row = appointments->topLevelItem(0);
+            const int icon = k == 0 ? appointments->iconSize().width() + 4 : 0;
+            const int need = appointments->fontMetrics().horizontalAdvance(row->text(k)) + icon;
+            if (appointments->columnWidth(k) < need)
+                problems << QStringLiteral("appointments %1 \"%2\": %3 < %4").arg(k).arg(row->text(k))
+                                .arg(appointments->columnWidth(k)).arg(need);
+        }
+        QTableView* usage = form->TimePage()->TimeUsageList;
+        for (int k = 0; k < usage->model()->columnCount(); ++k) {
+            const QString cell = usage->model()->index(0, k).data().toString();
+            const QString head = usage->model()->headerData(k, Qt::Horizontal).toString();
+            const int need = std::max(usage->fontMetrics().horizontalAdvance(cell),
+                                      usage->horizontalHeader()->fontMetrics().horizontalAdvance(head));
+            if (usage->columnWidth(k) < need)
+                problems << QStringLiteral("usage %1 \"%2\": %3 < %4").arg(k).arg(cell).arg(usage->columnWidth(k)).arg(need);
+        }
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
+    }
+
+    void dialogTitlesFitTheirTitleBars() {
+        auto form = Started();
+        QVERIFY(form);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        struct Case {
+            QString title;
+            int width;
+        } const cases[] = {
+            {QString::fromLatin1(kAddProjectCaption), 260},
+            {QStringLiteral("Modify catagory"), 400},  // already wide enough: left as it is
+        };
+        for (const Case& c : cases) {
+            QDialog dialog(form.get());
+            dialog.setWindowTitle(c.title);
+            dialog.resize(c.width, 120);
+            dialog.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+            QVERIFY2(dialog.width() >= TitleWidth(dialog),
+                     qPrintable(QStringLiteral("%1: %2 < %3").arg(c.title).arg(dialog.width()).arg(TitleWidth(dialog))));
+            QVERIFY(dialog.width() == std::max(c.width, TitleWidth(dialog)));
+            dialog.hide();
+        }
     }
 };
 
