@@ -42,6 +42,8 @@ TForm2::TForm2(AppState& state, SharedFileLock& lock, UserPrompts& prompts, QWid
     colorRow->addWidget(image1_);
     changeColor_ = new QPushButton(QStringLiteral("Modify"), properties);
     changeColor_->setObjectName(QStringLiteral("ChangeColor"));
+    // Enter after choosing a colour is for OK, not for choosing again.
+    changeColor_->setAutoDefault(false);
     colorRow->addWidget(changeColor_);
     colorRow->addStretch();
     grid->addLayout(colorRow);
@@ -90,6 +92,9 @@ void TForm2::FormShow() {
     edit1_->setText(ToQt(entry.Name));
     chosen_ = entry.Color;
     ShowPreview(entry.Color);
+    // The name is what is mostly changed here; typing replaces it at once.
+    edit1_->setFocus(Qt::OtherFocusReason);
+    edit1_->selectAll();
 }
 
 void TForm2::ShowPreview(std::int32_t color) {
@@ -109,6 +114,8 @@ void TForm2::ChangeColorClick() {
     ColorChanged = true;
     chosen_ = *picked;
     ShowPreview(chosen_);
+    // Back to the name, where Enter goes to the default button.
+    edit1_->setFocus(Qt::OtherFocusReason);
 }
 
 void TForm2::Button1Click() {

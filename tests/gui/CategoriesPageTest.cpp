@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QIcon>
 #include <QImage>
 #include <QLabel>
@@ -105,6 +106,28 @@ private slots:
         QCOMPARE(test::ReadFile(f.File()), FormatCatagoryFile(f.state.Catagories));
         QVERIFY(f.state.Shared.Catagories.Stamp == StampOf(f.File()));
         QCOMPARE(f.SwatchPixel(2, 8, 8), QColor(10, 20, 30));
+    }
+
+    void KeyboardOnlyTheNameHasTheFocusAndEnterAfterAColourIsOk() {
+        Fixture f;
+        f.colours.push_back(ColorOfRgb(1, 2, 3));
+        bool accepted = false;
+        f.Edit(4, [&](TForm2& editor) {
+            QVERIFY(QTest::qWaitForWindowActive(&editor));
+            QVERIFY(editor.Edit1()->hasFocus());
+            // Typing replaces the name at once.
+            QTest::keyClicks(editor.Edit1(), "Testing");
+            QCOMPARE(editor.Edit1()->text(), QStringLiteral("Testing"));
+            // To the colour button and through the colour dialog by keys, then Enter.
+            editor.ChangeColor()->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(editor.ChangeColor(), Qt::Key_Space);
+            QVERIFY(editor.ColorChanged);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            accepted = editor.result() == QDialog::Accepted && !editor.isVisible();
+        });
+        QVERIFY(f.colours.empty());  // the colour dialog came up once, not again on Enter
+        QVERIFY(accepted);
+        QCOMPARE(f.state.Catagories[4], (CatagoryEntry{"Testing", ColorOfRgb(1, 2, 3)}));
     }
 
     void TypedNameIsStoredAndOkWithoutChangesWritesNothing() {
