@@ -27,6 +27,7 @@
 #include "planview/BarDrawing.h"
 #include "planview/PointerHint.h"
 #include "planview/PaintBox.h"
+#include "planview/PlanKeyboard.h"
 #include "planview/QtCanvas.h"
 #include "platform/QtConvert.h"
 
@@ -110,6 +111,7 @@ ProjectsPage::ProjectsPage(AppState& state, Clock& clock, UserPrompts& prompts, 
 
     LayOut();
     SetRowButtonPictures();
+    keyboard_ = new PlanKeyboard(*this, state_);
 }
 
 void ProjectsPage::BuildRows() {
@@ -117,7 +119,7 @@ void ProjectsPage::BuildRows() {
         const QString n = QString::number(r + 1);
         auto* edit = new QLineEdit(this);
         edit->setObjectName(QStringLiteral("Edit") + n);
-        // Reached by clicking only, never by Tab.
+        // The keyboard's tab order (PlanKeyboard) decides which boxes Tab reaches.
         edit->setFocusPolicy(Qt::ClickFocus);
         edit->setMouseTracking(true);
         edit->installEventFilter(this);
@@ -233,6 +235,7 @@ void ProjectsPage::DrawEverything() {
         edits_[static_cast<size_t>(r)]->setText(ToQt(RowName(state_.View, *state_.ThePlan, r)));
         bars_[static_cast<size_t>(r)]->update();
     }
+    if (keyboard_) keyboard_->Refresh();
 }
 
 void ProjectsPage::DrawTimeLine() { dateLine_->update(); }

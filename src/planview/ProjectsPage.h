@@ -24,6 +24,7 @@ namespace veldrin {
 
 class Canvas;
 class PaintBox;
+class PlanKeyboard;
 class TDeleteForm;
 class TEventProperty;
 class TMoveProjectOrProcess;
@@ -75,6 +76,7 @@ public:
     QPushButton* ScaleViewUp() const { return scaleUp_; }
     QPushButton* TodayJump() const { return today_; }
     QFrame* Panel9() const { return panel9_; }
+    PlanKeyboard* Keyboard() const { return keyboard_; }
 
 public slots:
     void Edit1Enter(int row);
@@ -156,6 +158,7 @@ private:
         double Start, End;
     };
     std::optional<Box> box_;
+    PlanKeyboard* keyboard_ = nullptr;
 };
 
 // "Scale smallest" to "Scale 100%": the window at a fraction of the screen, centred.

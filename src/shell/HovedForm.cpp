@@ -48,6 +48,7 @@
 #include "plan/SharedDateForm.h"
 #include "plan/SharedPaths.h"
 #include "plan/SharedSave.h"
+#include "planview/PlanKeyboard.h"
 #include "planview/ProjectsPage.h"
 #include "platform/QtConvert.h"
 #include "platform/QtDesktop.h"
@@ -765,6 +766,7 @@ void TForm1::ShowHelpTopic(int topic) {
 
 bool TForm1::FormKeyDown(int key) {
     if (key == Qt::Key_Escape) {
+        if (projectsView_->Keyboard()->RestoreNameOnEscape()) return true;
         Minimize();
         return true;
     }

@@ -20,6 +20,7 @@
 #include "plan/DayNumber.h"
 #include "plan/ProjectFile.h"
 #include "planview/PaintBox.h"
+#include "planview/PlanKeyboard.h"
 #include "planview/ProjectsPage.h"
 #include "planview/ViewGeometry.h"
 #include "platform/MaskEdit.h"
@@ -330,6 +331,105 @@ private slots:
         QEvent leave(QEvent::Leave);
         QApplication::sendEvent(f.page, &leave);
         QVERIFY(!f.page->Yellow()->isVisible());
+    }
+
+    void TabReachesTheRowsNameBoxesButtonsAndBars() {
+        Fixture f;
+        f.AddProjects(2);
+        f.page->RowEdit(0)->setFocus(Qt::TabFocusReason);
+        QStringList order;
+        for (QWidget* w = QApplication::focusWidget(); w && order.size() < 12; w = QApplication::focusWidget()) {
+            order << w->objectName();
+            if (w == f.page->AddProject()) break;
+            QTest::keyClick(w, Qt::Key_Tab);
+        }
+        // Two projects, then the empty row where a third would go; the boxes under it,
+        // which would only say that empty slots cannot exist, are left to the mouse.
+        QCOMPARE(order, (QStringList{"Edit1", "BitBtn1", "ProjectBar1", "Edit2", "BitBtn2", "ProjectBar2", "Edit3",
+                                     "AddProject"}));
+        QVERIFY(f.desktop.Messages.empty());
+    }
+
+    void PlanningAnEventFromTheKeyboard() {
+        Fixture f;
+        f.AddProjects(1);
+        f.state.ThePlan->Projects[0].NrProcesses = 1;
+        f.ProcessOf(0, 0).Name = "Build";
+        const double first = f.state.View.FirstDate;
+        f.ProcessOf(0, 0).Events[0] = {"Design", 0, first + 2, first + 2};
+        f.ProcessOf(0, 0).NrEvents = 1;
+        PaintBox* bar = f.page->ProjectBar(0);
+        bar->setFocus(Qt::TabFocusReason);
+        QVERIFY(bar->hasFocus());
+        // Alt+Right enters the project: the row is now its process.
+        QTest::keyClick(bar, Qt::Key_Right, Qt::AltModifier);
+        QVERIFY(f.state.View.SingleProjectView);
+        QCOMPARE(f.page->RowEdit(0)->text(), QStringLiteral("Build"));
+        QVERIFY(bar->hasFocus());
+        QFrame* cursor = bar->findChild<QFrame*>(QStringLiteral("DayCursor"));
+        QVERIFY(cursor && cursor->isVisible());
+
+        // Two days on: the cursor frames day 2, whose event the hint and the status bar show.
+        QSignalSpy status(f.page, &ProjectsPage::StatusTextChanged);
+        QTest::keyClick(bar, Qt::Key_Right);
+        QTest::keyClick(bar, Qt::Key_Right);
+        QCOMPARE(f.page->Keyboard()->CursorDay(), 2);
+        const int pitch = DayPitch(bar->width(), f.state.View.ViewDays);
+        QCOMPARE(cursor->x(), CellLeft(2, pitch));
+        QCOMPARE(f.state.View.PointerDate, first + 2);
+        QVERIFY(f.page->Yellow()->isVisible());
+        QCOMPARE(f.page->YellowLabel()->text(), QStringLiteral("Programming - Design"));
+        QCOMPARE(status.last().at(1).toString(),
+                 QStringLiteral("Date: ") + QString::fromStdString(LongDateText(first + 2, f.state.Regional)));
+        // Enter on the event opens it, as a click does.
+        QTest::keyClick(bar, Qt::Key_Return);
+        QCOMPARE(f.dialogsShown, 1);
+        QCOMPARE(f.shownTitle, QStringLiteral("Modify event"));
+        // One day on, an empty day: Enter creates there.
+        QTest::keyClick(bar, Qt::Key_Right);
+        QTest::keyClick(bar, Qt::Key_Return);
+        QCOMPARE(f.dialogsShown, 2);
+        QCOMPARE(f.shownTitle, QStringLiteral("Create new event"));
+        QCOMPARE(f.shownStart, QString::fromStdString(f.state.Dates->Format(first + 3)));
+
+        // Past the last day the plan scrolls on under the cursor.
+        QTest::keyClick(bar, Qt::Key_End);
+        const int last = f.page->Keyboard()->CursorDay();
+        QVERIFY(last > 20);
+        QTest::keyClick(bar, Qt::Key_Right);
+        QCOMPARE(f.state.View.FirstDate, first + 1);
+        QCOMPARE(f.page->Keyboard()->CursorDay(), last);
+        QCOMPARE(f.state.View.PointerDate, first + 1 + last);
+        QTest::keyClick(bar, Qt::Key_Home);
+        QTest::keyClick(bar, Qt::Key_Left);
+        QCOMPARE(f.state.View.FirstDate, first);
+        QCOMPARE(f.page->Keyboard()->CursorDay(), 0);
+
+        // Alt+Left leaves the project again.
+        QTest::keyClick(bar, Qt::Key_Left, Qt::AltModifier);
+        QVERIFY(!f.state.View.SingleProjectView);
+        QCOMPARE(f.page->RowEdit(0)->text(), QStringLiteral("P1"));
+        // Leaving the bar takes the cursor and the hint with it.
+        f.page->AddProject()->setFocus(Qt::TabFocusReason);
+        QVERIFY(!cursor->isVisible());
+        QVERIFY(!f.page->Yellow()->isVisible());
+    }
+
+    void EscapeInAChangedNameBoxPutsTheNameBack() {
+        Fixture f;
+        f.AddProjects(1);
+        QLineEdit* box = f.page->RowEdit(0);
+        box->setFocus(Qt::TabFocusReason);
+        QVERIFY(!f.page->Keyboard()->RestoreNameOnEscape());  // unchanged: Esc is the window's
+        QTest::keyClicks(box, QStringLiteral("xyz"));
+        QVERIFY(box->text() != QStringLiteral("P1"));
+        QVERIFY(f.page->Keyboard()->RestoreNameOnEscape());
+        QCOMPARE(box->text(), QStringLiteral("P1"));
+        QVERIFY(!f.page->Keyboard()->RestoreNameOnEscape());
+        // Leaving the box then stores nothing new.
+        f.page->AddProject()->setFocus(Qt::TabFocusReason);
+        QCOMPARE(f.state.ThePlan->Projects[0].Name, std::string("P1"));
+        QCOMPARE(f.state.ThePlan->NrProjects, 1);
     }
 
     void AllProjectsHintListsTheCategoriesInProcessOrder() {

@@ -1,0 +1,51 @@
+#pragma once
+#include <QObject>
+#include <array>
+
+#include "planview/ViewState.h"
+#include "shell/AppState.h"
+
+class QWidget;
+
+namespace veldrin {
+
+class ProjectsPage;
+
+// The Projects page from the keyboard. Tab runs through each row's name box, its enter/leave
+// button and its bar, then the buttons below. On a bar a day cursor moves with the arrow
+// keys (the plan scrolls along at either end, and Up and Down go to the next row), and the
+// hint and the status bar follow it as they follow the pointer. Enter or Space on a day acts
+// as a click there, Alt+Right enters the row's project and Alt+Left leaves it.
+class PlanKeyboard : public QObject {
+    Q_OBJECT
+public:
+    PlanKeyboard(ProjectsPage& page, AppState& state);
+
+    // After each redraw: the rows that show something are in the tab order, and of the
+    // empty name boxes only the first, where a new name goes.
+    void Refresh();
+    // Esc in a name box whose text was changed: the row's name back, and true. False when
+    // there was nothing to restore, so that Esc does its usual work.
+    bool RestoreNameOnEscape();
+    // The day of the view (0-based) the cursor stands on.
+    int CursorDay() const { return cursorDay_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    int BarRow(QObject* watched) const;
+    int EditRow(QObject* watched) const;
+    bool BarKey(int row, int key, Qt::KeyboardModifiers modifiers);
+    bool EnterOrLeave(int row, int key, Qt::KeyboardModifiers modifiers);
+    void MoveCursor(int row, int day);
+    void PointAtCursor(int row);
+    void PlaceMark(int row);
+
+    ProjectsPage& page_;
+    AppState& state_;
+    int cursorDay_ = 0;
+    std::array<QWidget*, kRowCount> marks_{};
+};
+
+}  // namespace veldrin
