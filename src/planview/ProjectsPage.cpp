@@ -225,7 +225,9 @@ void ProjectsPage::DrawEverything() {
     // A name being typed is stored (or dropped) before the boxes are filled anew. The
     // leave step runs here itself: moving the focus alone does nothing while the window
     // is not active.
-    if (editMode_ != EditMode::Idle) {
+    // Only while a box is being typed into: a box left unchanged keeps its mode, and a
+    // redraw must not then pull the focus off the control the keyboard has moved on to.
+    if (editMode_ != EditMode::Idle && editingRow_ >= 0) {
         add_->setFocus(Qt::OtherFocusReason);
         if (editingRow_ >= 0) Edit1Exit(editingRow_);
     }

@@ -10,8 +10,10 @@ mkdir -p "$shared"
 plan="$shared/Projects.txt"
 printf '[Projects]\r\n1\r\n\r\n[Name]\r\nAlpha\r\n[NrProcesses]\r\n1\r\nDesign\r\n[NrEvents]\r\n0\r\n' >"$plan"
 e2e_seed_settings "Ann Tester" "$plan" Yes
+# The designed size (the least the window takes), so that the day cells are 12 pixels apart.
+printf 'WindowW=536\nWindowH=369\n' >>"$e2e_settings"
 
-# Places in the window's opening size: the first row's enter button and its day cells,
+# Places in that size: the first row's enter button and its day cells,
 # the view opening three days before today.
 row_button_x=159
 first_row_y=70

@@ -28,7 +28,7 @@ e2e_type W
 e2e_key Tab Tab                     # past the read-only client to the time category
 e2e_type D
 e2e_screenshot entry
-e2e_click "$main" 729 426           # "Commit usage", at the bottom of its column
+e2e_click "$main" 729 283           # "Commit usage", under the "Time management" group
 e2e_wait_for "the usage record" test -s "$usage"
 e2e_visible '^Veldrin$' && e2e_fail "a message came up after the commit"
 e2e_expect_line "$usage" "\"Acme\";\"Web site\";P-17;$today;\"Ann Tester\";\"Design\";\"07,50\";\"No\";\"\""

@@ -359,7 +359,10 @@ private slots:
         f.ProcessOf(0, 0).Events[0] = {"Design", 0, first + 2, first + 2};
         f.ProcessOf(0, 0).NrEvents = 1;
         PaintBox* bar = f.page->ProjectBar(0);
-        bar->setFocus(Qt::TabFocusReason);
+        // By Tab, through the name box and the row's button, as a keyboard user comes.
+        f.page->RowEdit(0)->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(f.page->RowEdit(0), Qt::Key_Tab);
+        QTest::keyClick(f.page->RowButton(0), Qt::Key_Tab);
         QVERIFY(bar->hasFocus());
         // Alt+Right enters the project: the row is now its process.
         QTest::keyClick(bar, Qt::Key_Right, Qt::AltModifier);

@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# A user plans an event with the keyboard alone: Tab to the project's row button and Space
+# enter the project, Tab reaches the process's bar, the arrow keys move the day cursor and
+# Enter opens the event dialog on that day; Tab, typing and Enter fill it in and create the
+# event, which Auto save writes at once. Alt+Left leaves the project, and Esc in a changed
+# name box puts the name back instead of putting the window away.
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+e2e_begin KeyboardJourney
+
+shared="$e2e_scratch/shared"
+mkdir -p "$shared"
+plan="$shared/Projects.txt"
+before=$'[Projects]\r\n1\r\n\r\n[Name]\r\nAlpha\r\n[NrProcesses]\r\n1\r\nDesign\r\n[NrEvents]\r\n0\r\n'
+printf '%s' "$before" >"$plan"
+e2e_seed_settings "Ann Tester" "$plan" Yes
+
+# The view opens three days before today; the cursor goes five days on from the first.
+moved=5
+start="$(LC_ALL=C date -d "$((moved - 3)) days" +%m/%d/%y)"
+end="$(LC_ALL=C date -d "$((moved - 2)) days" +%m/%d/%y)"
+
+e2e_start
+main="$(e2e_window '^Veldrin - Overview$')"
+e2e_focus "$main"
+sleep 0.5
+
+e2e_log "Tab to Alpha's row button, Space enters the project"
+e2e_key ctrl+Tab ctrl+shift+Tab    # the focus on the page tabs, on "Projects"
+e2e_key Tab Tab                    # Alpha's name box, then its row button
+e2e_key space
+e2e_window '^Veldrin - Alpha$' >/dev/null
+
+e2e_log "Tab to Design's bar, $moved days on, Enter"
+e2e_key Tab
+for _ in $(seq "$moved"); do e2e_key Right; done
+e2e_screenshot cursor
+e2e_key Return
+dialog="$(e2e_window '^Create new event$')"
+e2e_screenshot create-dialog
+e2e_key Tab Tab Tab                # from the end date past both calendar buttons
+e2e_type "Mock-ups"
+e2e_key Tab Down Down              # the category list: its second entry
+e2e_key Return
+e2e_wait_for "the dialog to close" eval '! e2e_visible "^Create new event$"'
+
+expected="$e2e_scratch/expected.txt"
+printf '[Projects]\r\n1\r\n\r\n[Name]\r\nAlpha\r\n[NrProcesses]\r\n1\r\nDesign\r\n[NrEvents]\r\n1\r\nMock-ups\r\n1\r\n%s\r\n%s\r\n' \
+    "$start" "$end" >"$expected"
+e2e_wait_for "the event in the plan" cmp -s "$plan" "$expected"
+sleep 0.3
+e2e_screenshot event-created
+
+e2e_log "Alt+Left leaves the project"
+e2e_key alt+Left
+e2e_window '^Veldrin - Overview$' >/dev/null
+
+e2e_log "Esc in a changed name box puts the name back"
+e2e_key shift+Tab shift+Tab         # from the bar back past the row button to the name box
+e2e_type "Beta"
+e2e_screenshot name-typed
+e2e_key Escape
+sleep 0.3
+e2e_visible '^Veldrin - Overview$' || e2e_fail "Esc in a changed name box put the window away"
+e2e_key Tab                         # leaving the box stores nothing
+sleep 0.5
+cmp -s "$plan" "$expected" || e2e_fail "the plan changed after Esc put the name back"
+e2e_screenshot name-restored
+echo "PASS"
