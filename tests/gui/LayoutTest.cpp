@@ -27,7 +27,7 @@
 #include "timemgmt/TimePageWidget.h"
 #include "timemgmt/UsageListModel.h"
 #include "timemgmt/AddTimeProjectUnit.h"
-#include "shell/MemorySettingsStore.h"
+#include "support/MemorySettingsStore.h"
 #include "support/FakeDesktop.h"
 #include "support/GuiTestSupport.h"
 #include "support/TempDir.h"
