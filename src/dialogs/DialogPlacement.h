@@ -4,12 +4,14 @@ class QWidget;
 
 namespace veldrin {
 
-// Brings a dialog that is about to be shown to the size its contents need and centres it
-// over its parent window (or the screen), kept inside the screen's free area. Called from
-// the dialog's show event, after it has filled its controls and before the window is
-// mapped: the place Qt gave it was worked out from its size before the filling, which on
-// the first opening is not the size it shows with.
-void PlaceFromRealSize(QWidget& dialog);
+// Brings a dialog to the size its contents need, as it will show with: before its first
+// showing its size is a default of the toolkit's, and a place worked out from that lands
+// elsewhere than the same place worked out later.
+void BringToShownSize(QWidget& dialog);
+
+// Moves a dialog that is about to be shown as far as needed to have it whole on its screen's
+// free area (without a window manager nothing else would keep its buttons on the screen).
+void KeepOnScreen(QWidget& dialog);
 
 // Widens a dialog that is being shown until its title fits in the title bar beside the
 // window manager's buttons, keeping it centred where it was. A window manager cuts a

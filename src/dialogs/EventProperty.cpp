@@ -268,7 +268,10 @@ int TEventProperty::Open() {
 void TEventProperty::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     FormShow();
-    if (!event->spontaneous()) PlaceFromRealSize(*this);
+    if (!event->spontaneous()) {
+        BringToShownSize(*this);
+        KeepOnScreen(*this);
+    }
 }
 
 void TEventProperty::FormShow() {

@@ -21,6 +21,7 @@
 #include <cmath>
 
 #include "dialogs/DeleteUnit.h"
+#include "dialogs/DialogPlacement.h"
 #include "dialogs/EventProperty.h"
 #include "dialogs/MoveProjectOrProcessunit.h"
 #include "plan/SharedPaths.h"
@@ -603,7 +604,9 @@ void ProjectsPage::OpenEventDialog(int row) {
     const int process = view.CurrentProcess;
     const Process& shown = state_.ThePlan->Projects[static_cast<size_t>(project)].Processes[static_cast<size_t>(process)];
 
-    // Below the row, centred a little right of the window's middle, kept on the screen.
+    // Below the row, centred a little right of the window's middle, kept on the screen:
+    // worked out from the size the dialog shows with, also on its first opening.
+    BringToShownSize(*event_);
     QWidget* window = this->window();
     const QFrame* panel = panels_[static_cast<size_t>(row)];
     int top = panel->mapToGlobal(QPoint(0, panel->height())).y() + 40;

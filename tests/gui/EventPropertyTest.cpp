@@ -2,8 +2,6 @@
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QGroupBox>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -280,61 +278,6 @@ private slots:
         QCOMPARE(result, int(QDialog::Accepted));
         QCOMPARE(f.Row().NrEvents, 1);
         QCOMPARE(f.Row().Events[0].EndDate, Day(2026, 12, 9));
-    }
-
-    void firstOpeningIsPlacedFromTheShownSizeAndStaysOnTheScreen() {
-        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-        struct Case {
-            const char* name;
-            QRect owner;  // the main window's place
-        } const cases[] = {
-            {"middle", QRect(area.center() - QPoint(268, 184), QSize(536, 369))},
-            {"low on the screen", QRect(area.left() + 20, area.bottom() - 150, 536, 369)},
-        };
-        for (const Case& c : cases) {
-            QWidget owner;
-            owner.setGeometry(c.owner);
-            owner.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&owner));
-            AppState state;
-            state.Regional = RegionalSettings::EnUs();
-            state.Dates = std::make_unique<DateText>(state.Regional, 2026);
-            state.ThePlan->NrProjects = 1;
-            state.ThePlan->Projects[0].NrProcesses = 1;
-            test::FakeDesktop desktop;
-            TDateForm picker(state.Regional);
-            TEventProperty dialog(state, desktop, desktop, picker, &owner);
-            std::vector<QRect> placed;
-            dialog.RunModal = [&] {
-                dialog.show();
-                QTest::qWaitForWindowExposed(&dialog);
-                placed.push_back(dialog.frameGeometry());
-                dialog.hide();
-                return int(QDialog::Rejected);
-            };
-            for (int opening = 0; opening < 2; ++opening) {
-                QVERIFY(dialog.PrepareCreate(0, 0, 10, 11));
-                dialog.Open();
-            }
-            QCOMPARE(placed.size(), size_t(2));
-            // The size it shows with holds every control, and the first opening lands
-            // where the later ones do.
-            QVERIFY(placed[0].width() >= dialog.sizeHint().width());
-            QVERIFY(placed[0].height() >= dialog.sizeHint().height());
-            QCOMPARE(placed[0], placed[1]);
-            QVERIFY2(area.contains(placed[0]), qPrintable(QStringLiteral("%1,%2 %3x%4")
-                                                              .arg(placed[0].x()).arg(placed[0].y())
-                                                              .arg(placed[0].width()).arg(placed[0].height())));
-            if (std::string(c.name) == "middle")
-                QVERIFY2((placed[0].center() - owner.frameGeometry().center()).manhattanLength() <= 2,
-                         qPrintable(QStringLiteral("%1,%2 %3x%4 over %5,%6 %7x%8")
-                                        .arg(placed[0].x()).arg(placed[0].y()).arg(placed[0].width()).arg(placed[0].height())
-                                        .arg(owner.frameGeometry().x()).arg(owner.frameGeometry().y())
-                                        .arg(owner.frameGeometry().width()).arg(owner.frameGeometry().height())));
-            // The buttons are on the screen.
-            QVERIFY(area.contains(QRect(dialog.okbutton->mapTo(&dialog, QPoint(0, 0)) + placed[0].topLeft(),
-                                        dialog.okbutton->size())));
-        }
     }
 
     void aLongCategoryNameDoesNotWidenTheDialog() {

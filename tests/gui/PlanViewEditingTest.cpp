@@ -1,10 +1,12 @@
 #include <QApplication>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QObject>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTabBar>
@@ -331,6 +333,41 @@ private slots:
         QEvent leave(QEvent::Leave);
         QApplication::sendEvent(f.page, &leave);
         QVERIFY(!f.page->Yellow()->isVisible());
+    }
+
+    void TheEventDialogIsPlacedFromItsShownSizeOnItsFirstOpening() {
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        // The window high on the screen, and low, where the dialog must be lifted.
+        for (int windowTop : {area.top() + 20, area.bottom() - 250}) {
+            Fixture f;
+            f.tabs.move(area.left() + 20, windowTop);
+            QTest::qWait(50);
+            f.AddProjects(1);
+            f.state.ThePlan->Projects[0].NrProcesses = 1;
+            f.ProcessOf(0, 0).Name = "Build";
+            f.EnterProjectRow(0);
+            std::vector<QRect> placed;
+            bool whole = true;
+            f.event->RunModal = [&]() -> int {
+                f.event->show();
+                QTest::qWaitForWindowExposed(f.event.get());
+                placed.push_back(f.event->frameGeometry());
+                whole = whole && f.event->width() >= f.event->sizeHint().width() &&
+                        f.event->height() >= f.event->sizeHint().height();
+                f.event->hide();
+                return QDialog::Rejected;
+            };
+            f.Click(0, 3);
+            f.Click(0, 3);
+            QCOMPARE(placed.size(), size_t(2));
+            QVERIFY(whole);
+            // The first opening lands where the later ones do, whole on the screen.
+            QCOMPARE(placed[0], placed[1]);
+            QVERIFY2(area.contains(placed[0]), qPrintable(QStringLiteral("%1,%2 %3x%4 in %5x%6")
+                                                              .arg(placed[0].x()).arg(placed[0].y())
+                                                              .arg(placed[0].width()).arg(placed[0].height())
+                                                              .arg(area.width()).arg(area.height())));
+        }
     }
 
     void TabReachesTheRowsNameBoxesButtonsAndBars() {
