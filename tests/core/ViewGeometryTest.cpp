@@ -36,9 +36,9 @@ TEST(ViewGeometry, DateLabelsStandOnTheMiddleOfTheirCells) {
     EXPECT_EQ(DateLabelCentre(0, 331, 31), 5);
     EXPECT_EQ(DateLabelCentre(1, 331, 31), 16);
     EXPECT_EQ(DateLabelCentre(30, 331, 31), 335);
-    // 565 in the 93-day view: cells of 7 on the bar, where the date line's own pitch of 6
-    // put the last label 92 pixels (13 days) left of its cell.
-    EXPECT_EQ(DateLabelCentre(92, 565, 93), 1 + CellLeft(92, 7) + 3);
+    // 558 in the 93-day view: cells of 6 on the bar (556 pixels), where the date line's own
+    // pitch, 6 + 1, put the last label at 647, 92 pixels (15 days) right of its cell.
+    EXPECT_EQ(DateLabelCentre(92, 558, 93), 1 + CellLeft(92, 6) + 3);
     // Every width and view: the label's centre, in the bar's columns, lies between the
     // cell's two borders and no more than a pixel from halfway.
     for (int days : {7, 14, 21, 31, 93})
