@@ -36,6 +36,7 @@
 #include "dialogs/DeleteUnit.h"
 #include "dialogs/EventProperty.h"
 #include "dialogs/MoveProjectOrProcessunit.h"
+#include "plan/AtomicFile.h"
 #include "plan/DayNumber.h"
 #include "plan/ProjectFile.h"
 #include "plan/AtomicFile.h"
@@ -161,6 +162,7 @@ void TForm1::BuildSharedFilesSync() {
 }
 
 TForm1::~TForm1() {
+    SetInPlaceRecovery({}, {});
     if (qApp) qApp->removeEventFilter(this);
     // The pages and the dialogs hold references to the state and the lock, which are
     // members and so die before QWidget gets round to deleting its children.
@@ -351,6 +353,11 @@ bool TForm1::FormCreate() {
     // The appointments, the recovery file and the wizard's default plan file live here,
     // so it has to exist before any of them is written.
     QDir().mkpath(ToQt(state_.AppDir));
+    // Told after the lock is let go, not while another copy may be waiting for it.
+    SetInPlaceRecovery(state_.AppDir, [this](const std::string& text) {
+        QMetaObject::invokeMethod(
+            this, [this, text] { prompts_->ShowMessage(text, MessageIcon::Information); }, Qt::QueuedConnection);
+    });
 
     LoadAppointments();
 
@@ -512,7 +519,8 @@ bool TForm1::RunFirstRunWizard() {
 // ---------------------------------------------------------------------------------------
 // The plan file
 
-void TForm1::SetProjectFile(const std::string& path) {
+void TForm1::SetProjectFile(const std::string& chosen) {
+    const std::string path = ResolveChosenPath(chosen);
     state_.ProjectFile = path;
     state_.DataDir = DataDirOf(path);
     lock_->SetDataDir(state_.DataDir);
