@@ -243,6 +243,8 @@ void DropCopy(const std::string& copyPath) {
 void MendIfCut(const std::string& path) {
     if (RecoveryDir().empty()) return;
     const std::string copyPath = InPlaceCopyPath(path);
+    // A rewrite killed while it was keeping its copy leaves that copy's temporary file.
+    RemoveStaleTemporaries(RecoveryDir(), TempPrefix(copyPath));
     int cfd = ::open(copyPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (cfd < 0) return;
     std::string raw;
