@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDir>
@@ -702,15 +703,24 @@ void TForm1::CheckBox2Click() { SaveConfig(); }
 // ---------------------------------------------------------------------------------------
 // Help, keys, minimising, closing
 
-void TForm1::Verysoon1Click() {
-    helpFile_ = SharedFilePath(state_.DataDir, "veldrin.hlp");
-    ShowHelpTopic(0);
+void TForm1::Verysoon1Click() { ShowHelpTopic(0); }
+
+std::string TForm1::InstalledHelpFile() {
+    // Only the program's own files: a help file in the data directory is anyone's.
+    const QString here = QCoreApplication::applicationDirPath();
+    for (const QString& candidate : {here + QStringLiteral("/../share/veldrin/help/index.html"),
+                                     here + QStringLiteral("/share/veldrin/help/index.html")}) {
+        QFileInfo file(candidate);
+        if (file.isFile()) return FromQt(file.canonicalFilePath());
+    }
+    return {};
 }
 
 void TForm1::ShowHelpTopic(int topic) {
+    if (helpFile_.empty()) helpFile_ = InstalledHelpFile();
     QFileInfo file(ToQt(helpFile_));
-    // The help file is not part of the program; without it, F1 does nothing.
-    if (!file.isFile()) return;
+    // Without an installed guide, F1 does nothing.
+    if (helpFile_.empty() || !file.isFile()) return;
     QUrl url = QUrl::fromLocalFile(file.absoluteFilePath());
     if (topic > 0) url.setFragment(QString::number(topic));
     OpenHelpUrl(url);

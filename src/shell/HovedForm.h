@@ -131,7 +131,7 @@ public:
 
     // F1 on a control, or on anything inside it, opens this topic of the help file.
     static void SetHelpTopic(QWidget* control, int topic);
-    std::string HelpFile() const { return helpFile_; }
+    std::string HelpFile() const { return helpFile_.empty() ? InstalledHelpFile() : helpFile_; }
 
     // Start-up, part one. False when the program is to end at once (the first-run
     // wizard was left without finishing).
@@ -194,6 +194,7 @@ private:
     bool FormCloseQuery();
     bool FormKeyDown(int key);
     void ShowHelpTopic(int topic);
+    static std::string InstalledHelpFile();
     void EndAtOnce();
     void AfterProjectFileChanged();
     // Dates and FileDates anew, after the regional settings or the shared date form changed.
@@ -269,7 +270,7 @@ private:
     TDeleteForm* deleteForm_ = nullptr;
     TMoveProjectOrProcess* moveForm_ = nullptr;
 
-    std::string helpFile_ = "VELDRIN.HLP";
+    std::string helpFile_;
     bool created_ = false;
     bool shown_ = false;
     bool destroyed_ = false;

@@ -16,6 +16,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QUrl>
 #include <cerrno>
 #include <deque>
@@ -29,6 +31,7 @@
 #include "plan/DayNumber.h"
 #include "shell/Settings.h"
 #include "plan/ProjectFile.h"
+#include "plan/SharedPaths.h"
 #include "shell/HovedForm.h"
 #include "support/MemorySettingsStore.h"
 #include "support/FakeDesktop.h"
@@ -286,6 +289,40 @@ private slots:
         QCOMPARE(test::ReadFile(plan), team);
         form->FormDestroy();
         QCOMPARE(settings.Values["Shared date form"], std::string("dd/MM/yy"));
+    }
+
+    void startUpWithAnUnusableLockFileSaysSoOnceAndComesUp() {
+        Returning();
+        const std::string lockFile = SharedFilePath(DataDirOf(plan), "LOCKING.BIN");
+        std::filesystem::remove_all(lockFile);
+        std::filesystem::create_directory(lockFile);
+        auto form = Started();
+        std::filesystem::remove_all(lockFile);
+        QVERIFY(form);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        QCOMPARE(desktop.Messages.size(), size_t(1));
+        QVERIFY(desktop.Messages[0].Text.find(lockFile) != std::string::npos);
+        QVERIFY(desktop.Messages[0].Text.find("Is a directory") != std::string::npos);
+        QVERIFY(desktop.Questions.empty());
+        QCOMPARE(desktop.Pauses, 0);
+        QCOMPARE(form->State().ThePlan->NrProjects, 0);
+        QCOMPARE(desktop.Pointers.back(), PointerShape::Normal);
+    }
+
+    void aLinkedProjectFileIsResolvedOnce() {
+        Returning();
+        const std::string link = dir->File("linked-plan.txt");
+        std::filesystem::remove(link);
+        std::filesystem::create_symlink(plan, link);
+        settings.Values["Project File"] = link;
+        auto form = Started();
+        QVERIFY(form);
+        const std::string real = std::filesystem::canonical(plan).string();
+        QCOMPARE(form->State().ProjectFile, real);
+        QCOMPARE(form->Edit9()->text(), QString::fromStdString(real));
+        QCOMPARE(form->State().ThePlan->NrProjects, 1);
+        std::filesystem::remove(link);
     }
 
     void startUpWithoutPlanFileIsSilent() {
@@ -621,35 +658,33 @@ private slots:
         form->OpenHelpUrl = [&](const QUrl& url) { opened.push_back(url); };
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-        form->PageControl1()->setCurrentIndex(TForm1::OptionsPageIndex);
+        // A help file in the data directory or the working directory is anyone's: never opened.
+        test::WriteFile(dir->File("veldrin.hlp"), "planted");
+        test::WriteFile(dir->File("VELDRIN.HLP"), "planted");
         QString previous = QDir::currentPath();
         QDir::setCurrent(QString::fromStdString(dir->Path()));
+        form->PageControl1()->setCurrentIndex(TForm1::OptionsPageIndex);
         form->Edit10()->setFocus();
-        // No help file yet: nothing at all.
-        QTest::keyClick(form->Edit10(), Qt::Key_F1);
-        QVERIFY(opened.empty());
-        test::WriteFile(dir->File("VELDRIN.HLP"), "help");
         QTest::keyClick(form->Edit10(), Qt::Key_F1);
         form->RadioItem(0)->setFocus();
         QTest::keyClick(form->RadioItem(0), Qt::Key_F1);
+        form->Verysoon1Action()->trigger();
         QDir::setCurrent(previous);
-        QCOMPARE(opened.size(), size_t(2));
-        QCOMPARE(opened[0].toLocalFile(), QString::fromStdString(dir->File("VELDRIN.HLP")));
+
+        const QString guide = QString::fromStdString(form->HelpFile());
+        QVERIFY(guide.endsWith(QStringLiteral("/share/veldrin/help/index.html")));
+        QVERIFY(QFileInfo(guide).isFile());
+        QCOMPARE(opened.size(), size_t(3));
+        for (const QUrl& url : opened) QCOMPARE(url.toLocalFile(), guide);
         QCOMPARE(opened[0].fragment(), QStringLiteral("21"));
         QCOMPARE(opened[1].fragment(), QStringLiteral("22"));
-
-        // Contents switches to the data directory's help file for good.
-        test::WriteFile(dir->File("veldrin.hlp"), "help");
-        form->Verysoon1Action()->trigger();
-        QCOMPARE(form->HelpFile(), dir->File("veldrin.hlp"));
-        QCOMPARE(opened.size(), size_t(3));
-        QCOMPARE(opened[2].toLocalFile(), QString::fromStdString(dir->File("veldrin.hlp")));
         QVERIFY(!opened[2].hasFragment());
-        form->CheckBox1()->setFocus();
-        QTest::keyClick(form->CheckBox1(), Qt::Key_F1);
-        QCOMPARE(opened.size(), size_t(4));
-        QCOMPARE(opened[3].toLocalFile(), QString::fromStdString(dir->File("veldrin.hlp")));
-        QCOMPARE(opened[3].fragment(), QStringLiteral("21"));
+        // Every topic the controls name is in the guide.
+        QFile file(guide);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray html = file.readAll();
+        for (int topic : {2, 7, 12, 13, 20, 21, 22, 27, 28, 32, 33})
+            QVERIFY2(html.contains("id=\"" + QByteArray::number(topic) + "\""), QByteArray::number(topic).constData());
     }
 
     void helpTopicsOfThePages_data() {
@@ -674,7 +709,6 @@ private slots:
         auto form = Started();
         std::vector<QUrl> opened;
         form->OpenHelpUrl = [&](const QUrl& url) { opened.push_back(url); };
-        test::WriteFile(dir->File("veldrin.hlp"), "help");
         form->Verysoon1Action()->trigger();
         opened.clear();
         form->show();
