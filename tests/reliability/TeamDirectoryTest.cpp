@@ -70,6 +70,8 @@ struct ShareCase {
     mode_t Umask;
 };
 
+void PrintTo(const ShareCase& c, std::ostream* out) { *out << c.Label; }
+
 class TeamShare : public ::testing::TestWithParam<ShareCase> {};
 
 // Two members take turns. After every turn each file is the team's and readable and
