@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "plan/ProjectFile.h"
+#include "plan/SharedPaths.h"
 #include "platform/QtConvert.h"
 #include "shell/ProgramIcon.h"
 #include "shell/Settings.h"
@@ -192,11 +193,13 @@ void TInitiateForm::Button3Click() {
     for (;;) {
         std::optional<QString> chosen = RunFileDialog(this, request);
         if (!chosen) return;
-        if (!HasProjectFileHeader(FromQt(*chosen), HeaderCheck::AnyCase)) {
+        // A link is resolved here, once; in the data directory nothing is read through one.
+        const std::string path = ResolveChosenPath(FromQt(*chosen));
+        if (!HasProjectFileHeader(path, HeaderCheck::AnyCase)) {
             prompts_.ShowMessage(kNotAVeldrinFile, MessageIcon::None);
             continue;
         }
-        edit2_->setText(*chosen);
+        edit2_->setText(ToQt(path));
         return;
     }
 }

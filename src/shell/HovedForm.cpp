@@ -638,7 +638,7 @@ void TForm1::Edit9DblClick() {
     for (;;) {
         std::optional<QString> chosen = RunFileDialog(this, request);
         if (!chosen) return;
-        std::string path = FromQt(*chosen);
+        std::string path = ResolveChosenPath(FromQt(*chosen));
         if (!HasProjectFileHeader(path, HeaderCheck::CaseSensitive)) {
             prompts_->ShowMessage(kNotAVeldrinFile, MessageIcon::None);
             continue;
@@ -658,7 +658,7 @@ void TForm1::CreateNewPrjFileClick() {
     for (;;) {
         std::optional<QString> chosen = RunFileDialog(this, request);
         if (!chosen) return;
-        std::string path = FromQt(*chosen);
+        std::string path = ResolveChosenPath(FromQt(*chosen));
         if (!CreateEmptyProjectFile(path).Ok) {
             prompts_->ShowMessage(kUnableToCreateFile, MessageIcon::None);
             continue;

@@ -620,6 +620,26 @@ private slots:
         QCOMPARE(settings.Values["Project File"], plan);
     }
 
+    void choosingALinkedProjectFileTakesTheFileItNames() {
+        Returning();
+        auto form = Started();
+        std::filesystem::create_directories(dir->File("team"));
+        const std::string real = dir->File("team/Shared.txt");
+        const std::string link = dir->File("shortcut.txt");
+        test::WriteFile(real, "[Projects]\r\n1\r\n\r\n[Name]\r\nLinked\r\n[NrProcesses]\r\n0\r\n");
+        std::filesystem::remove(link);
+        std::filesystem::create_symlink(real, link);
+        ScriptedDialogs dialogs;
+        dialogs.Answers = {QString::fromStdString(link)};
+        form->RunFileDialog = dialogs.Seam();
+        QTest::mouseDClick(form->Edit9(), Qt::LeftButton);
+        QVERIFY(desktop.Messages.empty());
+        QCOMPARE(form->State().ProjectFile, real);
+        QCOMPARE(form->State().DataDir, dir->File("team"));
+        QCOMPARE(form->State().ThePlan->Projects[0].Name, std::string("Linked"));
+        std::filesystem::remove(link);
+    }
+
     void choosingAProjectFileCancelledChangesNothing() {
         Returning();
         auto form = Started();
