@@ -186,11 +186,17 @@ bool SharedFileLock::AcquireFileLock() {
     failureReason_.clear();
     waiting_ = true;
     int attempts = 0;
+    int rightsRefused = 0;
     for (;;) {
         int err = 0;
         bool inLocking = false;
         Try got = TryOnce(err, inLocking);
         if (got == Try::Held) break;
+        // A lock file another member's copy has just created is its alone for the moment
+        // before that copy gives it the directory's bits: a refusal of rights is tried
+        // again twice before it counts.
+        if (got == Try::Refused && !inLocking && (err == EACCES || err == EPERM) && ++rightsRefused < 3)
+            got = Try::Busy;
         if (got == Try::Refused) {
             waiting_ = false;
             wait_.SetPointer(PointerShape::Normal);
