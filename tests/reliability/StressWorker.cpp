@@ -135,8 +135,8 @@ int Start(const std::string& dataDir) {
     CategoryTable table;
     InitCatagories(table, dataDir, session.Lock);
     TimeLists lists;
-    std::optional<FileStamp> stamp;
-    LoadTimeManagement(lists, dataDir, session.Lock, stamp);
+    SharedFileState projects, catagories;
+    LoadTimeManagement(lists, dataDir, session.Lock, projects, catagories);
     for (const std::string& m : session.Desktop.Messages) Say("message " + m);
     Say("messages " + std::to_string(session.Desktop.Messages.size()));
     Say("questions " + std::to_string(session.Desktop.Questions));

@@ -142,9 +142,9 @@ TEST(TeamShareHostile, LinksPlantedByAMemberCannotReachAnotherMembersFile) {
                 }
             }
             AppendUsageRecord(UsageRecord{}, dir, s.Lock);
-            std::optional<FileStamp> seen;
+            SharedFileState seen;
             CheckForChanges({WatchedFile{s.PathOf("Projects.txt"), &seen,
-                             [&] { ReadProjects(*plan, s.PathOf("Projects.txt"), s.Lock, s.Dates); }, {}, nullptr}},
+                             [&] { ReadProjects(*plan, s.PathOf("Projects.txt"), s.Lock, s.Dates); }, nullptr}},
                             s.Lock, s.Desktop);
             if (refused == 0) return "nothing was refused";
             if (s.Desktop.Questions != 0) return "the lock wait asked whether the drive is offline";
