@@ -129,7 +129,11 @@ TEST(TeamShareHostile, LinksPlantedByAMemberCannotReachAnotherMembersFile) {
         std::string complaint = team.RunAs(0, 022, [&]() -> std::string {
             Session s(dir);
             auto plan = std::make_unique<Plan>();
-            ReadProjects(*plan, s.PathOf("Projects.txt"), s.Lock, s.Dates);
+            ReadProjectsResult read = ReadProjects(*plan, s.PathOf("Projects.txt"), s.Lock, s.Dates);
+            if (name == "Projects.txt" && (read.Status != ReadProjectsResult::Status::Failed ||
+                                           read.Message.find(s.PathOf(name)) == std::string::npos ||
+                                           read.Message.find("symbolic link") == std::string::npos))
+                return "the linked plan was not refused with its name: " + read.Message;
             int refused = 0;
             std::string said;
             for (const SharedFileKind& kind : SharedFileKinds()) {
