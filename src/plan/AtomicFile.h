@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -7,26 +8,50 @@ namespace veldrin {
 struct WriteOutcome {
     bool Ok = true;
     std::string Error;  // the system's reason, empty on success
+    // On failure: whether the file still holds exactly what it held before. Only an
+    // in-place rewrite that failed half-way and could not put the old bytes back clears
+    // it; the copy kept of the new content then mends the file at its next reading.
+    bool OldKept = true;
 };
 
 // Replaces a whole file so that a crash, a kill or a full disk leaves either the old
-// content or the new, never a mix: a temporary file beside the target, flushed, then
-// renamed over it. Where the directory refuses new files or renames, the file is
-// rewritten in place instead, which the shared-file lock still serialises.
+// content or the new, never a mix: a temporary file beside the target, created
+// exclusively with the old file's permission bits and group, flushed, then renamed over
+// it. A link in the file's place is refused, never written through. A new file gets the
+// bits and group that follow its directory.
+//
+// Where the directory refuses a new file or the rename, or where the new file could not
+// carry the old one's group or its owner's rights (another member's file), the file is
+// rewritten in place instead, which the shared-file lock still serialises: its full new
+// length reserved first, a copy of the new content kept in the recovery directory (see
+// SetInPlaceRecovery) until the file is whole.
 WriteOutcome WriteFileAtomically(const std::string& path, std::string_view bytes);
 
-// Removes the temporary files that saves of this file left when they were killed. Every
-// save does it first; a writer that changes the file without a whole save (an append)
-// calls it so those leftovers do not stay until the next whole save. Under the lock.
+// Removes the temporary files that saves of this file left when they were killed, and
+// mends a file an in-place rewrite left cut. Every save does it first; a writer that
+// changes the file without a whole save (an append) calls it so those leftovers do not
+// stay until the next whole save. Under the lock.
 void ClearLeftoverTemporaries(const std::string& path);
 
-// Reads a whole file; false when it cannot be opened or read.
+// Reads a whole plain file, never through a link; false when it cannot be opened or read
+// (errno then says why). A file that an in-place rewrite of this user's left cut is
+// mended from the kept copy first.
 bool ReadWholeFile(const std::string& path, std::string& bytes);
+
+// Where in-place rewrites keep the copy of their new content (the user's own data
+// directory, never the shared one) and who tells the user that a cut file was mended.
+// Without a directory an in-place rewrite is refused, the file untouched.
+void SetInPlaceRecovery(const std::string& directory, std::function<void(const std::string&)> notice);
+// The file a copy for this path would be kept in.
+std::string InPlaceCopyPath(const std::string& path);
 
 // Lets tests reach the failure paths of a save without filling a disk: while it is not 0,
 // every write of a save fails with that errno. The program never sets it.
 struct AtomicFileFaults {
     static int FailWriteWithErrno;  // 0 = no fault
+    // While it is not 0, an in-place rewrite stops (as a kill would) after writing this many
+    // bytes of the new content: the function returns failure and leaves the file cut.
+    static long StopInPlaceAfterBytes;
 };
 
 }  // namespace veldrin

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "plan/AtomicFile.h"
+#include "plan/SharedPaths.h"
 
 namespace veldrin {
 namespace {
@@ -73,7 +74,7 @@ std::optional<FileStamp> StampOf(const std::string& path, std::string_view conte
 bool ReadFileWithReason(const std::string& path, std::string& bytes, std::string& reason) {
     errno = 0;
     if (ReadWholeFile(path, bytes)) return true;
-    reason = std::strerror(errno != 0 ? errno : EIO);
+    reason = FileErrorReason(errno != 0 ? errno : EIO);
     return false;
 }
 

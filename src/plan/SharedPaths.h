@@ -1,4 +1,7 @@
 #pragma once
+#include <sys/stat.h>
+#include <sys/types.h>
+
 #include <string>
 
 namespace veldrin {
@@ -13,5 +16,38 @@ std::string BaseNameOf(const std::string& path);
 // A shared file of the data directory. An empty data directory means the working
 // directory (where a bare project file name is found too), never the file system root.
 std::string SharedFilePath(const std::string& dataDir, const std::string& name);
+
+// The directory a file path lies in, "." for a bare name: the form the system calls take.
+std::string DirectoryOf(const std::string& path);
+
+// The project file the user chose or the settings named, with every link on the way
+// resolved, once. From then on the data directory is a real directory and nothing in it
+// is opened through a link, so a link a team member plants there cannot redirect a save.
+// A file not yet there keeps its name in the resolved directory; what cannot be resolved
+// at all (a directory that is gone) stays as given.
+std::string ResolveChosenPath(const std::string& path);
+
+// The permission bits a new file gets in a directory: read and write for every class of
+// user that may write the directory, read for a class that may only read it. So whoever
+// may change the directory may also take the lock and save the files, whatever the
+// creator's umask.
+mode_t ModeFollowingDirectory(mode_t directoryMode);
+
+// Gives a file this copy has just created in dir the directory's group (where the
+// directory is not setgid, a new file gets the creator's own group, which the other
+// members need not be in) and the bits that follow the directory. Best effort: a creator
+// outside the directory's group keeps its own group.
+void FollowDirectory(int fd, const struct stat& dir);
+
+// Opens a file of the data directory without following a link in its last component.
+// With create, a missing file is made (exclusively, so a link planted in between is never
+// followed either) with the bits and group that follow the directory. Returns the
+// descriptor, or -1 with the errno in err; a link gives ELOOP, anything but a plain file
+// EISDIR or EINVAL.
+int OpenSharedFile(const std::string& path, int accessFlags, bool create, int& err);
+
+// The system's reason for a failure, worded for the user where the system's own words
+// would mislead (a refused link reads "Too many levels of symbolic links").
+std::string FileErrorReason(int err);
 
 }  // namespace veldrin

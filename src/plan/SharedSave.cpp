@@ -10,7 +10,9 @@ SaveResult SaveSharedFile(const std::string& path, std::string_view bytes, Share
     LockHold hold(lock);
     if (!hold.Ok()) {
         result.Failed = true;
-        result.Message = what + " " + path + " was not saved: the data directory cannot be reached.";
+        result.Message = what + " " + path + " was not saved: " +
+                         (hold.Failed() ? lock.FailureReason() : std::string("the data directory cannot be reached")) +
+                         ".";
         return result;
     }
     std::optional<FileStamp> now = StampOf(path);
@@ -23,8 +25,11 @@ SaveResult SaveSharedFile(const std::string& path, std::string_view bytes, Share
     WriteOutcome written = WriteFileAtomically(path, bytes);
     if (!written.Ok) {
         result.Failed = true;
-        result.Message = what + " " + path + " could not be saved (" + written.Error +
-                         "). The file keeps its former contents; your changes are still in memory.";
+        result.Message = what + " " + path + " could not be saved (" + written.Error + "). " +
+                         (written.OldKept ? "The file keeps its former contents"
+                                          : "The file is incomplete until its next reading completes it from "
+                                            "the copy kept of your version") +
+                         "; your changes are still in memory.";
         result.Stamp = now;
         return result;
     }

@@ -14,6 +14,7 @@
 
 #include "plan/FileStamp.h"
 #include "plan/ProjectFile.h"
+#include "plan/SharedPaths.h"
 #include "platform/QtConvert.h"
 #include "shell/ProgramIcon.h"
 #include "shell/Settings.h"
@@ -216,7 +217,8 @@ void TInitiateForm::Button3Click() {
     for (;;) {
         std::optional<QString> chosen = RunFileDialog(this, request);
         if (!chosen) return;
-        const std::string path = FromQt(*chosen);
+        // A link is resolved here, once; in the data directory nothing is read through one.
+        const std::string path = ResolveChosenPath(FromQt(*chosen));
         if (!FileExists(path)) {
             if (!CreateEmptyProjectFile(path).Ok) {
                 prompts_.ShowMessage(kUnableToCreateFile, MessageIcon::None);
@@ -226,7 +228,7 @@ void TInitiateForm::Button3Click() {
             prompts_.ShowMessage(kNotAVeldrinFile, MessageIcon::None);
             continue;
         }
-        edit2_->setText(*chosen);
+        edit2_->setText(ToQt(path));
         return;
     }
 }

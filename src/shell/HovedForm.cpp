@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDir>
@@ -40,10 +41,10 @@
 #include "dialogs/DialogPlacement.h"
 #include "dialogs/EventProperty.h"
 #include "dialogs/MoveProjectOrProcessunit.h"
+#include "plan/AtomicFile.h"
 #include "plan/DayNumber.h"
 #include "planview/ViewState.h"
 #include "plan/ProjectFile.h"
-#include "plan/AtomicFile.h"
 #include "plan/MountKind.h"
 #include "plan/SharedDateForm.h"
 #include "plan/SharedPaths.h"
@@ -172,6 +173,7 @@ void TForm1::BuildSharedFilesSync() {
 }
 
 TForm1::~TForm1() {
+    SetInPlaceRecovery({}, {});
     if (qApp) qApp->removeEventFilter(this);
     // The pages and the dialogs hold references to the state and the lock, which are
     // members and so die before QWidget gets round to deleting its children.
@@ -401,6 +403,11 @@ bool TForm1::FormCreate() {
     // The appointments, the recovery file and the wizard's default plan file live here,
     // so it has to exist before any of them is written.
     QDir().mkpath(ToQt(state_.AppDir));
+    // Told after the lock is let go, not while another copy may be waiting for it.
+    SetInPlaceRecovery(state_.AppDir, [this](const std::string& text) {
+        QMetaObject::invokeMethod(
+            this, [this, text] { prompts_->ShowMessage(text, MessageIcon::Information); }, Qt::QueuedConnection);
+    });
 
     LoadAppointments();
 
@@ -563,7 +570,8 @@ bool TForm1::RunFirstRunWizard() {
 // ---------------------------------------------------------------------------------------
 // The plan file
 
-void TForm1::SetProjectFile(const std::string& path) {
+void TForm1::SetProjectFile(const std::string& chosen) {
+    const std::string path = ResolveChosenPath(chosen);
     state_.ProjectFile = path;
     state_.DataDir = DataDirOf(path);
     lock_->SetDataDir(state_.DataDir);
@@ -681,7 +689,7 @@ void TForm1::Edit9DblClick() {
     for (;;) {
         std::optional<QString> chosen = RunFileDialog(this, request);
         if (!chosen) return;
-        std::string path = FromQt(*chosen);
+        std::string path = ResolveChosenPath(FromQt(*chosen));
         if (!HasProjectFileHeader(path, HeaderCheck::CaseSensitive)) {
             prompts_->ShowMessage(kNotAVeldrinFile, MessageIcon::None);
             continue;
@@ -701,7 +709,7 @@ void TForm1::CreateNewPrjFileClick() {
     for (;;) {
         std::optional<QString> chosen = RunFileDialog(this, request);
         if (!chosen) return;
-        std::string path = FromQt(*chosen);
+        std::string path = ResolveChosenPath(FromQt(*chosen));
         if (!CreateEmptyProjectFile(path).Ok) {
             prompts_->ShowMessage(kUnableToCreateFile, MessageIcon::None);
             continue;

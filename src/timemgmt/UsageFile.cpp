@@ -19,7 +19,7 @@ namespace {
 std::string UsagePath(const std::string& dataDir) { return SharedFilePath(dataDir, kTimeUsageFileName); }
 
 std::string AppendFailure(const std::string& path, int err) {
-    return "The time usage could not be added to " + path + " (" + std::strerror(err) +
+    return "The time usage could not be added to " + path + " (" + FileErrorReason(err) +
            ").\rThe record was not written.";
 }
 
@@ -55,17 +55,19 @@ AppendUsageResult AppendUsageRecord(const UsageRecord& record, const std::string
     const std::string path = UsagePath(dataDir);
     LockHold hold(lock);
     if (!hold.Ok()) {
-        result.Message = "The time usage could not be added to " + path +
-                         ": the data directory cannot be reached.\rThe record was not written.";
+        result.Message = "The time usage could not be added to " + path + ": " +
+                         (hold.Failed() ? lock.FailureReason() : "the data directory cannot be reached") +
+                         ".\rThe record was not written.";
         return result;
     }
     // A delete killed in the middle leaves its temporary copy; appends are most of what
     // is done to this file, so they clear it rather than leave it to the next delete.
     ClearLeftoverTemporaries(path);
     // Read-write: the last byte is looked at before the record goes on.
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    int openErr = 0;
+    int fd = OpenSharedFile(path, O_RDWR, true, openErr);
     if (fd < 0) {
-        result.Message = AppendFailure(path, errno);
+        result.Message = AppendFailure(path, openErr);
         return result;
     }
     struct stat st {};

@@ -3,12 +3,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <filesystem>
+#include <functional>
 #include <cstdio>
 #include <string>
 
 #include "plan/FileStamp.h"
 #include "plan/SharedFileLock.h"
+#include "plan/SharedPaths.h"
 #include "support/FakeDesktop.h"
 #include "support/TempDir.h"
 
@@ -189,9 +194,112 @@ TEST_F(SharedFileLockTest, HolderKilledWithSigkillFreesTheLock) {
     EXPECT_EQ(desktop.Pauses, 11);
 }
 
-TEST_F(SharedFileLockTest, UnreachableDirectoryKeepsAsking) {
-    lock.SetDataDir(dir.File("gone"));
-    desktop.YesNoAnswers = {true};
+// What a team's directory can hold in place of a usable lock file. Each is refused at
+// once, with no wait and no "offline" question; the message names the file and the reason,
+// is shown once however often the lock is tried, and again only after the lock was had.
+struct Obstacle {
+    const char* Label;
+    const char* DataDir;  // relative to the test directory
+    std::function<void(const TempDir&)> Plant;
+    std::function<void(const TempDir&)> Clear;
+    const char* Reason;
+    const char* Advice;
+};
+
+void PrintTo(const Obstacle& o, std::ostream* out) { *out << o.Label; }
+
+class LockObstacles : public ::testing::TestWithParam<Obstacle> {};
+
+TEST_P(LockObstacles, RefusedAtOnceAndReportedOnce) {
+    const Obstacle& o = GetParam();
+    TempDir dir;
+    std::filesystem::create_directories(dir.File("team"));
+    const std::string victim = dir.File("victim.txt");
+    test::WriteFile(victim, "the victim's own file");
+    o.Plant(dir);
+    FakeDesktop desktop;
+    SharedFileLock lock(desktop, desktop);
+    lock.SetDataDir(dir.File(o.DataDir));
+
+    for (int round = 0; round < 3; ++round) {
+        EXPECT_FALSE(lock.AcquireFileLock());
+        EXPECT_TRUE(lock.Failed());
+        EXPECT_FALSE(lock.Held());
+    }
+    EXPECT_EQ(desktop.Pauses, 0);
+    EXPECT_TRUE(desktop.Questions.empty());
+    ASSERT_EQ(desktop.Messages.size(), 1u);
+    const std::string& text = desktop.Messages[0].Text;
+    EXPECT_NE(text.find(lock.LockFilePath()), std::string::npos) << text;
+    EXPECT_NE(text.find(o.Reason), std::string::npos) << text;
+    EXPECT_NE(text.find(o.Advice), std::string::npos) << text;
+    EXPECT_EQ(test::ReadFile(victim), "the victim's own file");
+
+    o.Clear(dir);
+    ASSERT_TRUE(lock.AcquireFileLock());
+    EXPECT_FALSE(lock.Failed());
+    lock.ReleaseFileLock();
+    std::filesystem::remove_all(dir.File(o.DataDir) + "/LOCKING.BIN");
+    if (std::string(o.DataDir) != "team") std::filesystem::remove_all(dir.File(o.DataDir));
+    o.Plant(dir);
     EXPECT_FALSE(lock.AcquireFileLock());
-    EXPECT_EQ(desktop.Questions.size(), 1u);
+    EXPECT_EQ(desktop.Messages.size(), 2u);
+}
+
+void Remove(const TempDir& dir, const char* name) { std::filesystem::remove_all(dir.File(name)); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Directory, LockObstacles,
+    ::testing::Values(
+        Obstacle{"LinkToAFileOfTheVictims", "team",
+                 [](const TempDir& d) { std::filesystem::create_symlink(d.File("victim.txt"), d.File("team/LOCKING.BIN")); },
+                 [](const TempDir& d) { Remove(d, "team/LOCKING.BIN"); }, "symbolic link", "remove it"},
+        Obstacle{"DanglingLink", "team",
+                 [](const TempDir& d) { std::filesystem::create_symlink(d.File("team/nowhere"), d.File("team/LOCKING.BIN")); },
+                 [](const TempDir& d) { Remove(d, "team/LOCKING.BIN"); }, "symbolic link", "remove it"},
+        Obstacle{"ADirectory", "team",
+                 [](const TempDir& d) { std::filesystem::create_directory(d.File("team/LOCKING.BIN")); },
+                 [](const TempDir& d) { Remove(d, "team/LOCKING.BIN"); }, "Is a directory", "remove it"},
+        Obstacle{"AFifo", "team", [](const TempDir& d) { ::mkfifo(d.File("team/LOCKING.BIN").c_str(), 0666); },
+                 [](const TempDir& d) { Remove(d, "team/LOCKING.BIN"); }, "not a plain file", "remove it"},
+        Obstacle{"NoDataDirectory", "gone", [](const TempDir&) {},
+                 [](const TempDir& d) { std::filesystem::create_directory(d.File("gone")); }, "No such file or directory",
+                 "Options page"},
+        Obstacle{"DataDirectoryIsAFile", "plain", [](const TempDir& d) { test::WriteFile(d.File("plain"), "x"); },
+                 [](const TempDir& d) {
+                     Remove(d, "plain");
+                     std::filesystem::create_directory(d.File("plain"));
+                 },
+                 "Not a directory", "Options page"}),
+    [](const auto& info) { return std::string(info.param.Label); });
+
+// The lock file another member's copy will open is created for the group, whatever
+// this user's umask; an own lock file an older copy left with the umask's bits is widened.
+TEST_F(SharedFileLockTest, LockFileBitsFollowTheDirectoryWhateverTheUmask) {
+    const std::string file = dir.File("LOCKING.BIN");
+    for (mode_t dirMode : {02770u, 0775u, 0700u}) {
+        SCOPED_TRACE(dirMode);
+        std::filesystem::remove(file);
+        ASSERT_EQ(::chmod(dir.Path().c_str(), dirMode), 0);
+        mode_t old = ::umask(077);
+        ASSERT_TRUE(lock.AcquireFileLock());
+        ::umask(old);
+        lock.ReleaseFileLock();
+        struct stat st {};
+        ASSERT_EQ(::stat(file.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, ModeFollowingDirectory(dirMode));
+    }
+    EXPECT_EQ(ModeFollowingDirectory(02770), 0660u);
+    EXPECT_EQ(ModeFollowingDirectory(0775), 0664u);
+    EXPECT_EQ(ModeFollowingDirectory(0750), 0640u);
+    EXPECT_EQ(ModeFollowingDirectory(0700), 0600u);
+
+    ASSERT_EQ(::chmod(dir.Path().c_str(), 02770), 0);
+    ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
+    ASSERT_TRUE(lock.AcquireFileLock());
+    lock.ReleaseFileLock();
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0664u);
+    ::chmod(dir.Path().c_str(), 0700);
 }

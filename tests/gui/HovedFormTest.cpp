@@ -16,6 +16,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QUrl>
 #include <cerrno>
 #include <deque>
@@ -30,6 +32,7 @@
 #include "shell/Settings.h"
 #include "plan/ProjectFile.h"
 #include "shell/CommandLine.h"
+#include "plan/SharedPaths.h"
 #include "shell/HovedForm.h"
 #include "support/MemorySettingsStore.h"
 #include "support/FakeDesktop.h"
@@ -287,6 +290,40 @@ private slots:
         QCOMPARE(test::ReadFile(plan), team);
         form->FormDestroy();
         QCOMPARE(settings.Values["Shared date form"], std::string("dd/MM/yy"));
+    }
+
+    void startUpWithAnUnusableLockFileSaysSoOnceAndComesUp() {
+        Returning();
+        const std::string lockFile = SharedFilePath(DataDirOf(plan), "LOCKING.BIN");
+        std::filesystem::remove_all(lockFile);
+        std::filesystem::create_directory(lockFile);
+        auto form = Started();
+        std::filesystem::remove_all(lockFile);
+        QVERIFY(form);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        QCOMPARE(desktop.Messages.size(), size_t(1));
+        QVERIFY(desktop.Messages[0].Text.find(lockFile) != std::string::npos);
+        QVERIFY(desktop.Messages[0].Text.find("Is a directory") != std::string::npos);
+        QVERIFY(desktop.Questions.empty());
+        QCOMPARE(desktop.Pauses, 0);
+        QCOMPARE(form->State().ThePlan->NrProjects, 0);
+        QCOMPARE(desktop.Pointers.back(), PointerShape::Normal);
+    }
+
+    void aLinkedProjectFileIsResolvedOnce() {
+        Returning();
+        const std::string link = dir->File("linked-plan.txt");
+        std::filesystem::remove(link);
+        std::filesystem::create_symlink(plan, link);
+        settings.Values["Project File"] = link;
+        auto form = Started();
+        QVERIFY(form);
+        const std::string real = std::filesystem::canonical(plan).string();
+        QCOMPARE(form->State().ProjectFile, real);
+        QCOMPARE(form->Edit9()->text(), QString::fromStdString(real));
+        QCOMPARE(form->State().ThePlan->NrProjects, 1);
+        std::filesystem::remove(link);
     }
 
     void startUpWithoutPlanFileIsSilent() {
@@ -582,6 +619,26 @@ private slots:
         QCOMPARE(form->State().ThePlan->NrProjects, 2);
         // Stored only when the settings are next saved.
         QCOMPARE(settings.Values["Project File"], plan);
+    }
+
+    void choosingALinkedProjectFileTakesTheFileItNames() {
+        Returning();
+        auto form = Started();
+        std::filesystem::create_directories(dir->File("team"));
+        const std::string real = dir->File("team/Shared.txt");
+        const std::string link = dir->File("shortcut.txt");
+        test::WriteFile(real, "[Projects]\r\n1\r\n\r\n[Name]\r\nLinked\r\n[NrProcesses]\r\n0\r\n");
+        std::filesystem::remove(link);
+        std::filesystem::create_symlink(real, link);
+        ScriptedDialogs dialogs;
+        dialogs.Answers = {QString::fromStdString(link)};
+        form->RunFileDialog = dialogs.Seam();
+        QTest::mouseDClick(form->Edit9(), Qt::LeftButton);
+        QVERIFY(desktop.Messages.empty());
+        QCOMPARE(form->State().ProjectFile, real);
+        QCOMPARE(form->State().DataDir, dir->File("team"));
+        QCOMPARE(form->State().ThePlan->Projects[0].Name, std::string("Linked"));
+        std::filesystem::remove(link);
     }
 
     void choosingAProjectFileCancelledChangesNothing() {

@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -257,4 +258,75 @@ TEST_P(InjectedFullDisk, SaveIsRefusedAndTheOldFileStays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryFile, InjectedFullDisk, ::testing::ValuesIn(KindNames()),
+                         [](const auto& info) { return TestNameOf(info.param); });
+
+namespace {
+
+class FullDiskInPlace : public ::testing::TestWithParam<std::string> {
+protected:
+    void TearDown() override { ::unsetenv(kRecoveryDirVariable); }
+};
+
+}  // namespace
+
+// The same on the in-place path (here: every file another account's, whose rights a
+// replacing save would take away): the full new length is reserved before a byte
+// changes, so a full disk refuses the save with the old file whole.
+TEST_P(FullDiskInPlace, SaveIsRefusedAndTheOldFileStaysByteForByte) {
+    if (::geteuid() != 0) GTEST_SKIP() << "a small file system of its own needs root";
+    const SharedFileKind& kind = *FindKind(GetParam());
+    SmallDisk disk("size=512k,mode=0700");
+    if (!disk.Mounted()) GTEST_SKIP() << "this machine refuses to mount a tmpfs";
+    TempDir own;
+    ::setenv(kRecoveryDirVariable, own.Path().c_str(), 1);
+    Session session(disk.Path());
+    const std::string file = session.PathOf(kind.Name);
+    // A small file first, so that the large new content needs blocks it does not have.
+    std::uint64_t small = 2;
+    size_t smallest = SIZE_MAX;
+    for (std::uint64_t s = 2; s < 400; ++s) {
+        size_t size = kind.After(session, {}, s).size();
+        if (size < smallest) {
+            smallest = size;
+            small = s;
+        }
+    }
+    ASSERT_TRUE(kind.Apply(session, small).Written);
+    ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chmod(file.c_str(), 0600), 0);
+    struct stat before {};
+    ASSERT_EQ(::stat(file.c_str(), &before), 0);
+    std::string oldBytes;
+    ASSERT_TRUE(ReadWholeFile(file, oldBytes));
+    Session scratch("/nonexistent");
+    std::string largest;
+    const std::uint64_t step = LargeStep(kind, scratch, largest);
+    const std::string newBytes = kind.After(session, oldBytes, step);
+    const bool isAppend = newBytes.size() > oldBytes.size() && newBytes.compare(0, oldBytes.size(), oldBytes) == 0;
+    if (isAppend) GTEST_SKIP() << kind.Name << " grows by appends, which rewrite nothing";
+    if (newBytes.size() < oldBytes.size() + 2 * kPage) GTEST_SKIP() << kind.Name << " never grows by a page";
+    ASSERT_TRUE(session.Lock.AcquireFileLock());
+    session.Lock.ReleaseFileLock();
+
+    const std::string filler = disk.Path() + "/filler";
+    ASSERT_GT(FillBlocks(filler), 0);
+    ExpectRefusedSave(kind, kind.Apply(session, step), disk.Path(), file, oldBytes);
+    struct stat after {};
+    ASSERT_EQ(::stat(file.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_uid, 65534u);
+    EXPECT_TRUE(std::filesystem::is_empty(own.Path()));
+
+    ASSERT_EQ(::unlink(filler.c_str()), 0);
+    ASSERT_TRUE(kind.Apply(session, step).Written);
+    std::string saved;
+    ASSERT_TRUE(ReadWholeFile(file, saved));
+    EXPECT_EQ(saved, newBytes);
+    ASSERT_EQ(::stat(file.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_TRUE(std::filesystem::is_empty(own.Path()));
+}
+
+// The plan file is the one whose content varies by many pages; the path is the same for all.
+INSTANTIATE_TEST_SUITE_P(PlanFile, FullDiskInPlace, ::testing::Values(std::string("Projects.txt")),
                          [](const auto& info) { return TestNameOf(info.param); });

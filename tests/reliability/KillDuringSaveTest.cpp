@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <thread>
 
 #include "SharedFileKinds.h"
+#include "TeamAccounts.h"
 #include "WorkerProcess.h"
 #include "plan/AtomicFile.h"
 #include "plan/SharedFileLock.h"
@@ -26,6 +28,7 @@ using veldrin::test::TempDir;
 namespace {
 
 constexpr int kKills = 500;
+constexpr int kInPlaceKills = 200;
 // Long enough to land anywhere in the worker's first few saves.
 constexpr int kLongestDelayUs = 15000;
 
@@ -169,4 +172,81 @@ TEST(KillDuringSave, EveryFileIsWholeAfterEachKill) {
     for (auto& [name, n] : killedInSaveOf) std::printf("[ figures ]   %s: %d kills inside its save\n", name.c_str(), n);
     // Kills that all land between saves would prove nothing.
     EXPECT_GT(killedInSave, kKills / 10);
+}
+
+// Where the team's directory refuses new files to a member, each save is a rewrite in
+// place. Killed at any moment of it, the file is the old or the new content once this
+// member's next copy has read it: a cut file is completed from the copy kept aside.
+TEST(KillDuringSave, InPlaceRewritesAreWholeAfterTheNextReading) {
+    TeamAccounts team;
+    if (!team.Ready()) GTEST_SKIP() << "needs root and useradd";
+    const std::string dir = team.Root() + "/share";
+    ASSERT_EQ(::mkdir(dir.c_str(), 02770), 0);
+    ASSERT_EQ(::chown(dir.c_str(), 0, team.Group()), 0);
+    ASSERT_EQ(::chmod(dir.c_str(), 02770), 0);
+    std::map<std::string, std::string> hashOf;
+    ASSERT_EQ(team.RunAs(0, 022,
+                         [&]() -> std::string {
+                             Session session(dir);
+                             for (const SharedFileKind& kind : SharedFileKinds())
+                                 if (!kind.Apply(session, 1).Written) return kind.Name + " not written";
+                             return session.Lock.AcquireFileLock() ? "" : "no lock";
+                         }),
+              "");
+    for (const SharedFileKind& kind : SharedFileKinds()) {
+        std::string bytes;
+        ASSERT_TRUE(ReadWholeFile(dir + "/" + kind.Name, bytes));
+        hashOf[kind.Name] = Hex(HashOf(bytes));
+    }
+    // From now on the group may change the files but not the directory.
+    ASSERT_EQ(::chmod(dir.c_str(), 02750), 0);
+
+    const WorkerSetup setup = team.SetupFor(1);
+    std::mt19937_64 random(20261222);
+    std::uniform_int_distribution<int> delay(0, kLongestDelayUs);
+    int killedInSave = 0;
+    for (int round = 0; round < kInPlaceKills; ++round) {
+        std::vector<Begin> begins;
+        {
+            WorkerProcess worker({VELDRIN_STRESS_WORKER, "kill-loop", dir, std::to_string(random()), "100000"}, &setup);
+            ASSERT_TRUE(worker.WaitForLine("ready", 60)) << worker.Output();
+            std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
+            worker.Kill();
+            begins = BeginsIn(worker.Output());
+        }
+        SCOPED_TRACE("kill " + std::to_string(round));
+        std::map<std::string, std::set<std::string>> allowed;
+        for (auto& [name, hash] : hashOf) allowed[name] = {hash};
+        for (const Begin& b : begins) {
+            ASSERT_TRUE(allowed[b.Name].count(b.Before)) << b.Name << " held something no save wrote";
+            allowed[b.Name] = b.Done ? std::set<std::string>{b.After} : std::set<std::string>{b.Before, b.After};
+        }
+        if (!begins.empty() && !begins.back().Done) ++killedInSave;
+
+        // The member's next copy reads every file, which completes a cut one.
+        ASSERT_EQ(team.RunAs(1, 022,
+                             [&]() -> std::string {
+                                 Session session(dir);
+                                 for (const SharedFileKind& kind : SharedFileKinds()) {
+                                     std::string bytes;
+                                     if (!ReadWholeFile(session.PathOf(kind.Name), bytes)) return kind.Name + " unreadable";
+                                 }
+                                 return {};
+                             }),
+                  "");
+        for (const SharedFileKind& kind : SharedFileKinds()) {
+            std::string bytes;
+            ASSERT_TRUE(ReadWholeFile(dir + "/" + kind.Name, bytes));
+            std::string hash = Hex(HashOf(bytes));
+            ASSERT_TRUE(allowed[kind.Name].count(hash)) << kind.Name << " is neither before nor after its save";
+            hashOf[kind.Name] = hash;
+        }
+        if (HasFailure()) break;
+    }
+    // Nothing is left of the copies once every file is whole, and nothing was ever put
+    // in the directory itself.
+    for (auto& e : std::filesystem::directory_iterator(team[1].Home)) ADD_FAILURE() << "left behind: " << e.path();
+    EXPECT_TRUE(TemporariesIn(dir).empty());
+    std::printf("[ figures ] %d kills of in-place rewrites, %d of them inside a save\n", kInPlaceKills, killedInSave);
+    EXPECT_GT(killedInSave, kInPlaceKills / 10);
 }

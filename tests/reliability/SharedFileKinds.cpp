@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <memory>
 
 #include "appointments/Appointments.h"
@@ -20,7 +21,17 @@ namespace veldrin::reliability {
 
 void UnattendedDesktop::Pause(int milliseconds) { ::usleep(static_cast<useconds_t>(milliseconds) * 1000); }
 
-Session::Session(const std::string& dataDir) : DataDir(dataDir) { Lock.SetDataDir(dataDir); }
+Session::Session(const std::string& dataDir) : DataDir(dataDir) {
+    Lock.SetDataDir(dataDir);
+    // Where this user's in-place rewrites keep their copy; a test that reaches that path
+    // gives each account one of its own.
+    if (const char* recovery = std::getenv(kRecoveryDirVariable))
+        SetInPlaceRecovery(recovery, [this](const std::string& text) { Desktop.Messages.push_back(text); });
+}
+
+Session::~Session() {
+    if (std::getenv(kRecoveryDirVariable)) SetInPlaceRecovery({}, {});
+}
 
 std::string Session::PathOf(const std::string& name) const { return SharedFilePath(DataDir, name); }
 

@@ -31,10 +31,13 @@ public:
     void SetPointer(PointerShape) override {}
 };
 
+inline constexpr const char* kRecoveryDirVariable = "VELDRIN_TEST_RECOVERY_DIR";
+
 // What one running copy of the program has that the writers need: its data directory,
 // its lock and its date form.
 struct Session {
     explicit Session(const std::string& dataDir);
+    ~Session();
     std::string DataDir;
     UnattendedDesktop Desktop;
     SharedFileLock Lock{Desktop, Desktop};

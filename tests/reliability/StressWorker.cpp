@@ -23,6 +23,7 @@
 #include "plan/Plan.h"
 #include "categories/CategoryTable.h"
 #include "plan/ProjectFile.h"
+#include "timemgmt/TimeListFiles.h"
 #include "timemgmt/UsageFile.h"
 
 using namespace veldrin;
@@ -125,11 +126,29 @@ int Concurrent(const std::string& dataDir, int id, int saves, int records) {
     return 0;
 }
 
+// What a copy does at start-up with the shared files: each read takes the lock. Prints the
+// messages it was shown, then "messages N" and "questions N".
+int Start(const std::string& dataDir) {
+    Session session(dataDir);
+    auto plan = std::make_unique<Plan>();
+    ReadProjects(*plan, session.PathOf("Projects.txt"), session.Lock, session.Dates);
+    CategoryTable table;
+    InitCatagories(table, dataDir, session.Lock);
+    TimeLists lists;
+    SharedFileState projects, catagories;
+    LoadTimeManagement(lists, dataDir, session.Lock, projects, catagories);
+    for (const std::string& m : session.Desktop.Messages) Say("message " + m);
+    Say("messages " + std::to_string(session.Desktop.Messages.size()));
+    Say("questions " + std::to_string(session.Desktop.Questions));
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "kill-loop" && argc == 5) return KillLoop(argv[2], std::strtoull(argv[3], nullptr, 10), std::atol(argv[4]));
+    if (mode == "start" && argc == 3) return Start(argv[2]);
     if (mode == "concurrent" && argc == 6)
         return Concurrent(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]));
     std::fprintf(stderr, "usage: veldrin_stress kill-loop DATADIR SEED STEPS | concurrent DATADIR ID SAVES RECORDS\n");

@@ -1,6 +1,7 @@
 #include "WorkerProcess.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -12,7 +13,7 @@
 
 namespace veldrin::reliability {
 
-WorkerProcess::WorkerProcess(const std::vector<std::string>& args) {
+WorkerProcess::WorkerProcess(const std::vector<std::string>& args, const WorkerSetup* setup) {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
     std::vector<char*> argv;
@@ -22,6 +23,12 @@ WorkerProcess::WorkerProcess(const std::vector<std::string>& args) {
     if (pid_ < 0) throw std::runtime_error("fork");
     if (pid_ == 0) {
         ::dup2(fds[1], 1);
+        if (setup) {
+            for (const std::string& e : setup->Environment) ::putenv(const_cast<char*>(e.c_str()));
+            if (::setgroups(setup->Groups.size(), setup->Groups.data()) != 0 || ::setgid(setup->Gid) != 0 ||
+                ::setuid(setup->Uid) != 0)
+                ::_exit(126);
+        }
         ::execv(argv[0], argv.data());
         ::_exit(127);
     }

@@ -6,10 +6,18 @@
 
 namespace veldrin::reliability {
 
+// Who a worker runs as, and what it finds in its environment.
+struct WorkerSetup {
+    uid_t Uid = 0;
+    gid_t Gid = 0;
+    std::vector<gid_t> Groups;
+    std::vector<std::string> Environment;  // NAME=VALUE, added to the test's own
+};
+
 // A stress worker in its own process, its standard output in a pipe.
 class WorkerProcess {
 public:
-    explicit WorkerProcess(const std::vector<std::string>& args);
+    explicit WorkerProcess(const std::vector<std::string>& args, const WorkerSetup* setup = nullptr);
     ~WorkerProcess();
     WorkerProcess(const WorkerProcess&) = delete;
     WorkerProcess& operator=(const WorkerProcess&) = delete;
