@@ -100,69 +100,74 @@ bool BreaksUsageField(std::string_view value) {
     return value.find_first_of(";\"") != std::string_view::npos;
 }
 
+std::string_view UsageRows::Field(size_t row, int field) const {
+    const std::string_view line = Line(row);
+    const char* text = line.data();
+    const size_t n = line.size();
+    const size_t avail = size_ - static_cast<size_t>(text - data_.get());
+    // The steps of NextUsageField, with the border search done in blocks.
+    size_t at = 0;
+    for (int f = 0;; ++f) {
+        if (at < n && text[at] == '"') ++at;
+        const size_t begin = at < n ? at : n;
+        at = FindBorder(text, n, avail, begin);
+        if (f == field) return line.substr(begin, at - begin);
+        if (at < n && text[at] == '"') ++at;
+        if (at < n && text[at] == ';') ++at;
+    }
+}
+
 UsageRecord UsageRows::Record(size_t row) const {
     UsageRecord record;
-    for (int f = 0; f < kUsageFieldCount; ++f) record.Fields[f] = Field(row, f);
+    size_t pos = 0;
+    const std::string_view line = Line(row);
+    for (auto& field : record.Fields) field = NextUsageField(line, pos);
     return record;
 }
 
 void UsageRows::Clear() {
-    bytes_.clear();
-    rows_.clear();
-    wide_.clear();
+    data_.reset();
+    size_ = 0;
+    lastEnd_ = 0;
+    std::vector<std::uint32_t>().swap(starts_);
+    std::vector<size_t>().swap(highRows_);
 }
 
-void UsageRows::Assign(std::string bytes, const std::function<void(double)>& progress) {
-    bytes_ = std::move(bytes);
-    rows_.clear();
-    wide_.clear();
-    const char* data = bytes_.data();
-    const size_t size = bytes_.size();
-    // Counting the lines first costs far less than moving a growing vector of rows.
-    size_t lines = 0;
-    for (const char* p = data; (p = static_cast<const char*>(std::memchr(p, '\n', size - (p - data))));) {
-        ++lines;
-        ++p;
-    }
-    rows_.reserve(lines + 1);
+void UsageRows::Assign(std::string_view bytes, const std::function<void(double)>& progress) {
+    FileBytes copy;
+    copy.Data.reset(new char[bytes.size() + 1]);
+    if (!bytes.empty()) std::memcpy(copy.Data.get(), bytes.data(), bytes.size());
+    copy.Size = bytes.size();
+    Assign(std::move(copy), progress);
+}
+
+void UsageRows::Assign(FileBytes bytes, const std::function<void(double)>& progress) {
+    Clear();
+    data_ = std::move(bytes.Data);
+    size_ = bytes.Size;
+    const char* data = data_.get();
+    const size_t size = size_;
     constexpr size_t kProgressEvery = 1 << 16;
+    std::uint64_t nextHigh = std::uint64_t{1} << 32;
     // A byte-order mark would shift every field of the first record.
-    size_t pos = SkipByteOrderMark(bytes_);
+    size_t pos = SkipByteOrderMark(std::string_view(data, size));
     while (pos < size) {
+        if (pos >= nextHigh) {
+            highRows_.push_back(starts_.size());
+            nextHigh += std::uint64_t{1} << 32;
+        }
+        starts_.push_back(static_cast<std::uint32_t>(pos));
         const void* nl = std::memchr(data + pos, '\n', size - pos);
-        size_t end = nl ? static_cast<size_t>(static_cast<const char*>(nl) - data) : size;
-        size_t next = nl ? end + 1 : size;
-        if (end > pos && data[end - 1] == '\r') --end;
-        std::string_view line(data + pos, end - pos);
-        Row row;
-        row.Start = pos;
-        row.Length = static_cast<std::uint32_t>(line.size());
-        row.Wide = kNarrow;
-        WideFields places;
-        // The steps of NextUsageField, with the border search done in blocks.
-        const char* text = data + pos;
-        const size_t n = line.size();
-        const size_t avail = size - pos;
-        size_t at = 0;
-        for (int f = 0; f < kUsageFieldCount; ++f) {
-            if (at < n && text[at] == '"') ++at;
-            const size_t begin = at < n ? at : n;
-            at = FindBorder(text, n, avail, begin);
-            places.Start[f] = static_cast<std::uint32_t>(begin);
-            places.Length[f] = static_cast<std::uint32_t>(at - begin);
-            row.FieldStart[f] = static_cast<std::uint16_t>(begin);
-            row.FieldLength[f] = static_cast<std::uint16_t>(at - begin);
-            if (at < n && text[at] == '"') ++at;
-            if (at < n && text[at] == ';') ++at;
+        if (!nl) {
+            lastEnd_ = size;
+            break;
         }
-        if (n > 0xFFFF) {
-            row.Wide = static_cast<std::uint32_t>(wide_.size());
-            wide_.push_back(places);
-        }
-        rows_.push_back(row);
-        pos = next;
-        if (progress && rows_.size() % kProgressEvery == 0) progress(static_cast<double>(pos) / size);
+        lastEnd_ = static_cast<size_t>(static_cast<const char*>(nl) - data);
+        pos = lastEnd_ + 1;
+        if (progress && starts_.size() % kProgressEvery == 0) progress(static_cast<double>(pos) / size);
     }
+    // Grown by doubling; the spare room would be a tenth of a long list's memory.
+    starts_.shrink_to_fit();
 }
 
 }  // namespace veldrin

@@ -29,6 +29,57 @@ std::uint64_t Prefix(std::string_view s) {
     return key;
 }
 
+// Stable counting sort of the rows by their day numbers, which span a few thousand days
+// however many rows there are; unreadable dates go last. Dates repeat a great deal (a team
+// writes a few per working day and the file is mostly in date order), so the last text
+// read is remembered.
+std::vector<std::uint32_t> SortByDate(const UsageRows& rows, const DateText& dates) {
+    const size_t n = rows.Size();
+    std::vector<double> days(n);
+    std::string_view lastText;
+    double lastDay = 0;
+    bool haveLast = false;
+    double lowest = std::numeric_limits<double>::infinity();
+    double highest = -lowest;
+    bool whole = true;
+    for (size_t i = 0; i < n; ++i) {
+        std::string_view text = rows.Field(i, kUsageDate);
+        if (!haveLast || text != lastText) {
+            lastDay = DateKey(text, dates);
+            lastText = text;
+            haveLast = true;
+            if (std::isfinite(lastDay)) {
+                lowest = std::min(lowest, lastDay);
+                highest = std::max(highest, lastDay);
+                whole = whole && lastDay == std::floor(lastDay);
+            }
+        }
+        days[i] = lastDay;
+    }
+    std::vector<std::uint32_t> order(n);
+    const double span = highest >= lowest ? highest - lowest + 1 : 0;
+    if (!whole || span > static_cast<double>(n) * 4 + 65536) {
+        // Not a calendar of whole days: compared as they are, still stable.
+        std::iota(order.begin(), order.end(), std::uint32_t{0});
+        std::stable_sort(order.begin(), order.end(),
+                         [&](std::uint32_t a, std::uint32_t b) { return days[a] < days[b]; });
+        return order;
+    }
+    // Bucket span holds the unreadable dates.
+    const size_t buckets = static_cast<size_t>(span) + 1;
+    std::vector<std::uint32_t> bucketOf(n);
+    std::vector<std::uint32_t> start(buckets + 1, 0);
+    for (size_t i = 0; i < n; ++i) {
+        const double day = days[i];
+        const size_t b = std::isfinite(day) ? static_cast<size_t>(day - lowest) : buckets - 1;
+        bucketOf[i] = static_cast<std::uint32_t>(b);
+        ++start[b + 1];
+    }
+    for (size_t b = 1; b < start.size(); ++b) start[b] += start[b - 1];
+    for (size_t i = 0; i < n; ++i) order[start[bucketOf[i]]++] = static_cast<std::uint32_t>(i);
+    return order;
+}
+
 }  // namespace
 
 bool UsageTextLess(std::string_view a, std::string_view b) {
@@ -62,26 +113,7 @@ std::vector<std::uint32_t> SortUsageRows(const UsageRows& rows, int column, cons
     std::iota(order.begin(), order.end(), std::uint32_t{0});
     const UsageField field = kUsageColumnFields[static_cast<size_t>(column)];
 
-    if (column == kUsageDateColumn) {
-        // Dates repeat a great deal (a team writes a few per working day), so the last
-        // text read is remembered; the file is mostly in date order already.
-        std::vector<double> keys(n);
-        std::string_view lastText;
-        double lastKey = 0;
-        bool haveLast = false;
-        for (size_t i = 0; i < n; ++i) {
-            std::string_view text = rows.Field(i, field);
-            if (!haveLast || text != lastText) {
-                lastKey = DateKey(text, dates);
-                lastText = text;
-                haveLast = true;
-            }
-            keys[i] = lastKey;
-        }
-        std::stable_sort(order.begin(), order.end(),
-                         [&](std::uint32_t a, std::uint32_t b) { return keys[a] < keys[b]; });
-        return order;
-    }
+    if (column == kUsageDateColumn) return SortByDate(rows, dates);
 
     // A column holds few distinct texts (the same projects, users and categories over and
     // over), so the distinct texts are sorted once and the rows then placed by their

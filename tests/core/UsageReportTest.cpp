@@ -57,7 +57,10 @@ ReportRows RowsOf(const std::vector<std::string>& projects, std::vector<bool> se
     ReportRows rows;
     rows.Count = projects.size();
     rows.Cell = [projects](size_t r, int c) { return c == 0 ? projects[r] : "c" + std::to_string(c); };
-    rows.Selected = [selected](size_t r) { return r < selected.size() && selected[r]; };
+    std::vector<RowSpan> spans;
+    for (size_t r = 0; r < selected.size(); ++r)
+        if (selected[r]) spans.push_back({r, r + 1});
+    rows.Selected = MergeRowSpans(spans);
     return rows;
 }
 
