@@ -52,9 +52,10 @@ struct FileBytes {
     size_t Size = 0;
 };
 
-// Every line of TimeUse.txt as last read. Only where each line starts is kept beside the
-// file's bytes; a field is found in its line when it is asked for, so years of records
-// cost little more than the file itself. Line numbers count from 1 over every line, empty
+// Every line of TimeUse.txt as last read. Beside the file's bytes only where each line
+// starts is kept, and for the project and the date (what the list sorts by most) a number
+// per row for its text among the few that column holds; a field is found in its line when
+// it is asked for, so years of records cost little more than the file itself. Line numbers count from 1 over every line, empty
 // ones too.
 class UsageRows {
 public:
@@ -73,7 +74,12 @@ public:
     // Gives back the memory too, so that a new read need not stand beside the old one.
     void Clear();
     // The bytes held, for the memory a list costs.
-    size_t HeldBytes() const { return size_ + starts_.capacity() * sizeof(std::uint32_t) + highRows_.capacity() * sizeof(size_t); }
+
+    // For the project and the date: each row's group of rows with the very same text in
+    // that field, and each group's text. Both empty for other fields, and for a field that
+    // holds more texts than can be numbered so (tens of thousands).
+    const std::vector<std::uint16_t>& Groups(UsageField field) const;
+    const std::vector<std::string_view>& GroupTexts(UsageField field) const;
 
     // Takes the file's bytes; progress gets the share done now and then on a long file.
     void Assign(FileBytes bytes, const std::function<void(double)>& progress = {});
@@ -94,6 +100,8 @@ private:
     size_t lastEnd_ = 0;  // where the last line ends, before its line end if it has one
     std::vector<std::uint32_t> starts_;
     std::vector<size_t> highRows_;
+    std::vector<std::uint16_t> projectGroups_, dateGroups_;
+    std::vector<std::string_view> projectTexts_, dateTexts_;
 };
 
 }  // namespace veldrin
