@@ -33,7 +33,8 @@ SplitFile ReadAndSplitWithMemchr(const std::string& path) {
         const void* nl = std::memchr(data + pos, '\n', used - pos);
         size_t end = nl ? static_cast<size_t>(static_cast<const char*>(nl) - data) : used;
         size_t stop = end > pos && data[end - 1] == '\r' ? end - 1 : end;
-        file.Lines.emplace_back(data + pos, stop - pos);
+        ++file.Lines;
+        file.LineBytes += stop - pos;
         pos = end + 1;
     }
     return file;

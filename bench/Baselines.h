@@ -10,15 +10,19 @@ namespace veldrin::bench {
 // The floors the program's readers, writers and sorts are measured against in the same
 // run: the least work that does the same job, with nothing of the program's own.
 
-// A file's bytes and its lines, without their line ends, as slices of them.
+// A file's bytes, how many lines they hold and the lines' length without their line ends
+// (which stands for whatever a reader would do with each line, and keeps the split from
+// being optimised away).
 struct SplitFile {
     std::unique_ptr<char[]> Bytes;
     size_t Size = 0;
-    std::vector<std::string_view> Lines;
+    size_t Lines = 0;
+    size_t LineBytes = 0;
 };
 
 // Reading: the bytes read whole into a buffer that is not cleared first, then cut into
-// lines with memchr. Size is 0 and Lines empty when the file cannot be read.
+// lines with memchr, each line looked at once and kept nowhere. Size is 0 when the file
+// cannot be read.
 SplitFile ReadAndSplitWithMemchr(const std::string& path);
 
 // Saving: the least a write must do to leave either the old file or the new one after a

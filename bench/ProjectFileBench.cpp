@@ -68,7 +68,7 @@ Fixture& Shared() {
 
 void BM_ReadFloor(benchmark::State& state) {
     Fixture& f = Shared();
-    for (auto _ : state) benchmark::DoNotOptimize(bench::ReadAndSplitWithMemchr(f.file).Lines.data());
+    for (auto _ : state) benchmark::DoNotOptimize(bench::ReadAndSplitWithMemchr(f.file).LineBytes);
 }
 
 void BM_ReadProjects(benchmark::State& state) {
