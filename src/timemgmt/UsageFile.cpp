@@ -50,14 +50,16 @@ bool EndsWithLineEnd(int fd, off_t size) {
 // The whole file into a buffer that is not cleared first: on a list of years of records
 // clearing would cost a fifth of the read.
 bool ReadFileBytes(const std::string& path, FileBytes& bytes, int& err) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Not blocking: a pipe put in the file's place in the shared directory would hold the
+    // read (and the lock) until someone wrote to it. A plain file reads the same.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         err = errno;
         return false;
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        err = S_ISREG(st.st_mode) ? errno : EISDIR;
+        err = ::fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
         ::close(fd);
         return false;
     }
