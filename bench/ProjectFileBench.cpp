@@ -1,5 +1,7 @@
 // Reading and saving a plan filled to capacity (100 x 31 x 21 = 65,100 events), each
-// against the plainest way to move the same bytes.
+// against the floor of the same work: for reading, the bytes read into a buffer and cut
+// into lines with memchr; for saving, a minimal crash-safe write of the same bytes (a
+// temporary written and flushed, renamed over the file, the directory flushed).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -64,9 +66,9 @@ Fixture& Shared() {
     return f;
 }
 
-void BM_ReadLinesBaseline(benchmark::State& state) {
+void BM_ReadFloor(benchmark::State& state) {
     Fixture& f = Shared();
-    for (auto _ : state) benchmark::DoNotOptimize(bench::ReadLinesWithGetline(f.file).data());
+    for (auto _ : state) benchmark::DoNotOptimize(bench::ReadAndSplitWithMemchr(f.file).LineBytes);
 }
 
 void BM_ReadProjects(benchmark::State& state) {
@@ -79,11 +81,11 @@ void BM_ReadProjects(benchmark::State& state) {
     }
 }
 
-void BM_WriteBytesBaseline(benchmark::State& state) {
+void BM_SaveFloor(benchmark::State& state) {
     Fixture& f = Shared();
-    std::string target = f.dir + "/baseline.txt";
+    std::string target = f.dir + "/floor.txt";
     for (auto _ : state)
-        if (!bench::WriteBytesWithOneFlush(target, f.bytes)) state.SkipWithError("write failed");
+        if (!bench::WriteCrashSafely(target, f.bytes)) state.SkipWithError("write failed");
 }
 
 void BM_SaveProjects(benchmark::State& state) {
@@ -109,13 +111,13 @@ void BM_WriteFileAtomically(benchmark::State& state) {
 
 BENCHMARK(BM_WriteFileAtomically)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FormatProjectFile)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadLinesBaseline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadFloor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadProjects)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WriteBytesBaseline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveFloor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveProjects)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     return veldrin::bench::RunWithRatios(argc, argv,
-                                         {{"BM_ReadProjects", "BM_ReadLinesBaseline", 2.0},
-                                          {"BM_SaveProjects", "BM_WriteBytesBaseline", 2.0}});
+                                         {{"BM_ReadProjects", "BM_ReadFloor", 2.0},
+                                          {"BM_SaveProjects", "BM_SaveFloor", 1.3}});
 }

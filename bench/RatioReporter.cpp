@@ -25,12 +25,18 @@ void RatioReporter::Finalize() {
     }
 }
 
-int RunWithRatios(int argc, char** argv, std::vector<RatioReporter::Pair> pairs) {
+int RunWithRatios(int argc, char** argv, std::vector<RatioReporter::Pair> pairs, std::vector<Figure> figures) {
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter(std::move(pairs));
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    return reporter.AllWithinTarget() ? 0 : 1;
+    bool within = reporter.AllWithinTarget();
+    for (const Figure& f : figures) {
+        bool ok = f.Ratio <= f.Target;
+        within = within && ok;
+        std::printf("%-40s %10.2f %7.1fx %s\n", f.Name.c_str(), f.Ratio, f.Target, ok ? "ok" : "MISSED");
+    }
+    return within ? 0 : 1;
 }
 
 }  // namespace veldrin::bench

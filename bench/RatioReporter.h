@@ -28,8 +28,15 @@ private:
     bool allWithin_ = true;
 };
 
-// Runs the registered benchmarks and prints the ratios; returns non-zero when a ratio
-// misses its target.
-int RunWithRatios(int argc, char** argv, std::vector<RatioReporter::Pair> pairs);
+// A ratio measured outside the timed runs (memory, say), printed and checked with the rest.
+struct Figure {
+    std::string Name;
+    double Ratio;
+    double Target;
+};
+
+// Runs the registered benchmarks and prints the ratios, then the figures; returns non-zero
+// when a ratio misses its target.
+int RunWithRatios(int argc, char** argv, std::vector<RatioReporter::Pair> pairs, std::vector<Figure> figures = {});
 
 }  // namespace veldrin::bench

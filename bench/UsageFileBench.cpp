@@ -1,14 +1,25 @@
 // A TimeUse.txt of 1,000,000 records (some years of a busy team): reading it into the
-// usage list, sorting by "Date" and by "Project", and deleting 1,000 scattered lines,
-// each against the plainest way to do the same work, and against coreutils sort.
+// usage list, sorting by "Date" and by "Project", deleting 1,000 scattered lines, and the
+// memory the list holds, each against the floor of the same work:
+// - reading: the bytes read into a buffer and cut into lines with memchr;
+// - sorting: a stable counting sort of the same keys, the rows' day numbers and the ranks
+//   of their project texts, worked out beforehand;
+// - deleting: one crash-safe copy of the file (read, then a temporary written, flushed and
+//   renamed over it, the directory flushed), which a delete cannot do without;
+// - memory: the file's size; and a refresh's peak against the first read's.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <malloc.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
+#include <numeric>
 #include <random>
 #include <string>
 #include <vector>
@@ -39,6 +50,11 @@ struct Fixture {
     std::unique_ptr<SharedFileLock> lock;
     UsageRows rows;
     std::vector<UsageLineRef> doomed;
+    // The sort keys of the floors, each row's as the list would find them.
+    std::vector<std::uint32_t> dayKeys;
+    std::uint32_t dayBuckets = 0;
+    std::vector<std::uint32_t> projectRanks;
+    std::uint32_t projectBuckets = 0;
 
     Fixture() {
         regional.ShortDateFormat = AdjustDatePattern(regional.ShortDateFormat);
@@ -74,6 +90,29 @@ struct Fixture {
         lock = std::make_unique<SharedFileLock>(ui, ui);
         lock->SetDataDir(dir);
         rows.Assign(bytes);
+        std::vector<double> days(rows.Size());
+        double lowest = 1e300, highest = -1e300;
+        for (size_t i = 0; i < rows.Size(); ++i) {
+            days[i] = *dates->Parse(rows.Field(i, kUsageDate));
+            lowest = std::min(lowest, days[i]);
+            highest = std::max(highest, days[i]);
+        }
+        for (double d : days) dayKeys.push_back(static_cast<std::uint32_t>(d - lowest));
+        dayBuckets = static_cast<std::uint32_t>(highest - lowest) + 1;
+        std::map<std::string, std::uint32_t> rankOf;
+        for (size_t i = 0; i < rows.Size(); ++i) {
+            std::string folded(rows.Field(i, kUsageProject));
+            for (char& c : folded) c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+            projectRanks.push_back(rankOf.try_emplace(folded, 0).first->second);
+        }
+        std::uint32_t next = 0;
+        for (auto& [text, rank] : rankOf) rank = next++;
+        projectBuckets = next;
+        for (size_t i = 0; i < rows.Size(); ++i) {
+            std::string folded(rows.Field(i, kUsageProject));
+            for (char& c : folded) c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+            projectRanks[i] = rankOf[folded];
+        }
         for (int i = 0; i < kDeleted; ++i) {
             size_t row = static_cast<size_t>(i) * (kRecords / kDeleted) + random() % (kRecords / kDeleted);
             doomed.push_back({rows.LineNumber(row), std::string(rows.Line(row))});
@@ -94,9 +133,9 @@ Fixture& Shared() {
     return f;
 }
 
-void BM_ReadLinesBaseline(benchmark::State& state) {
+void BM_ReadFloor(benchmark::State& state) {
     Fixture& f = Shared();
-    for (auto _ : state) benchmark::DoNotOptimize(bench::ReadLinesWithGetline(f.file).data());
+    for (auto _ : state) benchmark::DoNotOptimize(bench::ReadAndSplitWithMemchr(f.file).LineBytes);
 }
 
 void BM_ReadUsageRecords(benchmark::State& state) {
@@ -109,9 +148,19 @@ void BM_ReadUsageRecords(benchmark::State& state) {
     }
 }
 
+void BM_SortFloorDate(benchmark::State& state) {
+    Fixture& f = Shared();
+    for (auto _ : state) benchmark::DoNotOptimize(bench::CountingSortOrder(f.dayKeys, f.dayBuckets).data());
+}
+
 void BM_SortByDate(benchmark::State& state) {
     Fixture& f = Shared();
     for (auto _ : state) benchmark::DoNotOptimize(SortUsageRows(f.rows, kUsageDateColumn, *f.dates).data());
+}
+
+void BM_SortFloorProject(benchmark::State& state) {
+    Fixture& f = Shared();
+    for (auto _ : state) benchmark::DoNotOptimize(bench::CountingSortOrder(f.projectRanks, f.projectBuckets).data());
 }
 
 void BM_SortByProject(benchmark::State& state) {
@@ -119,36 +168,12 @@ void BM_SortByProject(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(SortUsageRows(f.rows, 0, *f.dates).data());
 }
 
-// What the list does when the user refreshes and then clicks "Date".
-void BM_ReadAndSortByDate(benchmark::State& state) {
+void BM_CopyFloor(benchmark::State& state) {
     Fixture& f = Shared();
     for (auto _ : state) {
-        UsageRows rows;
-        ReadUsageRecords(rows, f.dir, *f.lock);
-        benchmark::DoNotOptimize(SortUsageRows(rows, kUsageDateColumn, *f.dates).data());
-    }
-}
-
-// A user with a shell: the fourth field is mm/dd/yy, so year, then month, then day.
-void BM_CoreutilsSortByDate(benchmark::State& state) {
-    Fixture& f = Shared();
-    std::string command = "LC_ALL=C sort -s -t';' -k4.7,4.8 -k4.1,4.2 -k4.4,4.5 '" + f.file + "' > '" +
-                          f.dir + "/sorted.txt'";
-    for (auto _ : state)
-        if (std::system(command.c_str()) != 0) state.SkipWithError("sort failed");
-}
-
-void BM_CopyFileBaseline(benchmark::State& state) {
-    Fixture& f = Shared();
-    std::string copy = f.dir + "/copy.txt";
-    for (auto _ : state) {
-        std::string bytes;
-        if (!ReadWholeFile(f.file, bytes)) state.SkipWithError("read failed");
-        int fd = ::open(copy.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-        if (::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
+        bench::SplitFile read = bench::ReadAndSplitWithMemchr(f.file);
+        if (!bench::WriteCrashSafely(f.file, std::string_view(read.Bytes.get(), read.Size)))
             state.SkipWithError("write failed");
-        ::fsync(fd);
-        ::close(fd);
         // The same untimed restore as the deletion below, so both run on equal terms.
         state.PauseTiming();
         f.Restore();
@@ -167,24 +192,96 @@ void BM_DeleteScatteredLines(benchmark::State& state) {
     }
 }
 
+size_t ResidentBytes() {
+    long pages = 0, resident = 0;
+    FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (!statm || std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) std::abort();
+    std::fclose(statm);
+    return static_cast<size_t>(resident) * static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+}
+
+size_t PeakResidentBytes() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0) return std::stoul(line.substr(6)) * 1024;
+    std::abort();
+}
+
+void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+struct MemoryFigures {
+    double HeldPerFileByte = 0;    // the list (rows and the view's order) over the file's size
+    double RefreshPeakPerRead = 0;  // a refresh's peak growth over the first read's
+};
+
+// Measured in a child of its own, away from the fixture's copies of the file: the resident
+// memory the list adds, as the program holds it (the rows and the view's order of them),
+// and the peak of a refresh that drops the old list as the program does.
+MemoryFigures MeasureMemory() {
+    Fixture& f = Shared();
+    int fds[2];
+    if (::pipe(fds) != 0) std::abort();
+    pid_t child = ::fork();
+    if (child == 0) {
+        std::string().swap(f.bytes);
+        f.rows.Clear();
+        std::vector<UsageLineRef>().swap(f.doomed);
+        ::malloc_trim(0);
+        const size_t before = ResidentBytes();
+        ResetPeak();
+        UsageRows rows;
+        ReadUsageRecords(rows, f.dir, *f.lock);
+        std::vector<std::uint32_t> order(rows.Size());
+        std::iota(order.begin(), order.end(), 0u);
+        const size_t held = ResidentBytes() - before;
+        const size_t firstPeak = PeakResidentBytes() - before;
+        ResetPeak();
+        UsageRows fresh;
+        ReadUsageRecords(fresh, f.dir, *f.lock, {}, [&] {
+            rows.Clear();
+            std::vector<std::uint32_t>().swap(order);
+        });
+        rows = std::move(fresh);
+        order.resize(rows.Size());
+        std::iota(order.begin(), order.end(), 0u);
+        const size_t refreshPeak = PeakResidentBytes() - before;
+        MemoryFigures figures;
+        figures.HeldPerFileByte = static_cast<double>(held) / static_cast<double>(std::filesystem::file_size(f.file));
+        figures.RefreshPeakPerRead = static_cast<double>(refreshPeak) / static_cast<double>(firstPeak);
+        if (::write(fds[1], &figures, sizeof figures) != sizeof figures) std::_Exit(1);
+        std::_Exit(0);
+    }
+    ::close(fds[1]);
+    MemoryFigures figures;
+    if (::read(fds[0], &figures, sizeof figures) != sizeof figures) std::abort();
+    ::close(fds[0]);
+    ::waitpid(child, nullptr, 0);
+    return figures;
+}
+
 }  // namespace
 
-BENCHMARK(BM_ReadLinesBaseline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadFloor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadUsageRecords)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortFloorDate)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SortByDate)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortFloorProject)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SortByProject)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadAndSortByDate)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CoreutilsSortByDate)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CopyFileBaseline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopyFloor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeleteScatteredLines)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    // The sorts have an absolute limit of one second each; against the line read they
-    // are shown for scale, against coreutils sort for what a user would otherwise do.
-    return veldrin::bench::RunWithRatios(argc, argv,
-                                         {{"BM_ReadUsageRecords", "BM_ReadLinesBaseline", 2.0},
-                                          {"BM_DeleteScatteredLines", "BM_CopyFileBaseline", 2.0},
-                                          {"BM_SortByDate", "BM_ReadLinesBaseline", 10.0},
-                                          {"BM_SortByProject", "BM_ReadLinesBaseline", 10.0},
-                                          {"BM_ReadAndSortByDate", "BM_CoreutilsSortByDate", 1.0}});
+    MemoryFigures memory = MeasureMemory();
+    // Runs long enough that three runs agree within a tenth, unless told otherwise.
+    std::vector<char*> args(argv, argv + argc);
+    std::string minTime = "--benchmark_min_time=3";
+    args.insert(args.begin() + 1, minTime.data());
+    argc = static_cast<int>(args.size());
+    return veldrin::bench::RunWithRatios(argc, args.data(),
+                                         {{"BM_ReadUsageRecords", "BM_ReadFloor", 1.5},
+                                          {"BM_DeleteScatteredLines", "BM_CopyFloor", 1.2},
+                                          {"BM_SortByDate", "BM_SortFloorDate", 5.0},
+                                          {"BM_SortByProject", "BM_SortFloorProject", 5.0}},
+                                         {{"list memory / file size", memory.HeldPerFileByte, 1.2},
+                                          {"refresh peak / first read peak", memory.RefreshPeakPerRead, 1.2}});
 }

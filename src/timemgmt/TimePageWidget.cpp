@@ -494,9 +494,9 @@ void TimePageWidget::RefreshUsageListClick() {
     progress.setAutoClose(false);
     progress.setValue(0);
     UsageRows rows;
-    ReadUsageResult read = ReadUsageRecords(rows, state_.DataDir, lock_, [&](double share) {
-        progress.setValue(static_cast<int>(share * 100));
-    });
+    ReadUsageResult read = ReadUsageRecords(
+        rows, state_.DataDir, lock_, [&](double share) { progress.setValue(static_cast<int>(share * 100)); },
+        [&] { usageModel_->Release(); });
     progress.reset();
     if (read.Status == ReadUsageResult::Status::Read) {
         usageModel_->SetRows(std::move(rows));
@@ -515,13 +515,12 @@ void TimePageWidget::TimeUsageListColumnClick(int column) {
 
 void TimePageWidget::DeleteUsageEntryClick() {
     std::vector<UsageLineRef> chosen;
-    const QModelIndexList selected = TimeUsageList->selectionModel()->selectedRows();
-    chosen.reserve(static_cast<size_t>(selected.size()));
     const UsageRows& rows = usageModel_->Rows();
-    for (const QModelIndex& index : selected) {
-        std::uint32_t record = usageModel_->RecordAt(index.row());
-        chosen.push_back({rows.LineNumber(record), std::string(rows.Line(record))});
-    }
+    for (const RowSpan& span : SelectedRowSpans(*TimeUsageList->selectionModel()))
+        for (size_t row = span.First; row < span.End; ++row) {
+            std::uint32_t record = usageModel_->RecordAt(static_cast<int>(row));
+            chosen.push_back({rows.LineNumber(record), std::string(rows.Line(record))});
+        }
     DeleteUsageResult deleted = DeleteUsageEntries(chosen, state_.DataDir, lock_);
     if (deleted.Status != DeleteUsageResult::Status::Deleted) prompts_.ShowMessage(deleted.Message);
     RefreshUsageListClick();
@@ -554,11 +553,10 @@ void TimePageWidget::PrintTimeUsageClick() {
     }
     PrinterReportCanvas canvas(printer, painter);
     const UsageListModel& model = *usageModel_;
-    const QItemSelectionModel& selection = *TimeUsageList->selectionModel();
     ReportRows rows;
     rows.Count = static_cast<size_t>(model.rowCount());
     rows.Cell = [&](size_t row, int column) { return FromQt(model.Text(static_cast<int>(row), column)); };
-    rows.Selected = [&](size_t row) { return selection.isRowSelected(static_cast<int>(row), QModelIndex()); };
+    rows.Selected = SelectedRowSpans(*TimeUsageList->selectionModel());
     ReportOptions options;
     options.FontSize = *fontSize;
     options.SelectedOnly = form.SelectedTextOnly->isChecked();

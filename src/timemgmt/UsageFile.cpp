@@ -47,6 +47,49 @@ bool EndsWithLineEnd(int fd, off_t size) {
     return ::pread(fd, &last, 1, size - 1) == 1 && last == '\n';
 }
 
+// The whole file into a buffer that is not cleared first: on a list of years of records
+// clearing would cost a fifth of the read.
+bool ReadFileBytes(const std::string& path, FileBytes& bytes, int& err) {
+    // Not blocking: a pipe put in the file's place in the shared directory would hold the
+    // read (and the lock) until someone wrote to it. A plain file reads the same.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        err = errno;
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        err = ::fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        ::close(fd);
+        return false;
+    }
+    // One byte more than the size, so that a file that grew meanwhile is noticed and read on.
+    size_t capacity = static_cast<size_t>(st.st_size) + 1;
+    std::unique_ptr<char[]> data(new char[capacity]);
+    size_t used = 0;
+    for (;;) {
+        if (used == capacity) {
+            std::unique_ptr<char[]> bigger(new char[capacity * 2]);
+            std::memcpy(bigger.get(), data.get(), used);
+            data = std::move(bigger);
+            capacity *= 2;
+        }
+        ssize_t n = ::read(fd, data.get() + used, capacity - used);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            err = errno;
+            ::close(fd);
+            return false;
+        }
+        if (n == 0) break;
+        used += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    bytes.Data = std::move(data);
+    bytes.Size = used;
+    return true;
+}
+
 }  // namespace
 
 AppendUsageResult AppendUsageRecord(const UsageRecord& record, const std::string& dataDir,
@@ -103,10 +146,11 @@ AppendUsageResult AppendUsageRecord(const UsageRecord& record, const std::string
 }
 
 ReadUsageResult ReadUsageRecords(UsageRows& rows, const std::string& dataDir, SharedFileLock& lock,
-                                 const std::function<void(double)>& progress) {
+                                 const std::function<void(double)>& progress,
+                                 const std::function<void()>& releaseOld) {
     ReadUsageResult result;
     const std::string path = UsagePath(dataDir);
-    std::string bytes;
+    FileBytes bytes;
     {
         LockHold hold(lock);
         if (!hold.Ok()) {
@@ -114,10 +158,13 @@ ReadUsageResult ReadUsageRecords(UsageRows& rows, const std::string& dataDir, Sh
             return result;
         }
         if (!FileExists(path)) return result;
-        if (!ReadWholeFile(path, bytes)) {
+        // The file is there: the old list goes before the new one is read, so that the
+        // two never stand side by side.
+        if (releaseOld) releaseOld();
+        int err = 0;
+        if (!ReadFileBytes(path, bytes, err)) {
             result.Status = ReadUsageResult::Status::Failed;
-            result.Message = "The time usage file " + path + " could not be read (" +
-                             std::strerror(errno) + ").";
+            result.Message = "The time usage file " + path + " could not be read (" + std::strerror(err) + ").";
             return result;
         }
     }
@@ -143,8 +190,9 @@ DeleteUsageResult DeleteUsageLines(const std::vector<UsageLineRef>& lines, const
                              }),
                  wanted.end());
 
-    std::string bytes;
-    if (!FileExists(path) || !ReadWholeFile(path, bytes)) {
+    FileBytes bytes;
+    int err = 0;
+    if (!FileExists(path) || !ReadFileBytes(path, bytes, err)) {
         result.Status = DeleteUsageResult::Status::Changed;
         result.Message = kUsageFileChanged;
         return result;
@@ -153,10 +201,10 @@ DeleteUsageResult DeleteUsageLines(const std::vector<UsageLineRef>& lines, const
     // The kept lines are moved down within the buffer read, in runs between the lines
     // removed: no second copy of a file that may be years long. A run only moves to lower
     // addresses, so the lines still to be checked are untouched when their turn comes.
-    char* data = bytes.data();
-    const size_t size = bytes.size();
+    char* data = bytes.Data.get();
+    const size_t size = bytes.Size;
     // The list's first row starts after a byte-order mark; the mark itself stays.
-    size_t pos = SkipByteOrderMark(bytes);  // start of the current line
+    size_t pos = SkipByteOrderMark(std::string_view(data, size));  // start of the current line
     size_t copyFrom = 0;  // start of the run of kept lines not yet moved
     size_t out = 0;       // end of what is kept so far
     std::uint32_t number = 1;
@@ -188,9 +236,8 @@ DeleteUsageResult DeleteUsageLines(const std::vector<UsageLineRef>& lines, const
     }
     if (out != copyFrom) std::memmove(data + out, data + copyFrom, size - copyFrom);
     out += size - copyFrom;
-    bytes.resize(out);
 
-    if (!WriteFileAtomically(path, bytes).Ok) {
+    if (!WriteFileAtomically(path, std::string_view(data, out)).Ok) {
         result.Status = DeleteUsageResult::Status::Failed;
         result.Message = kErrorWritingTmpFile;
     }

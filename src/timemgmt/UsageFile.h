@@ -31,9 +31,12 @@ struct ReadUsageResult {
 };
 
 // Every line of TimeUse.txt into rows, under the lock. Missing (or the lock not had)
-// leaves the rows untouched, so the list keeps showing what it showed.
+// leaves the rows untouched, so the list keeps showing what it showed. Once the file is
+// found, releaseOld is called before it is read, for the caller to let go of the list it
+// holds; a read that fails after that leaves rows untouched but the old list gone.
 ReadUsageResult ReadUsageRecords(UsageRows& rows, const std::string& dataDir, SharedFileLock& lock,
-                                 const std::function<void(double)>& progress = {});
+                                 const std::function<void(double)>& progress = {},
+                                 const std::function<void()>& releaseOld = {});
 
 // A line the user chose to delete, with its text as the list showed it.
 struct UsageLineRef {

@@ -1,5 +1,6 @@
 #include "timemgmt/UsageListModel.h"
 
+#include <QItemSelectionModel>
 #include <numeric>
 
 #include "timemgmt/UsageSort.h"
@@ -49,6 +50,13 @@ void UsageListModel::SetRows(UsageRows rows) {
     endResetModel();
 }
 
+void UsageListModel::Release() {
+    beginResetModel();
+    rows_.Clear();
+    std::vector<std::uint32_t>().swap(order_);
+    endResetModel();
+}
+
 void UsageListModel::SortByColumn(int column, const DateText& dates) {
     if (column < 0 || column >= kUsageColumnCount) return;
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
@@ -64,6 +72,15 @@ void UsageListModel::SortByColumn(int column, const DateText& dates) {
     order_ = std::move(order);
     changePersistentIndexList(before, after);
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+std::vector<RowSpan> SelectedRowSpans(const QItemSelectionModel& selection) {
+    std::vector<RowSpan> spans;
+    // The list selects whole rows, so each range covers every column of its rows.
+    for (const QItemSelectionRange& range : selection.selection())
+        if (range.isValid() && !range.parent().isValid())
+            spans.push_back({static_cast<size_t>(range.top()), static_cast<size_t>(range.bottom()) + 1});
+    return MergeRowSpans(std::move(spans));
 }
 
 }  // namespace veldrin

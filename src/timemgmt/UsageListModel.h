@@ -5,7 +5,10 @@
 #include <vector>
 
 #include "plan/DateText.h"
+#include "timemgmt/RowSpans.h"
 #include "timemgmt/UsageRecords.h"
+
+class QItemSelectionModel;
 
 namespace veldrin {
 
@@ -27,6 +30,8 @@ public:
 
     // The rows as the file holds them, in file order.
     void SetRows(UsageRows rows);
+    // Empties the list and gives its memory back, before a new read.
+    void Release();
     const UsageRows& Rows() const { return rows_; }
     // The record shown in view row r.
     std::uint32_t RecordAt(int row) const { return order_[static_cast<size_t>(row)]; }
@@ -39,5 +44,10 @@ private:
     UsageRows rows_;
     std::vector<std::uint32_t> order_;
 };
+
+// The rows a list's selection holds, as spans in row order: a list that was sorted after a
+// block was selected holds one range per row, and asking each row whether it is selected
+// would cost rows x ranges.
+std::vector<RowSpan> SelectedRowSpans(const QItemSelectionModel& selection);
 
 }  // namespace veldrin

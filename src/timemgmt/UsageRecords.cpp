@@ -44,6 +44,154 @@ size_t FindBorder(const char* line, size_t n, size_t avail, size_t pos) {
     return pos < n ? pos : n;
 }
 
+// Fields 1 and 3 (project, date) of a line, by the steps of NextUsageField. The first 64
+// bytes, where both nearly always are, are looked at as one mask of their borders.
+void ProjectAndDate(const char* text, size_t n, size_t avail, std::string_view& project, std::string_view& date) {
+#if defined(__SSE2__)
+    if (avail >= 64) {
+        std::uint64_t borders = 0;
+        for (int k = 0; k < 4; ++k) {
+            __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + 16 * k));
+            __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('"')), _mm_cmpeq_epi8(block, _mm_set1_epi8(';')));
+            borders |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hit))) << (16 * k);
+        }
+        if (n < 64) borders &= (std::uint64_t{1} << n) - 1;
+        size_t at = 0;
+        for (int f = 0;; ++f) {
+            if (at < n && text[at] == '"') ++at;
+            const size_t begin = at < n ? at : n;
+            if (begin >= 64) break;  // on past the mask: the plain steps below
+            const std::uint64_t ahead = borders & (~std::uint64_t{0} << begin);
+            if (ahead != 0)
+                at = static_cast<size_t>(__builtin_ctzll(ahead));
+            else if (n <= 64)
+                at = n;
+            else
+                break;
+            if (f == 1) project = std::string_view(text + begin, at - begin);
+            if (f == 3) {
+                date = std::string_view(text + begin, at - begin);
+                return;
+            }
+            if (at < n && text[at] == '"') ++at;
+            if (at < n && text[at] == ';') ++at;
+        }
+    }
+#else
+    (void)avail;
+#endif
+    const std::string_view line(text, n);
+    size_t pos = 0;
+    NextUsageField(line, pos);
+    project = NextUsageField(line, pos);
+    NextUsageField(line, pos);
+    date = NextUsageField(line, pos);
+}
+
+// A text's first sixteen bytes and its length: most texts of a column are shorter, so
+// two of them are compared as numbers, not by their bytes far off in the file.
+struct TextKey {
+    std::uint64_t A = 0, B = 0;
+    size_t Size = 0;
+    bool operator==(const TextKey&) const = default;
+};
+
+std::uint64_t LoadUpTo8(const char* p, size_t n, bool wide) {
+    std::uint64_t word = 0;
+    if (n >= 8) {
+        std::memcpy(&word, p, 8);
+    } else if (wide) {
+        std::memcpy(&word, p, 8);  // the bytes past n are in the buffer, and masked off
+        word &= (std::uint64_t{1} << (8 * n)) - 1;
+    } else {
+        std::memcpy(&word, p, n);
+    }
+    return word;
+}
+
+// avail counts the bytes that may be read from text on, past its end too.
+TextKey KeyOf(std::string_view text, size_t avail) {
+    TextKey key;
+    key.Size = text.size();
+    const size_t n = text.size();
+    key.A = LoadUpTo8(text.data(), n < 8 ? n : 8, avail >= 8);
+    if (n > 8) key.B = LoadUpTo8(text.data() + 8, n - 8 < 8 ? n - 8 : 8, avail >= 16);
+    return key;
+}
+
+std::uint64_t HashOf(const TextKey& key, std::string_view text) {
+    std::uint64_t h = (key.A ^ (key.B * 0x9E3779B97F4A7C15ull) ^ key.Size) * 0xFF51AFD7ED558CCDull;
+    for (size_t i = 16; i < text.size(); ++i) h = (h ^ static_cast<unsigned char>(text[i])) * 0x100000001B3ull;
+    return h ^ (h >> 29);
+}
+
+// Numbers the distinct texts of one field as rows come, in an open table that stays small
+// (a column holds a few hundred texts); gives up past what 16 bits can number. Rows come
+// mostly in the order written, so the text of the row before is tried first.
+class TextGroups {
+public:
+    TextGroups(std::vector<std::uint16_t>& groups, std::vector<std::string_view>& texts)
+        : groups_(groups), texts_(texts), slots_(1024, 0) {}
+    void Add(std::string_view text, size_t avail) {
+        if (!live_) return;
+        const TextKey key = KeyOf(text, avail);
+        if (!texts_.empty() && key == keys_[last_] && Same(last_, text)) {
+            groups_.push_back(static_cast<std::uint16_t>(last_));
+            return;
+        }
+        const std::uint64_t h = HashOf(key, text);
+        const size_t mask = slots_.size() - 1;
+        for (size_t i = h & mask;; i = (i + 1) & mask) {
+            const std::uint32_t slot = slots_[i];
+            if (slot == 0) {
+                if (texts_.size() > 0xFFFF) {
+                    live_ = false;
+                    std::vector<std::uint16_t>().swap(groups_);
+                    std::vector<std::string_view>().swap(texts_);
+                    return;
+                }
+                last_ = texts_.size();
+                slots_[i] = static_cast<std::uint32_t>(last_) + 1;
+                hashes_.push_back(h);
+                keys_.push_back(key);
+                texts_.push_back(text);
+                groups_.push_back(static_cast<std::uint16_t>(last_));
+                if (texts_.size() * 2 > slots_.size()) Grow();
+                return;
+            }
+            const size_t g = slot - 1;
+            if (hashes_[g] == h && keys_[g] == key && Same(g, text)) {
+                last_ = g;
+                groups_.push_back(static_cast<std::uint16_t>(g));
+                return;
+            }
+        }
+    }
+
+private:
+    // Past the sixteen bytes of the keys, which are equal already.
+    bool Same(size_t g, std::string_view text) const {
+        return text.size() <= 16 || std::memcmp(texts_[g].data() + 16, text.data() + 16, text.size() - 16) == 0;
+    }
+    void Grow() {
+        std::vector<std::uint32_t> bigger(slots_.size() * 2, 0);
+        const size_t mask = bigger.size() - 1;
+        for (size_t g = 0; g < texts_.size(); ++g) {
+            size_t i = hashes_[g] & mask;
+            while (bigger[i] != 0) i = (i + 1) & mask;
+            bigger[i] = static_cast<std::uint32_t>(g) + 1;
+        }
+        slots_ = std::move(bigger);
+    }
+    std::vector<std::uint16_t>& groups_;
+    std::vector<std::string_view>& texts_;
+    std::vector<std::uint32_t> slots_;
+    std::vector<std::uint64_t> hashes_;
+    std::vector<TextKey> keys_;
+    size_t last_ = 0;
+    bool live_ = true;
+};
+
 // A record is one line of the file: a line break in a value (a paste can bring one)
 // would cut the record in two and move the number of every line after it.
 void AppendValue(std::string& out, std::string_view value) { AppendAsOneLine(out, value); }
@@ -100,69 +248,91 @@ bool BreaksUsageField(std::string_view value) {
     return value.find_first_of(";\"") != std::string_view::npos;
 }
 
+std::string_view UsageRows::Field(size_t row, int field) const {
+    const std::string_view line = Line(row);
+    const char* text = line.data();
+    const size_t n = line.size();
+    const size_t avail = size_ - static_cast<size_t>(text - data_.get());
+    // The steps of NextUsageField, with the border search done in blocks.
+    size_t at = 0;
+    for (int f = 0;; ++f) {
+        if (at < n && text[at] == '"') ++at;
+        const size_t begin = at < n ? at : n;
+        at = FindBorder(text, n, avail, begin);
+        if (f == field) return line.substr(begin, at - begin);
+        if (at < n && text[at] == '"') ++at;
+        if (at < n && text[at] == ';') ++at;
+    }
+}
+
+const std::vector<std::uint16_t>& UsageRows::Groups(UsageField field) const {
+    static const std::vector<std::uint16_t> none;
+    return field == kUsageProject ? projectGroups_ : field == kUsageDate ? dateGroups_ : none;
+}
+
+const std::vector<std::string_view>& UsageRows::GroupTexts(UsageField field) const {
+    static const std::vector<std::string_view> none;
+    return field == kUsageProject ? projectTexts_ : field == kUsageDate ? dateTexts_ : none;
+}
+
 UsageRecord UsageRows::Record(size_t row) const {
     UsageRecord record;
-    for (int f = 0; f < kUsageFieldCount; ++f) record.Fields[f] = Field(row, f);
+    size_t pos = 0;
+    const std::string_view line = Line(row);
+    for (auto& field : record.Fields) field = NextUsageField(line, pos);
     return record;
 }
 
 void UsageRows::Clear() {
-    bytes_.clear();
-    rows_.clear();
-    wide_.clear();
+    data_.reset();
+    size_ = 0;
+    lastEnd_ = 0;
+    std::vector<std::uint32_t>().swap(starts_);
+    std::vector<size_t>().swap(highRows_);
+    for (auto* groups : {&projectGroups_, &dateGroups_}) std::vector<std::uint16_t>().swap(*groups);
+    for (auto* texts : {&projectTexts_, &dateTexts_}) std::vector<std::string_view>().swap(*texts);
 }
 
-void UsageRows::Assign(std::string bytes, const std::function<void(double)>& progress) {
-    bytes_ = std::move(bytes);
-    rows_.clear();
-    wide_.clear();
-    const char* data = bytes_.data();
-    const size_t size = bytes_.size();
-    // Counting the lines first costs far less than moving a growing vector of rows.
-    size_t lines = 0;
-    for (const char* p = data; (p = static_cast<const char*>(std::memchr(p, '\n', size - (p - data))));) {
-        ++lines;
-        ++p;
-    }
-    rows_.reserve(lines + 1);
+void UsageRows::Assign(std::string_view bytes, const std::function<void(double)>& progress) {
+    FileBytes copy;
+    copy.Data.reset(new char[bytes.size() + 1]);
+    if (!bytes.empty()) std::memcpy(copy.Data.get(), bytes.data(), bytes.size());
+    copy.Size = bytes.size();
+    Assign(std::move(copy), progress);
+}
+
+void UsageRows::Assign(FileBytes bytes, const std::function<void(double)>& progress) {
+    Clear();
+    data_ = std::move(bytes.Data);
+    size_ = bytes.Size;
+    const char* data = data_.get();
+    const size_t size = size_;
     constexpr size_t kProgressEvery = 1 << 16;
+    TextGroups projects(projectGroups_, projectTexts_);
+    TextGroups days(dateGroups_, dateTexts_);
+    std::string_view project, date;
+    std::uint64_t nextHigh = std::uint64_t{1} << 32;
     // A byte-order mark would shift every field of the first record.
-    size_t pos = SkipByteOrderMark(bytes_);
+    size_t pos = SkipByteOrderMark(std::string_view(data, size));
     while (pos < size) {
+        if (pos >= nextHigh) {
+            highRows_.push_back(starts_.size());
+            nextHigh += std::uint64_t{1} << 32;
+        }
+        starts_.push_back(static_cast<std::uint32_t>(pos));
         const void* nl = std::memchr(data + pos, '\n', size - pos);
-        size_t end = nl ? static_cast<size_t>(static_cast<const char*>(nl) - data) : size;
-        size_t next = nl ? end + 1 : size;
-        if (end > pos && data[end - 1] == '\r') --end;
-        std::string_view line(data + pos, end - pos);
-        Row row;
-        row.Start = pos;
-        row.Length = static_cast<std::uint32_t>(line.size());
-        row.Wide = kNarrow;
-        WideFields places;
-        // The steps of NextUsageField, with the border search done in blocks.
-        const char* text = data + pos;
-        const size_t n = line.size();
-        const size_t avail = size - pos;
-        size_t at = 0;
-        for (int f = 0; f < kUsageFieldCount; ++f) {
-            if (at < n && text[at] == '"') ++at;
-            const size_t begin = at < n ? at : n;
-            at = FindBorder(text, n, avail, begin);
-            places.Start[f] = static_cast<std::uint32_t>(begin);
-            places.Length[f] = static_cast<std::uint32_t>(at - begin);
-            row.FieldStart[f] = static_cast<std::uint16_t>(begin);
-            row.FieldLength[f] = static_cast<std::uint16_t>(at - begin);
-            if (at < n && text[at] == '"') ++at;
-            if (at < n && text[at] == ';') ++at;
-        }
-        if (n > 0xFFFF) {
-            row.Wide = static_cast<std::uint32_t>(wide_.size());
-            wide_.push_back(places);
-        }
-        rows_.push_back(row);
-        pos = next;
-        if (progress && rows_.size() % kProgressEvery == 0) progress(static_cast<double>(pos) / size);
+        lastEnd_ = nl ? static_cast<size_t>(static_cast<const char*>(nl) - data) : size;
+        const size_t end = lastEnd_ > pos && data[lastEnd_ - 1] == '\r' ? lastEnd_ - 1 : lastEnd_;
+        ProjectAndDate(data + pos, end - pos, size - pos, project, date);
+        projects.Add(project, size - static_cast<size_t>(project.data() - data));
+        days.Add(date, size - static_cast<size_t>(date.data() - data));
+        if (!nl) break;
+        pos = lastEnd_ + 1;
+        if (progress && starts_.size() % kProgressEvery == 0) progress(static_cast<double>(pos) / size);
     }
+    // Grown by doubling; the spare room would be a tenth of a long list's memory.
+    starts_.shrink_to_fit();
+    for (auto* groups : {&projectGroups_, &dateGroups_}) groups->shrink_to_fit();
 }
 
 }  // namespace veldrin

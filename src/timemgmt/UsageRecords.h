@@ -1,7 +1,9 @@
 #pragma once
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,51 +46,62 @@ UsageRecord SplitUsageLine(std::string_view line);
 // True when a value would break its record apart on reading: a ";" or a double quote.
 bool BreaksUsageField(std::string_view value);
 
-// Every line of TimeUse.txt as last read, each split into its nine fields. The fields
-// are slices of the file's bytes held here, so a list of years of records costs little
-// more than the file itself. Line numbers count from 1 over every line, empty ones too.
+// A file's bytes in a buffer the read fills directly, without clearing it first.
+struct FileBytes {
+    std::unique_ptr<char[]> Data;
+    size_t Size = 0;
+};
+
+// Every line of TimeUse.txt as last read. Beside the file's bytes only where each line
+// starts is kept, and for the project and the date (what the list sorts by most) a number
+// per row for its text among the few that column holds; a field is found in its line when
+// it is asked for, so years of records cost little more than the file itself. Line numbers count from 1 over every line, empty
+// ones too.
 class UsageRows {
 public:
-    size_t Size() const { return rows_.size(); }
-    bool Empty() const { return rows_.empty(); }
-    std::string_view Field(size_t row, int field) const {
-        const Row& r = rows_[row];
-        if (r.Wide != kNarrow) {
-            const WideFields& w = wide_[r.Wide];
-            return std::string_view(bytes_).substr(r.Start + w.Start[field], w.Length[field]);
-        }
-        return std::string_view(bytes_).substr(r.Start + r.FieldStart[field], r.FieldLength[field]);
-    }
+    size_t Size() const { return starts_.size(); }
+    bool Empty() const { return starts_.empty(); }
+    std::string_view Field(size_t row, int field) const;
     // The line as it stood in the file, to check before deleting that it is still there.
     std::string_view Line(size_t row) const {
-        const Row& r = rows_[row];
-        return std::string_view(bytes_).substr(r.Start, r.Length);
+        const std::uint64_t begin = Start(row);
+        std::uint64_t end = row + 1 < starts_.size() ? Start(row + 1) - 1 : lastEnd_;
+        if (end > begin && data_[end - 1] == '\r') --end;
+        return std::string_view(data_.get() + begin, end - begin);
     }
     std::uint32_t LineNumber(size_t row) const { return static_cast<std::uint32_t>(row + 1); }
     UsageRecord Record(size_t row) const;
+    // Gives back the memory too, so that a new read need not stand beside the old one.
     void Clear();
+    // The bytes held, for the memory a list costs.
+
+    // For the project and the date: each row's group of rows with the very same text in
+    // that field, and each group's text. Both empty for other fields, and for a field that
+    // holds more texts than can be numbered so (tens of thousands).
+    const std::vector<std::uint16_t>& Groups(UsageField field) const;
+    const std::vector<std::string_view>& GroupTexts(UsageField field) const;
 
     // Takes the file's bytes; progress gets the share done now and then on a long file.
-    void Assign(std::string bytes, const std::function<void(double)>& progress = {});
+    void Assign(FileBytes bytes, const std::function<void(double)>& progress = {});
+    void Assign(std::string_view bytes, const std::function<void(double)>& progress = {});
 
 private:
-    // Field places are kept in 16 bits, which every real record fits; the rare line
-    // longer than that keeps its places beside the rows instead.
-    static constexpr std::uint32_t kNarrow = 0xFFFFFFFFu;
-    struct Row {
-        std::uint64_t Start;
-        std::uint32_t Length;
-        std::uint32_t Wide;  // index into wide_, or kNarrow
-        std::array<std::uint16_t, kUsageFieldCount> FieldStart;
-        std::array<std::uint16_t, kUsageFieldCount> FieldLength;
-    };
-    struct WideFields {
-        std::array<std::uint32_t, kUsageFieldCount> Start;
-        std::array<std::uint32_t, kUsageFieldCount> Length;
-    };
-    std::string bytes_;
-    std::vector<Row> rows_;
-    std::vector<WideFields> wide_;
+    // Starts are kept in 32 bits; each further 4 GiB of a (very) long file begins at the
+    // row listed in highRows_.
+    std::uint64_t Start(size_t row) const {
+        std::uint64_t high = 0;
+        if (!highRows_.empty())
+            high = static_cast<std::uint64_t>(std::upper_bound(highRows_.begin(), highRows_.end(), row) -
+                                              highRows_.begin());
+        return (high << 32) | starts_[row];
+    }
+    std::unique_ptr<char[]> data_;
+    size_t size_ = 0;
+    size_t lastEnd_ = 0;  // where the last line ends, before its line end if it has one
+    std::vector<std::uint32_t> starts_;
+    std::vector<size_t> highRows_;
+    std::vector<std::uint16_t> projectGroups_, dateGroups_;
+    std::vector<std::string_view> projectTexts_, dateTexts_;
 };
 
 }  // namespace veldrin

@@ -1,15 +1,16 @@
 #include "timemgmt/UsageReport.h"
 
+#include <algorithm>
+
 namespace veldrin {
 namespace {
 
-// Steps back over one UTF-8 character, so a cut never splits one.
-size_t DropLastCharacter(std::string_view text) {
-    size_t n = text.size();
-    if (n == 0) return 0;
-    --n;
-    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
-    return n;
+// Where each UTF-8 character starts, so a cut never splits one.
+std::vector<size_t> CharacterStarts(std::string_view text) {
+    std::vector<size_t> starts;
+    for (size_t i = 0; i < text.size(); ++i)
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) starts.push_back(i);
+    return starts;
 }
 
 // Prints the texts of one line into the columns, left to right.
@@ -39,9 +40,22 @@ int ReportColumnX(int pageWidth, int column) {
 std::string FitCellText(const ReportCanvas& canvas, std::string_view text, int width) {
     if (canvas.TextWidth(text) <= width - kReportCellGap) return std::string(text);
     const int room = width - canvas.TextWidth("...") - kReportCellGap;
-    while (!text.empty() && canvas.TextWidth(text) > room) text = text.substr(0, DropLastCharacter(text));
     if (room < 0) return {};
-    return std::string(text) + "...";
+    // A start is never wider than a longer one, so the longest that fits is found by
+    // halving: a pasted page of text in one cell is measured a few dozen times, not once
+    // per character. The first fits characters fit (none always do, room being at
+    // least zero); the first tooMany do not (all of them did not, as measured above).
+    const std::vector<size_t> starts = CharacterStarts(text);
+    size_t fits = 0;
+    size_t tooMany = starts.size();
+    while (tooMany - fits > 1) {
+        const size_t mid = fits + (tooMany - fits) / 2;
+        if (canvas.TextWidth(text.substr(0, starts[mid])) <= room)
+            fits = mid;
+        else
+            tooMany = mid;
+    }
+    return std::string(text.substr(0, fits < starts.size() ? starts[fits] : 0)) + "...";
 }
 
 int PrintUsageReport(ReportCanvas& canvas, const ReportRows& rows, const ReportOptions& options) {
@@ -67,18 +81,20 @@ int PrintUsageReport(ReportCanvas& canvas, const ReportRows& rows, const ReportO
     // The page is turned when the next row comes, so a list that ends right at the bottom
     // margin does not push an empty page out of the printer.
     bool pageFull = false;
-    for (size_t r = 0; r < rows.Count; ++r) {
-        if (options.SelectedOnly && !rows.Selected(r)) continue;
-        if (pageFull) {
-            canvas.NewPage();
-            ++pages;
-            y = top;
-            pageFull = false;
+    const std::vector<RowSpan> every = {{0, rows.Count}};
+    for (const RowSpan& span : options.SelectedOnly ? rows.Selected : every) {
+        for (size_t r = span.First; r < std::min(span.End, rows.Count); ++r) {
+            if (pageFull) {
+                canvas.NewPage();
+                ++pages;
+                y = top;
+                pageFull = false;
+            }
+            for (int c = 0; c < kReportColumnCount; ++c) cells[static_cast<size_t>(c)] = rows.Cell(r, c);
+            PrintLine(canvas, y, cells);
+            y += lineHeight;
+            pageFull = y >= bottom;
         }
-        for (int c = 0; c < kReportColumnCount; ++c) cells[static_cast<size_t>(c)] = rows.Cell(r, c);
-        PrintLine(canvas, y, cells);
-        y += lineHeight;
-        pageFull = y >= bottom;
     }
     return pages;
 }

@@ -4,6 +4,9 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "timemgmt/RowSpans.h"
 
 namespace veldrin {
 
@@ -39,11 +42,11 @@ inline constexpr std::array<const char*, kReportColumnCount> kReportHeaders = {
     "Project", "Client", "Time used", "User", "Date", "Project ID", "Catagory", "Comment", "Chargeable"};
 
 // The rows as the list shows them, in its order: nine texts each (the list's columns
-// left to right) and whether the row is selected.
+// left to right), and the spans of rows selected, in row order and apart (MergeRowSpans).
 struct ReportRows {
     size_t Count = 0;
     std::function<std::string(size_t row, int column)> Cell;
-    std::function<bool(size_t row)> Selected;
+    std::vector<RowSpan> Selected;
 };
 
 struct ReportOptions {
@@ -56,8 +59,8 @@ struct ReportOptions {
 int ReportFontSize(int fieldValue);
 
 // The text as one cell prints it in a column width wide: whole when it fits with the gap,
-// else cut from its end, whole characters at a time, and followed by "...". A column too
-// narrow for even "..." and the gap prints nothing.
+// else cut to its longest start of whole characters that leaves room for "...", which
+// follows it. A column too narrow for even "..." and the gap prints nothing.
 std::string FitCellText(const ReportCanvas& canvas, std::string_view text, int width);
 
 // Column c's left edge and width (c from 0) on a page of the given width.

@@ -29,6 +29,56 @@ std::uint64_t Prefix(std::string_view s) {
     return key;
 }
 
+// Places each row by its bucket, keeping file order within one: a stable counting sort.
+std::vector<std::uint32_t> PlaceByBucket(size_t n, size_t buckets, const auto& bucketOf) {
+    std::vector<std::uint32_t> start(buckets + 1, 0);
+    for (size_t i = 0; i < n; ++i) ++start[bucketOf(i) + 1];
+    for (size_t b = 1; b < start.size(); ++b) start[b] += start[b - 1];
+    std::vector<std::uint32_t> order(n);
+    for (size_t i = 0; i < n; ++i) order[start[bucketOf(i)]++] = static_cast<std::uint32_t>(i);
+    return order;
+}
+
+// By day number, unreadable dates last. The dates of a file span a few thousand days
+// however many rows there are, so each day is a bucket of a counting sort; each distinct
+// date text is read once.
+std::vector<std::uint32_t> SortByDate(const UsageRows& rows, const DateText& dates) {
+    const size_t n = rows.Size();
+    const std::vector<std::uint16_t>& groups = rows.Groups(kUsageDate);
+    const std::vector<std::string_view>& texts = rows.GroupTexts(kUsageDate);
+    const bool grouped = groups.size() == n;
+    // The day of each group, or of each row when the file has too many date texts.
+    std::vector<double> days(grouped ? texts.size() : n);
+    for (size_t k = 0; k < days.size(); ++k) days[k] = DateKey(grouped ? texts[k] : rows.Field(k, kUsageDate), dates);
+    double lowest = std::numeric_limits<double>::infinity();
+    double highest = -lowest;
+    bool whole = true;
+    for (double day : days)
+        if (std::isfinite(day)) {
+            lowest = std::min(lowest, day);
+            highest = std::max(highest, day);
+            whole = whole && day == std::floor(day);
+        }
+    const double span = highest >= lowest ? highest - lowest + 1 : 0;
+    auto dayOf = [&](size_t row) { return days[grouped ? groups[row] : row]; };
+    if (!whole || span > static_cast<double>(n) * 4 + 65536) {
+        // Not a calendar of whole days: compared as they are, still stable.
+        std::vector<std::uint32_t> order(n);
+        std::iota(order.begin(), order.end(), std::uint32_t{0});
+        std::stable_sort(order.begin(), order.end(),
+                         [&](std::uint32_t a, std::uint32_t b) { return dayOf(a) < dayOf(b); });
+        return order;
+    }
+    // The last bucket holds the unreadable dates.
+    const size_t buckets = static_cast<size_t>(span) + 1;
+    std::vector<std::uint32_t> bucketOfDay(days.size());
+    for (size_t k = 0; k < days.size(); ++k)
+        bucketOfDay[k] = std::isfinite(days[k]) ? static_cast<std::uint32_t>(days[k] - lowest)
+                                                : static_cast<std::uint32_t>(buckets - 1);
+    if (grouped) return PlaceByBucket(n, buckets, [&](size_t row) { return bucketOfDay[groups[row]]; });
+    return PlaceByBucket(n, buckets, [&](size_t row) { return bucketOfDay[row]; });
+}
+
 }  // namespace
 
 bool UsageTextLess(std::string_view a, std::string_view b) {
@@ -57,43 +107,30 @@ bool CompareUsageRows(const UsageRows& rows, std::uint32_t a, std::uint32_t b, i
 }
 
 std::vector<std::uint32_t> SortUsageRows(const UsageRows& rows, int column, const DateText& dates) {
+    if (column == kUsageDateColumn) return SortByDate(rows, dates);
     const size_t n = rows.Size();
-    std::vector<std::uint32_t> order(n);
-    std::iota(order.begin(), order.end(), std::uint32_t{0});
     const UsageField field = kUsageColumnFields[static_cast<size_t>(column)];
-
-    if (column == kUsageDateColumn) {
-        // Dates repeat a great deal (a team writes a few per working day), so the last
-        // text read is remembered; the file is mostly in date order already.
-        std::vector<double> keys(n);
-        std::string_view lastText;
-        double lastKey = 0;
-        bool haveLast = false;
-        for (size_t i = 0; i < n; ++i) {
-            std::string_view text = rows.Field(i, field);
-            if (!haveLast || text != lastText) {
-                lastKey = DateKey(text, dates);
-                lastText = text;
-                haveLast = true;
-            }
-            keys[i] = lastKey;
-        }
-        std::stable_sort(order.begin(), order.end(),
-                         [&](std::uint32_t a, std::uint32_t b) { return keys[a] < keys[b]; });
-        return order;
-    }
 
     // A column holds few distinct texts (the same projects, users and categories over and
     // over), so the distinct texts are sorted once and the rows then placed by their
-    // text's rank, which keeps file order among rows whose texts tie.
-    std::unordered_map<std::string_view, std::uint32_t> groupOf;
-    groupOf.reserve(1024);
+    // text's rank, which keeps file order among rows whose texts tie. The project's texts
+    // are grouped as the file is read already.
     std::vector<std::string_view> distinct;
-    std::vector<std::uint32_t> group(n);
-    for (size_t i = 0; i < n; ++i) {
-        auto [at, added] = groupOf.try_emplace(rows.Field(i, field), static_cast<std::uint32_t>(distinct.size()));
-        if (added) distinct.push_back(at->first);
-        group[i] = at->second;
+    std::vector<std::uint32_t> group;
+    const std::vector<std::uint16_t>& kept = rows.Groups(field);
+    const bool grouped = kept.size() == n;
+    if (grouped) {
+        distinct = rows.GroupTexts(field);
+    } else {
+        std::unordered_map<std::string_view, std::uint32_t> groupOf;
+        groupOf.reserve(1024);
+        group.resize(n);
+        for (size_t i = 0; i < n; ++i) {
+            auto [at, added] =
+                groupOf.try_emplace(rows.Field(i, field), static_cast<std::uint32_t>(distinct.size()));
+            if (added) distinct.push_back(at->first);
+            group[i] = at->second;
+        }
     }
     std::vector<std::uint32_t> byText(distinct.size());
     std::iota(byText.begin(), byText.end(), std::uint32_t{0});
@@ -111,11 +148,9 @@ std::vector<std::uint32_t> SortUsageRows(const UsageRows& rows, int column, cons
         rank[byText[k]] = ranks;
     }
     // Counting sort by rank: stable, and linear in the rows.
-    std::vector<std::uint32_t> start(static_cast<size_t>(ranks) + 2, 0);
-    for (size_t i = 0; i < n; ++i) ++start[rank[group[i]] + 1];
-    for (size_t r = 1; r < start.size(); ++r) start[r] += start[r - 1];
-    for (size_t i = 0; i < n; ++i) order[start[rank[group[i]]]++] = static_cast<std::uint32_t>(i);
-    return order;
+    const size_t buckets = static_cast<size_t>(ranks) + 1;
+    if (grouped) return PlaceByBucket(n, buckets, [&](size_t row) { return rank[kept[row]]; });
+    return PlaceByBucket(n, buckets, [&](size_t row) { return rank[group[row]]; });
 }
 
 }  // namespace veldrin

@@ -113,9 +113,23 @@ TEST_F(UsageFileTest, ReadNumbersEveryLineAndMissingFileLeavesRowsAlone) {
     EXPECT_EQ(rows.LineNumber(2), 3u);
 
     ::unlink(file.c_str());
-    EXPECT_EQ(ReadUsageRecords(rows, dir.Path(), lock).Status, ReadUsageResult::Status::Missing);
+    int released = 0;
+    auto release = [&] { ++released; };
+    EXPECT_EQ(ReadUsageRecords(rows, dir.Path(), lock, {}, release).Status, ReadUsageResult::Status::Missing);
     EXPECT_EQ(rows.Size(), 3u);
+    EXPECT_EQ(released, 0);  // nothing to show instead: the old list stays
     EXPECT_FALSE(lock.Held());
+
+    // Found: the old list goes first, and only once, while the lock is held.
+    WriteFile(file, Line("C"));
+    UsageRows fresh;
+    bool heldWhenReleased = false;
+    EXPECT_EQ(ReadUsageRecords(fresh, dir.Path(), lock, {}, [&] { ++released, heldWhenReleased = lock.Held(); }).Status,
+              ReadUsageResult::Status::Read);
+    EXPECT_EQ(released, 1);
+    EXPECT_TRUE(heldWhenReleased);
+    ASSERT_EQ(fresh.Size(), 1u);
+    EXPECT_EQ(fresh.Field(0, kUsageProject), "C");
 }
 
 TEST_F(UsageFileTest, DeletesExactlyTheChosenLines) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <random>
 
 #include "timemgmt/UsageRecords.h"
@@ -145,6 +147,32 @@ TEST(UsageRecordsTest, RowsSplitEveryLineAsTheScannerDoes) {
         ASSERT_EQ(rows.Line(i), lines[i]) << i;
         ASSERT_EQ(rows.Record(i).Fields, SplitUsageLine(lines[i]).Fields) << lines[i];
     }
+    // The project and date groups: a row's group holds its very text, and two rows share
+    // a group exactly when their texts are the same.
+    for (UsageField field : {kUsageProject, kUsageDate}) {
+        const std::vector<std::uint16_t>& groups = rows.Groups(field);
+        const std::vector<std::string_view>& texts = rows.GroupTexts(field);
+        ASSERT_EQ(groups.size(), rows.Size());
+        std::map<std::string_view, std::uint16_t> seen;
+        for (size_t i = 0; i < rows.Size(); ++i) {
+            ASSERT_EQ(texts[groups[i]], rows.Field(i, field)) << lines[i];
+            auto [at, added] = seen.try_emplace(rows.Field(i, field), groups[i]);
+            ASSERT_EQ(at->second, groups[i]) << lines[i];
+        }
+        EXPECT_EQ(seen.size(), texts.size());
+    }
+    EXPECT_TRUE(rows.Groups(kUsageUser).empty());
+}
+
+TEST(UsageRecordsTest, TooManyDistinctTextsAreNotGrouped) {
+    std::string bytes;
+    for (int i = 0; i < 70000; ++i) bytes += "\"c\";\"p" + std::to_string(i) + "\";1;01/01/26\n";
+    UsageRows rows;
+    rows.Assign(bytes);
+    EXPECT_TRUE(rows.Groups(kUsageProject).empty());
+    EXPECT_TRUE(rows.GroupTexts(kUsageProject).empty());
+    EXPECT_EQ(rows.Groups(kUsageDate).size(), 70000u);  // one date: still grouped
+    EXPECT_EQ(rows.Field(69999, kUsageProject), "p69999");
 }
 
 TEST(UsageRecordsTest, VeryLongLinesKeepTheirFields) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -57,7 +58,10 @@ ReportRows RowsOf(const std::vector<std::string>& projects, std::vector<bool> se
     ReportRows rows;
     rows.Count = projects.size();
     rows.Cell = [projects](size_t r, int c) { return c == 0 ? projects[r] : "c" + std::to_string(c); };
-    rows.Selected = [selected](size_t r) { return r < selected.size() && selected[r]; };
+    std::vector<RowSpan> spans;
+    for (size_t r = 0; r < selected.size(); ++r)
+        if (selected[r]) spans.push_back({r, r + 1});
+    rows.Selected = MergeRowSpans(spans);
     return rows;
 }
 
@@ -94,6 +98,68 @@ TEST(UsageReportTest, CellsAreCutWithDotsAndKeepTheGap) {
         EXPECT_EQ(printed, c.printed) << c.text << " in " << c.width;
         if (!printed.empty()) EXPECT_LE(canvas.TextWidth(printed), c.width - kReportCellGap);
     }
+}
+
+// Characters of every width, as a proportional font has them; counts its measurements.
+class ProportionalCanvas : public FakeCanvas {
+public:
+    mutable int Measured = 0;
+    int TextWidth(std::string_view text) const override {
+        ++Measured;
+        int width = 0;
+        for (char c : text)
+            if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) width += 3 + static_cast<unsigned char>(c) % 11;
+        return width;
+    }
+};
+
+TEST(UsageReportTest, LongCellsAreCutAtTheLongestStartThatFits) {
+    std::mt19937 random(5);
+    const char* pieces[] = {"a", "W", "i", " ", "\xc3\xa6", "\xe2\x82\xac", "m"};
+    for (int round = 0; round < 200; ++round) {
+        std::string text;
+        const int length = static_cast<int>(random() % 60);
+        for (int k = 0; k < length; ++k) text += pieces[random() % 7];
+        const int width = static_cast<int>(random() % 300);
+        ProportionalCanvas canvas;
+        const std::string printed = FitCellText(canvas, text, width);
+        if (canvas.TextWidth(text) <= width - kReportCellGap) {
+            EXPECT_EQ(printed, text);
+            continue;
+        }
+        const int room = width - canvas.TextWidth("...") - kReportCellGap;
+        if (room < 0) {
+            EXPECT_EQ(printed, "");
+            continue;
+        }
+        // The start kept fits, and one character more would not.
+        ASSERT_GE(printed.size(), 3u);
+        const std::string kept = printed.substr(0, printed.size() - 3);
+        EXPECT_EQ(printed.substr(kept.size()), "...");
+        EXPECT_EQ(text.compare(0, kept.size(), kept), 0) << text;
+        EXPECT_LE(canvas.TextWidth(kept), room);
+        size_t next = kept.size() + 1;
+        while (next < text.size() && (static_cast<unsigned char>(text[next]) & 0xC0) == 0x80) ++next;
+        EXPECT_GT(canvas.TextWidth(text.substr(0, next)), room) << text << " in " << width;
+    }
+    // A pasted page in one cell is measured a few dozen times, not once per character.
+    ProportionalCanvas canvas;
+    EXPECT_EQ(FitCellText(canvas, std::string(100000, 'a'), 200), std::string(14, 'a') + "...");
+    EXPECT_LE(canvas.Measured, 25);
+}
+
+TEST(UsageReportTest, SelectionSpansMergeInRowOrder) {
+    struct Case {
+        std::vector<RowSpan> given;
+        std::vector<RowSpan> merged;
+    } cases[] = {
+        {{}, {}},
+        {{{5, 7}, {0, 2}}, {{0, 2}, {5, 7}}},           // clicked bottom first
+        {{{0, 3}, {2, 6}, {6, 8}}, {{0, 8}}},           // overlapping and touching
+        {{{4, 4}, {9, 3}, {1, 2}}, {{1, 2}}},           // empty spans are dropped
+        {{{0, 10}, {3, 4}, {12, 13}}, {{0, 10}, {12, 13}}},  // one inside another
+    };
+    for (const Case& c : cases) EXPECT_EQ(MergeRowSpans(c.given), c.merged);
 }
 
 TEST(UsageReportTest, TitleHeaderAndRowsInListOrder) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "plan/DateText.h"
+#include "plan/DayNumber.h"
 #include "timemgmt/UsageSort.h"
 
 using namespace veldrin;
@@ -102,4 +103,21 @@ TEST_F(UsageSortTest, EveryColumnAgreesWithTheComparison) {
     rows.Assign(bytes);
     for (int column = 0; column < kUsageColumnCount; ++column)
         EXPECT_EQ(SortUsageRows(rows, column, dates), BySlowCompare(column)) << "column " << column;
+}
+
+TEST_F(UsageSortTest, FilesTooVariedToGroupSortTheSame) {
+    // More distinct projects than the rows number as they are read, and dates spread over
+    // every day the short date form can tell apart.
+    std::string bytes;
+    for (int i = 0; i < 70000; ++i) {
+        UsageRecord r;
+        const int day = (i * 7919) % 70001;
+        r.Fields = {"c", "p" + std::to_string((i * 31) % 69997), "1",
+                    i % 500 == 0 ? "no date" : dates.Format(*EncodeDate(1900, 1, 1) + day), "u", "t", "1", "No", ""};
+        bytes += FormatUsageLine(r) + "\n";
+    }
+    rows.Assign(bytes);
+    ASSERT_TRUE(rows.Groups(kUsageProject).empty());
+    EXPECT_EQ(SortUsageRows(rows, kUsageDateColumn, dates), BySlowCompare(kUsageDateColumn));
+    EXPECT_EQ(SortUsageRows(rows, 0, dates), BySlowCompare(0));
 }

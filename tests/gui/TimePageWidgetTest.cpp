@@ -334,6 +334,25 @@ private slots:
         QCOMPARE(rig.Cell(1, 0), QStringLiteral("P3"));  // refreshed: file order
     }
 
+    void deleteOfABlockSortedApartRemovesThoseRecords() {
+        Rig rig;
+        std::string lines[6];
+        std::string all;
+        // Dates alternate, so the block of the first four splits into two ranges per day.
+        for (int i = 0; i < 6; ++i) all += lines[i] = UsageLine("P" + std::to_string(i + 1), i % 2 ? "01/02/26" : "01/01/26");
+        WriteFile(rig.dir.File("TimeUse.txt"), all);
+        rig.page->RefreshUsageList->click();
+        QItemSelectionModel* selection = rig.page->TimeUsageList->selectionModel();
+        selection->select(QItemSelection(rig.page->UsageModel().index(0, 0), rig.page->UsageModel().index(3, 8)),
+                          QItemSelectionModel::Select);
+        rig.page->TimeUsageListColumnClick(4);  // P1 P3 P5 P2 P4 P6
+        QCOMPARE(rig.Cell(3, 0), QStringLiteral("P2"));
+        QVERIFY(selection->isRowSelected(3, {}) && !selection->isRowSelected(2, {}));
+        rig.page->DeleteUsageEntry->click();
+        QVERIFY(rig.desktop.Messages.empty());
+        QCOMPARE(rig.Usage(), lines[4] + lines[5]);
+    }
+
     void deleteAfterAnotherUsersDeletionRemovesNothing() {
         Rig rig;
         WriteFile(rig.dir.File("TimeUse.txt"), UsageLine("A", "01/01/26") + UsageLine("B", "01/02/26") + UsageLine("C", "01/03/26"));
