@@ -135,6 +135,8 @@ void TForm2::Button1Click() {
 }
 
 void TForm2::SaveCatagories(bool force) {
+    // Every edit of the table ends in a save, so this is where it becomes an undo step.
+    state_.Undo.Record(state_.Catagories);
     SharedFileSave save = CatagoryFileSave(state_.Catagories, state_.DataDir);
     save.LoadTheirs = [this] {
         if (ReloadCatagories) ReloadCatagories();

@@ -358,6 +358,7 @@ bool TEventProperty::CreateNewEvent() {
     const EventChangeResult result = veldrin::CreateNewEvent(*row, change);
     if (!result.Message.empty()) prompts_.ShowMessage(result.Message);
     if (!result.Accepted) return false;
+    state_.Undo.NameNextStep((NewEventMode ? "create event '" : "change event '") + change.Description + "'");
     Save();
     accept();
     return true;
@@ -365,7 +366,10 @@ bool TEventProperty::CreateNewEvent() {
 
 void TEventProperty::DeleteEventClick() {
     Process* row = TheProcess();
-    if (NewEventMode || !row || !veldrin::DeleteEvent(*row, CurrentEvent)) return;
+    if (NewEventMode || !row || CurrentEvent < 0 || CurrentEvent >= std::min(row->NrEvents, kEventSlots)) return;
+    const std::string deleted = row->Events[static_cast<size_t>(CurrentEvent)].Description;
+    if (!veldrin::DeleteEvent(*row, CurrentEvent)) return;
+    state_.Undo.NameNextStep("delete event '" + deleted + "'");
     Save();
     accept();
 }

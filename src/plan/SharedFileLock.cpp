@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "plan/LockHolder.h"
 #include "plan/SharedPaths.h"
 
 namespace veldrin {
@@ -165,6 +166,7 @@ SharedFileLock::Try SharedFileLock::TryOnce(int& err, bool& inLocking) {
     struct stat st {};
     if (::fstat(fd, &st) == 0 && st.st_size > 0) [[maybe_unused]] int ignored = ::ftruncate(fd, 0);
     fd_ = fd;
+    if (record_) record_->Taken(dataDir_);
     return Try::Held;
 }
 
@@ -210,8 +212,12 @@ bool SharedFileLock::AcquireFileLock() {
         if (++attempts > kAttemptsPerQuestion) {
             attempts = 0;
             wait_.ProcessEvents();
-            wait_.SetStatusText(kWaitingForFileAccess);
-            if (prompts_.AskYesNo(kDriveOfflineQuestion, MessageIcon::Information)) {
+            const std::string who = record_ ? record_->WaitingText(dataDir_, kWaitingForFileAccess)
+                                            : std::string(kWaitingForFileAccess);
+            wait_.SetStatusText(who);
+            const std::string question =
+                who == kWaitingForFileAccess ? kDriveOfflineQuestion : kDriveOfflineQuestion + ("\n\n" + who + ".");
+            if (prompts_.AskYesNo(question, MessageIcon::Information)) {
                 waiting_ = false;
                 if (giveUp_) giveUp_();
                 return false;

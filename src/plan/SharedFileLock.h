@@ -7,6 +7,8 @@
 
 namespace veldrin {
 
+class LockHolderRecord;
+
 inline constexpr const char* kWaitingForFileAccess = "Waiting for file access";
 inline constexpr const char* kDriveOfflineQuestion =
     "The drive where the datafiles are located just went offline.\nClick OK to shut down Veldrin at once.";
@@ -38,6 +40,9 @@ public:
     // program at once (saving what it can elsewhere first). Should it return,
     // AcquireFileLock gives up and returns false.
     void SetGiveUpHandler(std::function<void()> handler) { giveUp_ = std::move(handler); }
+    // Where this copy says who it is while it holds the lock, and learns who holds it.
+    void SetHolderRecord(const LockHolderRecord* record) { record_ = record; }
+    const LockHolderRecord* HolderRecord() const { return record_; }
 
     // Waits until this copy holds the lock, asking the user every 26th attempt.
     // There is no nesting: a second call drops the hold and takes it again. False when the
@@ -65,6 +70,7 @@ private:
     WaitUi& wait_;
     std::string dataDir_;
     std::function<void()> giveUp_;
+    const LockHolderRecord* record_ = nullptr;
     int fd_ = -1;
     bool waiting_ = false;
     std::string failure_;

@@ -1,6 +1,10 @@
 #include "plan/SharedSave.h"
 
+#include <ctime>
+
 #include "plan/AtomicFile.h"
+#include "plan/LockHolder.h"
+#include "plan/SaveHistory.h"
 
 namespace veldrin {
 
@@ -22,6 +26,9 @@ SaveResult SaveSharedFile(const std::string& path, std::string_view bytes, Share
         result.Stamp = now;
         return result;
     }
+    // A copy that says who it is keeps what it replaces, so that a team can go back to it.
+    if (const LockHolderRecord* who = lock.HolderRecord())
+        KeepReplacedVersion(path, who->UserName ? who->UserName() : std::string(), std::time(nullptr));
     WriteOutcome written = WriteFileAtomically(path, bytes);
     if (!written.Ok) {
         result.Failed = true;

@@ -480,7 +480,11 @@ void ProjectsPage::MoveClick() {
                         prompts_,
                         [this] { DrawEverything(); },
                         state_.Shared.Plan.Unsaved};
-    veldrin::MoveClick(request);
+    if (!veldrin::MoveClick(request)) return;
+    // A move is kept unsaved rather than saved, so it is recorded here.
+    state_.Undo.NameNextStep(MoveStepName(*state_.ThePlan, state_.View.SingleProjectView, state_.View.CurrentProject,
+                                          names_->SelectedIndex));
+    state_.Undo.Record(*state_.ThePlan);
 }
 
 void ProjectsPage::BitBtn1Click(int row) { ProjectBar3MouseUp(row, Qt::RightButton); }

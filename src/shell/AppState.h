@@ -9,6 +9,7 @@
 #include "plan/FileStamp.h"
 #include "plan/Plan.h"
 #include "plan/SharedSave.h"
+#include "plan/UndoStack.h"
 #include "planview/ViewState.h"
 #include "platform/RegionalSettings.h"
 #include "timemgmt/TimeLists.h"
@@ -54,6 +55,7 @@ struct AppState {
     ViewState View;
     AppointmentTable Appointments;
     TimeLists TimeManagement;
+    UndoStack Undo;
 };
 
 }  // namespace veldrin

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDir>
@@ -16,6 +17,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QLocale>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -27,6 +29,7 @@
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QVariant>
@@ -43,6 +46,7 @@
 #include "dialogs/MoveProjectOrProcessunit.h"
 #include "plan/AtomicFile.h"
 #include "plan/DayNumber.h"
+#include "plan/LastSave.h"
 #include "planview/ViewState.h"
 #include "plan/ProjectFile.h"
 #include "plan/MountKind.h"
@@ -56,6 +60,7 @@
 #include "platform/QtRegional.h"
 #include "shell/CommandLine.h"
 #include "shell/ConfigureUnit.h"
+#include "shell/HistoryForm.h"
 #include "shell/QtSettingsStore.h"
 #include "shell/Startup.h"
 #include "shell/StatusFeedback.h"
@@ -70,6 +75,9 @@ namespace {
 const char* const kHelpTopicProperty = "veldrinHelpTopic";
 
 const QString kProjectFilter = QStringLiteral("Project Files (*.txt *.TXT);;All files (*)");
+// How long a notice covers the status panels.
+constexpr int kNoticeMs = 15000;
+
 const QString kNewProjectFilter = QStringLiteral("Project files (*.txt);;All files (*)");
 
 }  // namespace
@@ -103,6 +111,8 @@ TForm1::TForm1(const TForm1Services& services, QWidget* parent) : QMainWindow(pa
 
     lock_ = std::make_unique<SharedFileLock>(*prompts_, *wait_);
     lock_->SetGiveUpHandler([this] { EndAtOnce(); });
+    lockRecord_.UserName = [this] { return state_.UserName; };
+    lock_->SetHolderRecord(&lockRecord_);
 
     heldAppointmentSettings_ = std::make_unique<HeldAppointmentSettings>();
     appointmentSettings_ = heldAppointmentSettings_.get();
@@ -112,6 +122,7 @@ TForm1::TForm1(const TForm1Services& services, QWidget* parent) : QMainWindow(pa
     helpFile_ = InstalledUserGuide();
     EndProgram = [](int code) { std::_Exit(code); };
     RunWizard = [this] { return RunFirstRunWizard(); };
+    RunHistory = [](THistoryForm& form) { form.exec(); };
 
     state_.Regional = RegionalFromLocale(TimeLocale());
     RebuildDates();
@@ -187,10 +198,22 @@ void TForm1::BuildMenus() {
     reload_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
     save_ = file->addAction(QStringLiteral("Save"));
     save_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    history_ = file->addAction(QStringLiteral("History..."));
+    connect(history_, &QAction::triggered, this, &TForm1::HistoryClick);
     file->addSeparator();
     print_ = file->addAction(QStringLiteral("Print"));
     print_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
     print_->setEnabled(false);
+
+    QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
+    undo_ = edit->addAction(QStringLiteral("Undo"));
+    undo_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    redo_ = edit->addAction(QStringLiteral("Redo"));
+    redo_->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    connect(undo_, &QAction::triggered, this, &TForm1::UndoClick);
+    connect(redo_, &QAction::triggered, this, &TForm1::RedoClick);
+    state_.Undo.Changed = [this] { UpdateUndoActions(); };
+    UpdateUndoActions();
 
     QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
     const char* scales[4] = {"Scale smallest", "Scale 50%", "Scale 75%", "Scale 100%"};
@@ -203,6 +226,83 @@ void TForm1::BuildMenus() {
     connect(about_, &QAction::triggered, this, [this] {
         // Plain text: the licence line holds nothing to lay out.
         ShowAbout(QStringLiteral("About Veldrin"), ToQt(VersionText()));
+    });
+}
+
+void TForm1::UpdateUndoActions() {
+    // A name with "&" in it would otherwise lose it to a mnemonic.
+    auto menuText = [](const std::string& text) { return ToQt(text).replace(QLatin1Char('&'), QStringLiteral("&&")); };
+    undo_->setText(menuText(state_.Undo.UndoText()));
+    undo_->setEnabled(state_.Undo.CanUndo());
+    redo_->setText(menuText(state_.Undo.RedoText()));
+    redo_->setEnabled(state_.Undo.CanRedo());
+}
+
+void TForm1::UndoClick() {
+    // A wait for the lock lets keys through; a step taken then would save inside a save.
+    if (lock_->Waiting() || lock_->Held()) return;
+    const bool there = state_.Undo.CanUndo();
+    AfterUndoStep(state_.Undo.Undo(*state_.ThePlan, state_.Catagories), there);
+}
+
+void TForm1::RedoClick() {
+    if (lock_->Waiting() || lock_->Held()) return;
+    const bool there = state_.Undo.CanRedo();
+    AfterUndoStep(state_.Undo.Redo(*state_.ThePlan, state_.Catagories), there);
+}
+
+void TForm1::AfterUndoStep(const UndoOutcome& step, bool wasThere) {
+    if (!step.Done) {
+        if (wasThere) ShowNotice(QStringLiteral("That step no longer applies to the plan and was dropped"));
+        return;
+    }
+    // A view of one project may be showing a project that has just gone or moved.
+    if (step.ProjectList && state_.View.SingleProjectView) projectsView_->BitBtn1Click(0);
+    // Saved as any edit is: at once with Auto save, else kept as unsaved.
+    if (step.Catagories) {
+        catagoriesView_->Editor()->SaveCatagories(false);
+        DrawCatagories();
+    } else {
+        SaveProjects(false);
+    }
+    SetScrollBarValues();
+    DrawEverything();
+}
+
+void TForm1::HistoryClick() {
+    if (lock_->Waiting() || lock_->Held()) return;
+    THistoryForm form(state_, this);
+    form.OnRestore = [this](const HistoryVersion& version) { RestoreVersion(version); };
+    RunHistory(form);
+}
+
+void TForm1::RestoreVersion(const HistoryVersion& version) {
+    std::string bytes;
+    auto restored = std::make_unique<Plan>();
+    if (!ReadWholeFile(version.Path, bytes) || !ParseProjectFile(bytes, *restored, *state_.FileDates)) {
+        prompts_->ShowMessage("The kept version " + version.Path +
+                                  " could not be read as a plan. The plan stays as it is; choose another version.",
+                              MessageIcon::Error);
+        return;
+    }
+    if (state_.View.SingleProjectView) projectsView_->BitBtn1Click(0);
+    *state_.ThePlan = *restored;
+    const QString when = QLocale::system().toString(QDateTime::fromSecsSinceEpoch(version.At), QLocale::ShortFormat);
+    state_.Undo.NameNextStep("restore the version of " + FromQt(when));
+    // A restore is a save like any other: guarded, and it keeps what it replaces in turn.
+    SaveProjects(true);
+    SetScrollBarValues();
+    DrawEverything();
+}
+
+void TForm1::ShowNotice(const QString& text) {
+    // Shown once the work in hand is done: after the feedback of the reload it belongs to,
+    // which it joins rather than hides, and after the first show (the bar hides its panels
+    // for a message only when they are on the screen).
+    QTimer::singleShot(0, this, [this, text] {
+        if (!isVisible()) return;
+        const QString current = statusBar()->currentMessage();
+        statusBar()->showMessage(current.isEmpty() ? text : current + QStringLiteral("; ") + text, kNoticeMs);
     });
 }
 
@@ -599,9 +699,19 @@ void TForm1::ReadProjects() {
     }
     if (result.Status == ReadProjectsResult::Status::Read || result.Status == ReadProjectsResult::Status::Failed)
         SetScrollBarValues();
+    std::string notice;
+    if (result.Status == ReadProjectsResult::Status::Read) {
+        if (std::optional<LastSaveInfo> last = LastSaveOf(state_.ProjectFile)) notice = LastSavedText(*last);
+    }
+    state_.Undo.Rebase(*state_.ThePlan, state_.Catagories);
+    if (const int dropped = state_.Undo.TakeDropped())
+        notice += (notice.empty() ? "" : "; ") + DroppedStepsText(dropped);
+    if (!notice.empty()) ShowNotice(ToQt(notice));
 }
 
 void TForm1::SaveProjects(bool force) {
+    // Every edit of the plan ends in a save, so this is where it becomes an undo step.
+    state_.Undo.Record(*state_.ThePlan);
     SharedFileSave save = ProjectFileSave(*state_.ThePlan, state_.ProjectFile, *state_.FileDates);
     save.LoadTheirs = [this] {
         SetSingleProjectViewOff();
@@ -609,6 +719,9 @@ void TForm1::SaveProjects(bool force) {
         DrawEverything();
     };
     save.SaveElsewhere = [this] { SavePlanElsewhere(); };
+    save.AfterWrite = [this](SaveResult& saved) {
+        if (saved.Stamp) RecordLastSave(state_.ProjectFile, state_.UserName, *saved.Stamp);
+    };
     ShowSaveFeedback(this, SaveShared(state_.Shared.Plan, save, force, state_.AutoSave, *lock_, *prompts_),
                      save.Path);
 }
@@ -674,6 +787,8 @@ void TForm1::SharedDateFormEditingFinished() {
 }
 
 void TForm1::AfterProjectFileChanged() {
+    // Steps made in another file have nothing to do with this one.
+    state_.Undo.Clear(*state_.ThePlan, state_.Catagories);
     ReadProjects();
     InitCatagories();
     DrawCatagories();
@@ -866,7 +981,17 @@ void TForm1::SetSingleProjectViewOff() { state_.View.SingleProjectView = false; 
 void TForm1::SetViewDays(int days) { state_.View.ViewDays = days; }
 void TForm1::DrawEverything() { projectsView_->DrawEverything(); }
 void TForm1::SetScrollBarValues() { projectsView_->SetScrollBarValues(); }
-void TForm1::InitCatagories() { catagoriesView_->InitCatagories(); }
+void TForm1::InitCatagories() {
+    catagoriesView_->InitCatagories();
+    state_.Undo.Rebase(*state_.ThePlan, state_.Catagories);
+    // A reload reads the plan next and gives one notice for both; alone, this is the one.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (const int dropped = state_.Undo.TakeDropped()) ShowNotice(ToQt(DroppedStepsText(dropped)));
+        },
+        Qt::QueuedConnection);
+}
 void TForm1::DrawCatagories() { catagoriesView_->DrawCatagories(); }
 void TForm1::SetRowButtonPictures() { projectsView_->SetRowButtonPictures(); }
 

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "plan/LockHolder.h"
 #include "plan/SharedFileLock.h"
 #include "platform/Clock.h"
 #include "platform/UserPrompts.h"
@@ -42,6 +43,8 @@ class TDateForm;
 class TDeleteForm;
 class TEventProperty;
 class TMoveProjectOrProcess;
+class THistoryForm;
+struct HistoryVersion;
 
 // What the main window may be given in place of the real desktop; tests pass their
 // fakes, the program leaves everything empty.
@@ -106,6 +109,9 @@ public:
     QAction* Reload1() const { return reload_; }
     QAction* Save1() const { return save_; }
     QAction* Print1() const { return print_; }
+    QAction* History1() const { return history_; }
+    QAction* Undo1() const { return undo_; }
+    QAction* Redo1() const { return redo_; }
     QAction* ScaleSmallest1() const { return scales_[0]; }
     QAction* Scale501() const { return scales_[1]; }
     QAction* Scale751() const { return scales_[2]; }
@@ -165,6 +171,8 @@ public:
     std::function<void(const QString& title, const QString& text)> ShowAbout;
     std::function<bool()> RunWizard;
     std::function<void(int)> EndProgram;
+    // Shows File > History... modally.
+    std::function<void(THistoryForm&)> RunHistory;
 
 public slots:
     void PageControl1Change(int index);
@@ -179,6 +187,9 @@ public slots:
     // Shows the window in front, from wherever it was (another start of the program).
     void BringForward();
     void TrayIcon1LeftDblClick();
+    void UndoClick();
+    void RedoClick();
+    void HistoryClick();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -188,6 +199,10 @@ protected:
 
 private:
     void BuildMenus();
+    void UpdateUndoActions();
+    void AfterUndoStep(const UndoOutcome& step, bool wasThere);
+    void ShowNotice(const QString& text);
+    void RestoreVersion(const HistoryVersion& version);
     void BuildSharedFilesSync();
     void BuildStatusBar();
     // Widens the date panels to the longest date of the regional settings, and gives the
@@ -242,6 +257,7 @@ private:
     SettingsStore* settings_ = nullptr;
     AppState state_;
     std::unique_ptr<SharedFileLock> lock_;
+    LockHolderRecord lockRecord_;
 
     class HeldAppointmentSettings;
     std::unique_ptr<HeldAppointmentSettings> heldAppointmentSettings_;
@@ -256,6 +272,9 @@ private:
     QAction* reload_ = nullptr;
     QAction* save_ = nullptr;
     QAction* print_ = nullptr;
+    QAction* history_ = nullptr;
+    QAction* undo_ = nullptr;
+    QAction* redo_ = nullptr;
     std::array<QAction*, 4> scales_{};
     QAction* contents_ = nullptr;
     QAction* about_ = nullptr;

@@ -167,14 +167,16 @@ private slots:
     void menuBarItemsAndShortcuts() {
         TForm1 form(Services());
         QList<QAction*> menus = form.menuBar()->actions();
-        QCOMPARE(menus.size(), 3);
+        QCOMPARE(menus.size(), 4);
         QCOMPARE(menus[0]->text(), QStringLiteral("&File"));
-        QCOMPARE(menus[1]->text(), QStringLiteral("&View"));
-        QCOMPARE(menus[2]->text(), QStringLiteral("&Help"));
-        QCOMPARE(MenuTexts(menus[0]->menu()), (QStringList{"Reload", "Save", "-", "Print"}));
-        QCOMPARE(MenuTexts(menus[1]->menu()),
+        QCOMPARE(menus[1]->text(), QStringLiteral("&Edit"));
+        QCOMPARE(menus[2]->text(), QStringLiteral("&View"));
+        QCOMPARE(menus[3]->text(), QStringLiteral("&Help"));
+        QCOMPARE(MenuTexts(menus[0]->menu()), (QStringList{"Reload", "Save", "History...", "-", "Print"}));
+        QCOMPARE(MenuTexts(menus[1]->menu()), (QStringList{"Undo", "Redo"}));
+        QCOMPARE(MenuTexts(menus[2]->menu()),
                  (QStringList{"Scale smallest", "Scale 50%", "Scale 75%", "Scale 100%"}));
-        QCOMPARE(MenuTexts(menus[2]->menu()), (QStringList{"Contents", "About Veldrin"}));
+        QCOMPARE(MenuTexts(menus[3]->menu()), (QStringList{"Contents", "About Veldrin"}));
         QCOMPARE(form.Reload1()->shortcut(), QKeySequence(QStringLiteral("Ctrl+L")));
         QCOMPARE(form.Save1()->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
         QCOMPARE(form.Print1()->shortcut(), QKeySequence(QStringLiteral("Ctrl+P")));

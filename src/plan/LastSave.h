@@ -1,0 +1,31 @@
+#pragma once
+#include <ctime>
+#include <optional>
+#include <string>
+
+#include "plan/FileStamp.h"
+
+namespace veldrin {
+
+// Who wrote a shared file last, and when.
+struct LastSaveInfo {
+    std::string User;
+    std::time_t At = 0;
+};
+
+// The record beside a shared file: "Projects.txt" has "Projects.txt.who".
+std::string LastSavePath(const std::string& file);
+
+// After this copy wrote the file. The file's stamp goes with it, so that a later save by a
+// copy that keeps no record is told apart from this one. A failure costs only the notice.
+void RecordLastSave(const std::string& file, const std::string& user, const FileStamp& stamp);
+
+// The record when it still describes the file; else the account that owns the file (a
+// replacing save leaves it with the saver's) and its modification time. Empty when the
+// file is not there.
+std::optional<LastSaveInfo> LastSaveOf(const std::string& file);
+
+// "Last saved by Ann Tester at 14:02", in local time.
+std::string LastSavedText(const LastSaveInfo& info);
+
+}  // namespace veldrin

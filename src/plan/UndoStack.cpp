@@ -1,0 +1,447 @@
+#include "plan/UndoStack.h"
+
+#include <algorithm>
+#include <map>
+#include <type_traits>
+#include <utility>
+
+namespace veldrin {
+
+PlanCopy CopyOfPlan(const Plan& plan) {
+    PlanCopy copy;
+    const int projects = std::clamp(plan.NrProjects, 0, kProjectSlots);
+    copy.reserve(static_cast<size_t>(projects));
+    for (int p = 0; p < projects; ++p) {
+        const Project& project = plan.Projects[static_cast<size_t>(p)];
+        ProjectCopy& to = copy.emplace_back();
+        to.Name = project.Name;
+        const int processes = std::clamp(project.NrProcesses, 0, kProcessSlots);
+        for (int q = 0; q < processes; ++q) {
+            const Process& process = project.Processes[static_cast<size_t>(q)];
+            ProcessCopy& pc = to.Processes.emplace_back();
+            pc.Name = process.Name;
+            const int events = std::clamp(process.NrEvents, 0, kEventSlots);
+            pc.Events.assign(process.Events.begin(), process.Events.begin() + events);
+        }
+    }
+    return copy;
+}
+
+namespace {
+
+bool Fits(const PlanCopy& copy) {
+    if (copy.size() > static_cast<size_t>(kProjectSlots)) return false;
+    for (const ProjectCopy& p : copy) {
+        if (p.Processes.size() > static_cast<size_t>(kProcessSlots)) return false;
+        for (const ProcessCopy& q : p.Processes)
+            if (q.Events.size() > static_cast<size_t>(kEventSlots)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool WritePlan(const PlanCopy& copy, Plan& plan) {
+    if (!Fits(copy)) return false;
+    plan.NrProjects = static_cast<std::int32_t>(copy.size());
+    for (size_t p = 0; p < copy.size(); ++p) {
+        Project& project = plan.Projects[p];
+        project.Name = copy[p].Name;
+        project.NrProcesses = static_cast<std::int32_t>(copy[p].Processes.size());
+        for (size_t q = 0; q < copy[p].Processes.size(); ++q) {
+            const ProcessCopy& from = copy[p].Processes[q];
+            Process& process = project.Processes[q];
+            process.Name = from.Name;
+            process.NrEvents = static_cast<std::int32_t>(from.Events.size());
+            std::copy(from.Events.begin(), from.Events.end(), process.Events.begin());
+        }
+    }
+    return true;
+}
+
+bool UndoStep::ChangesProjectList() const {
+    const auto* projects = std::get_if<PlanSplice<ProjectCopy>>(&Change);
+    return projects && !projects->NameOnly;
+}
+
+namespace {
+
+std::string Quoted(const std::string& name) { return "'" + name + "'"; }
+
+// The run of items that differs: how many lead and how many trail unchanged.
+template <class Item>
+std::pair<size_t, size_t> ChangedRun(const std::vector<Item>& a, const std::vector<Item>& b) {
+    size_t lead = 0;
+    while (lead < a.size() && lead < b.size() && a[lead] == b[lead]) ++lead;
+    size_t trail = 0;
+    while (trail < a.size() - lead && trail < b.size() - lead && a[a.size() - 1 - trail] == b[b.size() - 1 - trail])
+        ++trail;
+    return {lead, trail};
+}
+
+Event Anchor(const Event& e) { return e; }
+template <class Item>
+Item Anchor(const Item& named) {
+    Item a;
+    a.Name = named.Name;
+    return a;
+}
+
+bool SameAnchor(const Event& a, const Event& b) { return a == b; }
+template <class Item>
+bool SameAnchor(const Item& a, const Item& b) {
+    return a.Name == b.Name;
+}
+
+template <class Item>
+PlanSplice<Item> SpliceOf(const std::vector<Item>& a, const std::vector<Item>& b, size_t lead, size_t trail) {
+    PlanSplice<Item> s;
+    s.At = static_cast<int>(lead);
+    s.Before.assign(a.begin() + static_cast<std::ptrdiff_t>(lead), a.end() - static_cast<std::ptrdiff_t>(trail));
+    s.After.assign(b.begin() + static_cast<std::ptrdiff_t>(lead), b.end() - static_cast<std::ptrdiff_t>(trail));
+    if (lead > 0) s.Left = Anchor(a[lead - 1]);
+    if (trail > 0) s.Right = Anchor(a[a.size() - trail]);
+    return s;
+}
+
+// What a run of named items (projects or processes) became, in the menu's words.
+template <class Item>
+std::string NamedRunName(const PlanSplice<Item>& s, const char* kind, const std::string& whole) {
+    if (s.NameOnly) return std::string("rename ") + kind + " " + Quoted(s.Before.front().Name);
+    if (s.Before.empty() && s.After.size() == 1) return std::string("add ") + kind + " " + Quoted(s.After.front().Name);
+    if (s.Before.size() == 1 && s.After.empty())
+        return std::string("delete ") + kind + " " + Quoted(s.Before.front().Name);
+    if (s.Before.size() == 1 && s.After.size() == 1)
+        return std::string("change ") + kind + " " + Quoted(s.After.front().Name);
+    return whole;
+}
+
+std::string EventRunName(const PlanSplice<Event>& s) {
+    // The event that came or went is the one whose text and category are counted more
+    // often on one side: creating an event may have moved others along.
+    std::map<std::pair<std::string, int>, int> count;
+    for (const Event& e : s.After) ++count[{e.Description, e.Catagory}];
+    for (const Event& e : s.Before) --count[{e.Description, e.Catagory}];
+    std::vector<std::string> added, removed;
+    for (const auto& [key, n] : count) {
+        if (n > 0) added.push_back(key.first);
+        if (n < 0) removed.push_back(key.first);
+    }
+    if (s.After.size() == s.Before.size() + 1 && added.size() == 1 && removed.empty())
+        return "create event " + Quoted(added.front());
+    if (s.Before.size() == s.After.size() + 1 && removed.size() == 1 && added.empty())
+        return "delete event " + Quoted(removed.front());
+    if (s.Before.size() == 1 && s.After.size() == 1) return "change event " + Quoted(s.After.front().Description);
+    return "change process " + Quoted(s.ProcessName);
+}
+
+}  // namespace
+
+std::optional<UndoStep> StepBetween(const PlanCopy& before, const PlanCopy& after) {
+    auto [lead, trail] = ChangedRun(before, after);
+    if (lead == before.size() && lead == after.size()) return std::nullopt;
+    UndoStep step;
+    const bool oneProject = before.size() == after.size() && before.size() - lead - trail == 1;
+    if (!oneProject || before[lead].Name != after[lead].Name) {
+        PlanSplice<ProjectCopy> s = SpliceOf(before, after, lead, trail);
+        s.NameOnly = oneProject && before[lead].Processes == after[lead].Processes;
+        step.Name = NamedRunName(s, "project", "change projects");
+        step.Change = std::move(s);
+        return step;
+    }
+    const ProjectCopy& pa = before[lead];
+    const ProjectCopy& pb = after[lead];
+    auto [plead, ptrail] = ChangedRun(pa.Processes, pb.Processes);
+    const bool oneProcess =
+        pa.Processes.size() == pb.Processes.size() && pa.Processes.size() - plead - ptrail == 1;
+    if (!oneProcess || pa.Processes[plead].Name != pb.Processes[plead].Name) {
+        PlanSplice<ProcessCopy> s = SpliceOf(pa.Processes, pb.Processes, plead, ptrail);
+        s.Project = static_cast<int>(lead);
+        s.ProjectName = pa.Name;
+        s.NameOnly = oneProcess && pa.Processes[plead].Events == pb.Processes[plead].Events;
+        step.Name = NamedRunName(s, "process", "change project " + Quoted(pa.Name));
+        step.Change = std::move(s);
+        return step;
+    }
+    const ProcessCopy& qa = pa.Processes[plead];
+    const ProcessCopy& qb = pb.Processes[plead];
+    auto [elead, etrail] = ChangedRun(qa.Events, qb.Events);
+    PlanSplice<Event> s = SpliceOf(qa.Events, qb.Events, elead, etrail);
+    s.Project = static_cast<int>(lead);
+    s.ProjectName = pa.Name;
+    s.Process = static_cast<int>(plead);
+    s.ProcessName = qa.Name;
+    step.Name = EventRunName(s);
+    step.Change = std::move(s);
+    return step;
+}
+
+std::optional<UndoStep> StepBetween(const CategoryTable& before, const CategoryTable& after) {
+    CatagoryChange change;
+    for (int i = 0; i < CategoryTable::Size(); ++i) {
+        if (before[i] == after[i]) continue;
+        change.Index.push_back(i);
+        change.Before.push_back(before[i]);
+        change.After.push_back(after[i]);
+    }
+    if (change.Index.empty()) return std::nullopt;
+    UndoStep step;
+    if (change.Index.size() > 1)
+        step.Name = "change categories";
+    else if (change.Before[0].Name != change.After[0].Name)
+        step.Name = "rename category " + Quoted(change.Before[0].Name);
+    else
+        step.Name = "change colour of " + Quoted(change.After[0].Name);
+    step.Change = std::move(change);
+    return step;
+}
+
+namespace {
+
+// The list a splice was made in, found again by place and name; null when it is gone.
+std::vector<ProjectCopy>* ListOf(const PlanSplice<ProjectCopy>&, PlanCopy& plan) { return &plan; }
+
+ProjectCopy* ProjectOf(int index, const std::string& name, PlanCopy& plan) {
+    if (index < 0 || static_cast<size_t>(index) >= plan.size()) return nullptr;
+    ProjectCopy& p = plan[static_cast<size_t>(index)];
+    return p.Name == name ? &p : nullptr;
+}
+
+std::vector<ProcessCopy>* ListOf(const PlanSplice<ProcessCopy>& s, PlanCopy& plan) {
+    ProjectCopy* p = ProjectOf(s.Project, s.ProjectName, plan);
+    return p ? &p->Processes : nullptr;
+}
+
+std::vector<Event>* ListOf(const PlanSplice<Event>& s, PlanCopy& plan) {
+    ProjectCopy* p = ProjectOf(s.Project, s.ProjectName, plan);
+    if (!p || s.Process < 0 || static_cast<size_t>(s.Process) >= p->Processes.size()) return nullptr;
+    ProcessCopy& q = p->Processes[static_cast<size_t>(s.Process)];
+    return q.Name == s.ProcessName ? &q.Events : nullptr;
+}
+
+template <class Item>
+bool SameItems(const PlanSplice<Item>& s, const std::vector<Item>& list, const std::vector<Item>& items) {
+    const size_t at = static_cast<size_t>(s.At);
+    if (at + items.size() > list.size()) return false;
+    for (size_t i = 0; i < items.size(); ++i) {
+        if constexpr (std::is_same_v<Item, Event>) {
+            if (!(list[at + i] == items[i])) return false;
+        } else if (s.NameOnly ? list[at + i].Name != items[i].Name : !(list[at + i] == items[i])) {
+            return false;
+        }
+    }
+    if (!items.empty()) return true;
+    // Nothing to put back in place of: the neighbours must be the ones it stood between.
+    const bool leftOk = s.Left ? at > 0 && SameAnchor(list[at - 1], *s.Left) : at == 0;
+    const bool rightOk = s.Right ? at < list.size() && SameAnchor(list[at], *s.Right) : at == list.size();
+    return leftOk && rightOk;
+}
+
+// Replaces what the step left with what was there before it (undo) or the other way
+// round, on a copy of the plan; false, with the copy as it was, where it no longer fits.
+template <class Item>
+bool ApplySplice(const PlanSplice<Item>& s, bool undo, PlanCopy& plan) {
+    std::vector<Item>* list = ListOf(s, plan);
+    if (!list) return false;
+    const std::vector<Item>& found = undo ? s.After : s.Before;
+    const std::vector<Item>& wanted = undo ? s.Before : s.After;
+    const size_t at = static_cast<size_t>(s.At);
+    if (!SameItems(s, *list, found)) return false;
+    if constexpr (!std::is_same_v<Item, Event>) {
+        if (s.NameOnly) {
+            (*list)[at].Name = wanted.front().Name;
+            return true;
+        }
+    }
+    const auto first = list->begin() + static_cast<std::ptrdiff_t>(at);
+    list->erase(first, first + static_cast<std::ptrdiff_t>(found.size()));
+    list->insert(list->begin() + static_cast<std::ptrdiff_t>(at), wanted.begin(), wanted.end());
+    return true;
+}
+
+bool ApplyCatagories(const CatagoryChange& c, bool undo, CategoryTable& table) {
+    const auto& found = undo ? c.After : c.Before;
+    const auto& wanted = undo ? c.Before : c.After;
+    for (size_t i = 0; i < c.Index.size(); ++i)
+        if (!(table[c.Index[i]] == found[i])) return false;
+    for (size_t i = 0; i < c.Index.size(); ++i) table[c.Index[i]] = wanted[i];
+    return true;
+}
+
+// Applies one step to the copies; both stay as they were when it does not apply.
+bool Apply(const UndoStep& step, bool undo, PlanCopy& plan, CategoryTable& table) {
+    if (const auto* c = std::get_if<CatagoryChange>(&step.Change)) return ApplyCatagories(*c, undo, table);
+    PlanCopy changed = plan;
+    const bool applied = std::visit(
+        [&](const auto& s) {
+            if constexpr (std::is_same_v<std::decay_t<decltype(s)>, CatagoryChange>)
+                return false;
+            else
+                return ApplySplice(s, undo, changed);
+        },
+        step.Change);
+    // A step that would take a list past what the plan can hold does not apply either.
+    if (!applied || !Fits(changed)) return false;
+    plan = std::move(changed);
+    return true;
+}
+
+}  // namespace
+
+void UndoStack::Clear(const Plan& plan, const CategoryTable& table) {
+    undo_.clear();
+    redo_.clear();
+    nextName_.clear();
+    plan_ = CopyOfPlan(plan);
+    table_ = table;
+    Notify();
+}
+
+void UndoStack::Push(UndoStep step) {
+    undo_.push_back(std::move(step));
+    if (undo_.size() > kMostSteps) undo_.erase(undo_.begin());
+    redo_.clear();
+    Notify();
+}
+
+bool UndoStack::Record(const Plan& plan) {
+    PlanCopy now = CopyOfPlan(plan);
+    std::optional<UndoStep> step = StepBetween(plan_, now);
+    std::string name = std::exchange(nextName_, {});
+    if (!step) return false;
+    if (!name.empty()) step->Name = std::move(name);
+    plan_ = std::move(now);
+    Push(std::move(*step));
+    return true;
+}
+
+bool UndoStack::Record(const CategoryTable& table) {
+    std::optional<UndoStep> step = StepBetween(table_, table);
+    if (!step) return false;
+    table_ = table;
+    Push(std::move(*step));
+    return true;
+}
+
+std::string UndoStack::UndoText() const { return undo_.empty() ? "Undo" : "Undo " + undo_.back().Name; }
+std::string UndoStack::RedoText() const { return redo_.empty() ? "Redo" : "Redo " + redo_.back().Name; }
+
+UndoOutcome UndoStack::Undo(Plan& plan, CategoryTable& table) { return Step(undo_, redo_, true, plan, table); }
+UndoOutcome UndoStack::Redo(Plan& plan, CategoryTable& table) { return Step(redo_, undo_, false, plan, table); }
+
+UndoOutcome UndoStack::Step(std::vector<UndoStep>& from, std::vector<UndoStep>& to, bool undo, Plan& plan,
+                            CategoryTable& table) {
+    // An edit that no form reported is a step of its own, so that it is not undone unseen
+    // along with the one before it (and, like any new edit, it ends what could be redone).
+    Record(plan);
+    Record(table);
+    UndoOutcome outcome;
+    if (from.empty()) return outcome;
+    PlanCopy copy = CopyOfPlan(plan);
+    CategoryTable changed = table;
+    UndoStep step = std::move(from.back());
+    from.pop_back();
+    if (!Apply(step, undo, copy, changed) || !WritePlan(copy, plan)) {
+        // What it was made from is gone; it can never apply again.
+        Notify();
+        return outcome;
+    }
+    table = changed;
+    plan_ = std::move(copy);
+    table_ = table;
+    outcome.Done = true;
+    outcome.Catagories = step.TouchesCatagories();
+    outcome.ProjectList = step.ChangesProjectList();
+    outcome.Name = step.Name;
+    to.push_back(std::move(step));
+    Notify();
+    return outcome;
+}
+
+int UndoStack::Rebase(const Plan& plan, const CategoryTable& table) {
+    nextName_.clear();
+    plan_ = CopyOfPlan(plan);
+    table_ = table;
+    int dropped = 0;
+    // Each stack is walked from its top as the steps would be taken, on copies, so that a
+    // step kept is one that applies once those above it have been taken.
+    auto keep = [&](std::vector<UndoStep>& steps, bool undo) {
+        PlanCopy copy = plan_;
+        CategoryTable t = table_;
+        std::vector<UndoStep> kept;
+        for (auto it = steps.rbegin(); it != steps.rend(); ++it) {
+            if (Apply(*it, undo, copy, t))
+                kept.push_back(std::move(*it));
+            else
+                ++dropped;
+        }
+        std::reverse(kept.begin(), kept.end());
+        steps = std::move(kept);
+    };
+    keep(undo_, true);
+    keep(redo_, false);
+    dropped_ += dropped;
+    Notify();
+    return dropped;
+}
+
+std::string PlanChangeSummary(const Plan& from, const Plan& to) {
+    // Counted as multisets of keys, so that a rename reads as one gone and one new, and a
+    // moved event as one changed (gone and new at once).
+    struct Keys {
+        std::map<std::string, int> projects, processes, events;
+    };
+    auto keysOf = [](const Plan& plan) {
+        Keys k;
+        for (const ProjectCopy& p : CopyOfPlan(plan)) {
+            ++k.projects[p.Name];
+            for (const ProcessCopy& q : p.Processes) {
+                const std::string where = p.Name + '\0' + q.Name;
+                ++k.processes[where];
+                for (const Event& e : q.Events)
+                    ++k.events[where + '\0' + e.Description + '\0' + std::to_string(e.Catagory) + '\0' +
+                               std::to_string(e.StartDate) + '\0' + std::to_string(e.EndDate)];
+            }
+        }
+        return k;
+    };
+    auto part = [](const char* what, const std::map<std::string, int>& a, const std::map<std::string, int>& b) {
+        int added = 0, removed = 0;
+        std::map<std::string, int> d = b;
+        for (const auto& [key, n] : a) d[key] -= n;
+        for (const auto& [key, n] : d) (n > 0 ? added : removed) += n > 0 ? n : -n;
+        if (!added && !removed) return std::string();
+        std::string text = what;
+        if (added) text += " +" + std::to_string(added);
+        if (removed) text += " -" + std::to_string(removed);
+        return text;
+    };
+    const Keys a = keysOf(from), b = keysOf(to);
+    std::string summary;
+    for (const std::string& p : {part("projects", a.projects, b.projects), part("processes", a.processes, b.processes),
+                                 part("events", a.events, b.events)}) {
+        if (p.empty()) continue;
+        if (!summary.empty()) summary += ", ";
+        summary += p;
+    }
+    return summary.empty() ? "no change" : summary;
+}
+
+std::string DroppedStepsText(int dropped) {
+    if (dropped == 1) return "1 undo step no longer applies after another user's save and was dropped";
+    return std::to_string(dropped) + " undo steps no longer apply after another user's save and were dropped";
+}
+
+std::string MoveStepName(const Plan& plan, bool singleProjectView, int currentProject, int chosen) {
+    const int projects = std::min(plan.NrProjects, kProjectSlots);
+    if (!singleProjectView) {
+        if (chosen < 0 || chosen >= projects) return "move";
+        return "move project " + Quoted(plan.Projects[static_cast<size_t>(chosen)].Name);
+    }
+    if (currentProject < 0 || currentProject >= projects) return "move";
+    const Project& project = plan.Projects[static_cast<size_t>(currentProject)];
+    if (chosen < 0 || chosen >= std::min(project.NrProcesses, kProcessSlots)) return "move";
+    return "move process " + Quoted(project.Processes[static_cast<size_t>(chosen)].Name);
+}
+
+}  // namespace veldrin

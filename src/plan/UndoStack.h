@@ -1,0 +1,142 @@
+#pragma once
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "categories/CategoryTable.h"
+#include "plan/Plan.h"
+
+namespace veldrin {
+
+// The plan as lists of what is in use, without the empty slots: small enough to keep
+// many versions of a part of it, and comparable item by item.
+struct ProcessCopy {
+    std::string Name;
+    std::vector<Event> Events;
+    bool operator==(const ProcessCopy&) const = default;
+};
+struct ProjectCopy {
+    std::string Name;
+    std::vector<ProcessCopy> Processes;
+    bool operator==(const ProjectCopy&) const = default;
+};
+using PlanCopy = std::vector<ProjectCopy>;
+
+PlanCopy CopyOfPlan(const Plan& plan);
+// False (and the plan untouched) when the copy holds more than the plan's slots.
+bool WritePlan(const PlanCopy& copy, Plan& plan);
+
+// One list of the plan (the projects, the processes of one project, or the events of one
+// process) where a run of items was replaced by another. A step finds its list again by
+// place and name, so that it is only ever applied to the items it was made from.
+template <class Item>
+struct PlanSplice {
+    int Project = -1;  // the project whose processes or events these are
+    std::string ProjectName;
+    int Process = -1;  // the process whose events these are
+    std::string ProcessName;
+    int At = 0;
+    bool NameOnly = false;  // a rename: one item each, only its name counts
+    std::vector<Item> Before, After;
+    // The unchanged items on either side (only the name of a project or a process); empty
+    // at an end of the list. An empty run has nothing else to be found by.
+    std::optional<Item> Left, Right;
+};
+
+struct CatagoryChange {
+    std::vector<int> Index;
+    std::vector<CatagoryEntry> Before, After;
+};
+
+struct UndoStep {
+    std::string Name;  // for the menu: "delete event 'Layout'"
+    std::variant<PlanSplice<ProjectCopy>, PlanSplice<ProcessCopy>, PlanSplice<Event>, CatagoryChange> Change;
+
+    bool TouchesCatagories() const { return std::holds_alternative<CatagoryChange>(Change); }
+    // Projects came or went, so a view of one project may no longer show what it did.
+    bool ChangesProjectList() const;
+};
+
+// The step that turns before into after, named after what it did; empty when they are
+// the same.
+std::optional<UndoStep> StepBetween(const PlanCopy& before, const PlanCopy& after);
+std::optional<UndoStep> StepBetween(const CategoryTable& before, const CategoryTable& after);
+
+// What an undo or a redo did.
+struct UndoOutcome {
+    bool Done = false;
+    bool Catagories = false;   // the category table changed, else the plan
+    bool ProjectList = false;  // projects came or went
+    std::string Name;
+};
+
+// Undo and redo of the edits of the plan and of the category table. The stack keeps the
+// plan and the table as it last saw them: every edit is recorded by comparing the present
+// with that, so a form only has to report that it changed something, and an edit that
+// went unreported is caught by the next one.
+class UndoStack {
+public:
+    static constexpr std::size_t kMostSteps = 200;
+
+    // Starts over from what was just loaded (another file, or the start).
+    void Clear(const Plan& plan, const CategoryTable& table);
+
+    // The name the next recorded plan step gets, where the form knows better than the
+    // comparison what the user did ("create event 'Layout'").
+    void NameNextStep(std::string name) { nextName_ = std::move(name); }
+    // Records what changed since the last look as one step; false when nothing did.
+    bool Record(const Plan& plan);
+    bool Record(const CategoryTable& table);
+
+    bool CanUndo() const { return !undo_.empty(); }
+    bool CanRedo() const { return !redo_.empty(); }
+    // "Undo delete event 'Layout'"; "Undo" alone when there is nothing to undo.
+    std::string UndoText() const;
+    std::string RedoText() const;
+    std::size_t UndoCount() const { return undo_.size(); }
+    std::size_t RedoCount() const { return redo_.size(); }
+
+    UndoOutcome Undo(Plan& plan, CategoryTable& table);
+    UndoOutcome Redo(Plan& plan, CategoryTable& table);
+
+    // After another user's version was loaded: keeps the steps that still apply to it,
+    // in order, and drops the rest. Returns how many were dropped.
+    int Rebase(const Plan& plan, const CategoryTable& table);
+    // The steps dropped by rebases since the last call, for one notice after a reload that
+    // reads several files.
+    int TakeDropped() { return std::exchange(dropped_, 0); }
+
+    // Runs after every change of the stacks, so that menus can follow.
+    std::function<void()> Changed;
+
+private:
+    UndoOutcome Step(std::vector<UndoStep>& from, std::vector<UndoStep>& to, bool undo, Plan& plan,
+                     CategoryTable& table);
+    void Push(UndoStep step);
+    void Notify() {
+        if (Changed) Changed();
+    }
+
+    std::vector<UndoStep> undo_, redo_;
+    PlanCopy plan_;
+    CategoryTable table_;
+    std::string nextName_;
+    int dropped_ = 0;
+};
+
+// What one version of the plan has that another has not, as the history list shows it:
+// "projects +1, processes -2, events +3 -1"; "no change" when they are the same.
+std::string PlanChangeSummary(const Plan& from, const Plan& to);
+
+// "1 undo step no longer applies after another user's save and was dropped".
+std::string DroppedStepsText(int dropped);
+
+// The name of a move in time of a project (or, in a project's view, of one of its
+// processes), by its index in the list the user chose from.
+std::string MoveStepName(const Plan& plan, bool singleProjectView, int currentProject, int chosen);
+
+}  // namespace veldrin

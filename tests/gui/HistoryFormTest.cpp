@@ -1,0 +1,136 @@
+#include <QAction>
+#include <QObject>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+#include <filesystem>
+#include <memory>
+
+#include "plan/ProjectFile.h"
+#include "plan/SaveHistory.h"
+#include "shell/HistoryForm.h"
+#include "shell/HovedForm.h"
+#include "support/FakeDesktop.h"
+#include "support/GuiTestSupport.h"
+#include "support/MemorySettingsStore.h"
+#include "support/TempDir.h"
+
+using namespace veldrin;
+
+namespace {
+
+std::string PlanOf(std::initializer_list<const char*> projects) {
+    Plan plan;
+    for (const char* name : projects) plan.Projects[plan.NrProjects++].Name = name;
+    DateText dates(RegionalSettings::EnUs(), 2026);
+    return FormatProjectFile(plan, dates);
+}
+
+}  // namespace
+
+// File > History...: the versions saves replaced, and restoring one.
+class HistoryFormTest : public QObject {
+    Q_OBJECT
+
+    test::FakeDesktop desktop;
+    MemorySettingsStore settings;
+    std::unique_ptr<test::TempDir> dir;
+    std::string planFile;
+
+    std::unique_ptr<TForm1> Started() {
+        settings.Values = {{"Version info", "Version 1.0"}, {"Autosave", "Yes"},
+                           {"User name", "Ann Tester"},    {"Project File", planFile},
+                           {"View mode", "Two weeks"},     {"WindowW", "700"},
+                           {"WindowH", "500"}};
+        auto form = std::make_unique<TForm1>(TForm1Services{&desktop, &desktop, &desktop, &settings});
+        form->State().Regional = RegionalSettings::EnUs();
+        form->EndProgram = [](int) { QFAIL("the program ended at once"); };
+        if (!form->FormCreate()) return nullptr;
+        return form;
+    }
+    static void AddProject(TForm1& form, const char* name) {
+        Plan& plan = *form.State().ThePlan;
+        plan.Projects[plan.NrProjects++].Name = name;
+        form.SaveProjects(false);
+    }
+
+private slots:
+    void initTestCase() {
+        dir = std::make_unique<test::TempDir>();
+        qputenv("XDG_DATA_HOME", QByteArray::fromStdString(dir->File("data")));
+        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(dir->File("config")));
+    }
+    void init() {
+        desktop = test::FakeDesktop();
+        planFile = dir->File("Projects.txt");
+        std::filesystem::remove_all(HistoryFolder(dir->Path()));
+        for (const char* name : {"Projects.txt", "TimePrjs.txt", "TimeTypes.txt", "catagor.txt"})
+            std::filesystem::remove(dir->File(name));
+        test::WriteFile(planFile, PlanOf({"Alpha"}));
+    }
+
+    void listsTheVersionsAndRestoresOne() {
+        auto form = Started();
+        QVERIFY(form);
+        AddProject(*form, "Beta");
+        AddProject(*form, "Gamma");
+        QCOMPARE(HistoryOf(planFile).size(), size_t(2));
+
+        bool shown = false;
+        form->RunHistory = [&](THistoryForm& history) {
+            shown = true;
+            QCOMPARE(history.List()->topLevelItemCount(), 2);
+            // Newest first: the version with Alpha and Beta, replaced when Gamma came.
+            QTreeWidgetItem* newest = history.List()->topLevelItem(0);
+            QCOMPARE(newest->text(1), QStringLiteral("Ann Tester on ") + QString::fromStdString(ThisMachine()));
+            QCOMPARE(newest->text(2), QStringLiteral("projects +1"));
+            QVERIFY(!newest->text(0).isEmpty());
+            QVERIFY(history.RestoreButton()->isEnabled());
+            // The oldest: Alpha alone.
+            history.List()->setCurrentItem(history.List()->topLevelItem(1));
+            history.RestoreButton()->click();
+        };
+        form->History1()->trigger();
+        QVERIFY(shown);
+        QCOMPARE(form->State().ThePlan->NrProjects, 1);
+        QCOMPARE(test::ReadFile(planFile), PlanOf({"Alpha"}));
+        // The restore was a save: what it replaced is kept in turn, and it can be undone.
+        QCOMPARE(HistoryOf(planFile).size(), size_t(3));
+        QCOMPARE(test::ReadFile(HistoryOf(planFile)[0].Path), PlanOf({"Alpha", "Beta", "Gamma"}));
+        QVERIFY(form->Undo1()->text().startsWith(QStringLiteral("Undo restore the version of ")));
+        form->Undo1()->trigger();
+        QCOMPARE(test::ReadFile(planFile), PlanOf({"Alpha", "Beta", "Gamma"}));
+        QVERIFY(desktop.Messages.empty());
+    }
+
+    void aVersionThatIsNoPlanIsReportedAndChangesNothing() {
+        auto form = Started();
+        QVERIFY(form);
+        AddProject(*form, "Beta");
+        const std::vector<HistoryVersion> versions = HistoryOf(planFile);
+        QCOMPARE(versions.size(), size_t(1));
+        test::WriteFile(versions[0].Path, "not a plan");
+        form->RunHistory = [&](THistoryForm& history) {
+            QCOMPARE(history.List()->topLevelItem(0)->text(2), QStringLiteral("(not a readable plan)"));
+            history.RestoreButton()->click();
+        };
+        form->History1()->trigger();
+        QCOMPARE(desktop.Messages.size(), size_t(1));
+        QVERIFY(desktop.Messages[0].Text.find(versions[0].Path) != std::string::npos);
+        QCOMPARE(form->State().ThePlan->NrProjects, 2);
+        QCOMPARE(test::ReadFile(planFile), PlanOf({"Alpha", "Beta"}));
+    }
+
+    void withoutVersionsThereIsNothingToRestore() {
+        auto form = Started();
+        QVERIFY(form);
+        form->RunHistory = [&](THistoryForm& history) {
+            QCOMPARE(history.List()->topLevelItemCount(), 0);
+            QVERIFY(!history.RestoreButton()->isEnabled());
+        };
+        form->History1()->trigger();
+    }
+};
+
+VELDRIN_GUI_TEST_MAIN(HistoryFormTest)
+#include "HistoryFormTest.moc"
