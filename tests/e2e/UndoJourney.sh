@@ -4,7 +4,7 @@
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 e2e_begin UndoJourney
 
-# Places in that size: the first row's enter button and its day cells,
+# Places in the designed size set below: the first row's enter button and its day cells,
 # the view opening three days before today.
 row_button_x=159
 first_row_y=70
