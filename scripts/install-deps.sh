@@ -9,6 +9,7 @@ packages=(
   xvfb xdotool openbox imagemagick poppler-utils gstreamer1.0-plugins-good
   trayer wmctrl desktop-file-utils lintian
   clang libclang-rt-14-dev
+  python3-icalendar dbus-daemon
 )
 
 missing=()

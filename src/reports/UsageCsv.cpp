@@ -1,0 +1,116 @@
+#include "reports/UsageCsv.h"
+
+#include <cmath>
+
+#include "plan/DayNumber.h"
+#include "reports/TextEncoding.h"
+
+namespace veldrin {
+namespace {
+
+void AppendPadded(std::string& out, int value, int digits) {
+    std::string text = std::to_string(value);
+    for (int i = static_cast<int>(text.size()); i < digits; ++i) out += '0';
+    out += text;
+}
+
+// The list's columns, as the usage list and the printed report show them.
+constexpr int kCsvColumns[] = {kUsageProject,  kUsageClient,       kUsageTimeSpent, kUsageUser,      kUsageDate,
+                               kUsageProjectId, kUsageTimeCategory, kUsageComment,   kUsageChargeable};
+constexpr const char* kCsvHeaders[] = {"Project",    "Client",    "Hours",   "User",      "Date",
+                                       "Project ID", "Time cat.", "Comment", "Chargeable"};
+
+}  // namespace
+
+std::string IsoDate(double day) {
+    CivilDate d = DecodeDate(std::floor(day));
+    std::string out;
+    AppendPadded(out, d.Year, 4);
+    out += '-';
+    AppendPadded(out, d.Month, 2);
+    out += '-';
+    AppendPadded(out, d.Day, 2);
+    return out;
+}
+
+void AppendCsvField(std::string& out, std::string_view field, char separator) {
+    const std::string text = AsUtf8(field);
+    const bool quote = text.find_first_of(std::string{'"', '\r', '\n', separator}) != std::string::npos;
+    if (!quote) {
+        out += text;
+        return;
+    }
+    out += '"';
+    for (char c : text) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    out += '"';
+}
+
+void AppendCsvRecord(std::string& out, const std::vector<std::string>& fields, char separator) {
+    for (size_t i = 0; i < fields.size(); ++i) {
+        if (i > 0) out += separator;
+        AppendCsvField(out, fields[i], separator);
+    }
+    out += "\r\n";
+}
+
+std::string FormatUsageCsv(const UsageRows& rows, const UsageCsvSelection& selection, const DateText& dates,
+                           CsvSeparator separator) {
+    const char sep = SeparatorChar(separator);
+    std::string out;
+    AppendCsvRecord(out, std::vector<std::string>(std::begin(kCsvHeaders), std::end(kCsvHeaders)), sep);
+    auto writeRecord = [&](size_t r) {
+        if (r >= rows.Size() || rows.Line(r).empty()) return;
+        std::optional<double> day = dates.Parse(rows.Field(r, kUsageDate));
+        if (selection.Period && (!day || !selection.Period->Contains(std::floor(*day)))) return;
+        std::vector<std::string> fields;
+        fields.reserve(std::size(kCsvColumns));
+        for (int column : kCsvColumns) {
+            std::string_view value = rows.Field(r, column);
+            if (column == kUsageDate && day) {
+                fields.push_back(IsoDate(*day));
+            } else if (column == kUsageTimeSpent) {
+                std::optional<long long> hours = ParseHundredths(value);
+                fields.push_back(hours ? FormatHundredths(*hours) : std::string(value));
+            } else {
+                fields.emplace_back(value);
+            }
+        }
+        AppendCsvRecord(out, fields, sep);
+    };
+    if (selection.AllRecords) {
+        for (size_t r = 0; r < rows.Size(); ++r) writeRecord(r);
+    } else {
+        for (size_t r : selection.Records) writeRecord(r);
+    }
+    return out;
+}
+
+std::string FormatTotalsCsv(const UsageTotals& totals, TotalsGrouping grouping,
+                            const std::optional<UsagePeriod>& period, CsvSeparator separator) {
+    const char sep = SeparatorChar(separator);
+    std::string out;
+    std::vector<std::string> header = {GroupingHeader(grouping), "Chargeable hours", "Not chargeable hours",
+                                       "Hours", "Records"};
+    if (period) {
+        header.push_back("From");
+        header.push_back("To");
+    }
+    AppendCsvRecord(out, header, sep);
+    auto line = [&](const TotalsRow& row, const std::string& name) {
+        std::vector<std::string> fields = {name, FormatHundredths(row.Chargeable), FormatHundredths(row.NotChargeable),
+                                           FormatHundredths(row.Total()), std::to_string(row.Records)};
+        if (period) {
+            fields.push_back(IsoDate(period->From));
+            fields.push_back(IsoDate(period->To));
+        }
+        AppendCsvRecord(out, fields, sep);
+    };
+    for (const TotalsRow& row : totals.Rows) line(row, row.Group);
+    line(totals.Overall, "Total");
+    return out;
+}
+
+}  // namespace veldrin

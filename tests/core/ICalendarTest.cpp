@@ -1,0 +1,244 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "plan/DayNumber.h"
+#include "reports/ICalendar.h"
+#include "support/ExternalTool.h"
+#include "support/TempDir.h"
+
+using namespace veldrin;
+using veldrin::test::JsonString;
+using veldrin::test::ReadFile;
+using veldrin::test::RunTool;
+using veldrin::test::TempDir;
+using veldrin::test::WriteFile;
+
+namespace {
+
+double Day(int y, int m, int d) { return *EncodeDate(y, m, d); }
+double At(int y, int m, int d, int h, int min) { return Day(y, m, d) + *EncodeTime(h, min, 0); }
+constexpr double kMinute = 1.0 / 1440;
+
+std::string Script() { return std::string(VELDRIN_TEST_SCRIPTS) + "/ics_tool.py"; }
+
+struct ExpectedEvent {
+    std::string Uid, Summary, Description;
+    std::vector<std::string> Categories;
+    std::string Start;
+    std::string End;  // "" = no DTEND
+    std::optional<int> Trigger;
+};
+
+std::string Json(const std::vector<ExpectedEvent>& events) {
+    std::string out = "[";
+    for (size_t i = 0; i < events.size(); ++i) {
+        const ExpectedEvent& e = events[i];
+        out += i ? ",{" : "{";
+        out += "\"summary\":" + JsonString(e.Summary) + ",\"description\":" + JsonString(e.Description);
+        if (!e.Uid.empty()) out += ",\"uid\":" + JsonString(e.Uid);
+        out += ",\"categories\":[";
+        for (size_t k = 0; k < e.Categories.size(); ++k) out += (k ? "," : "") + JsonString(e.Categories[k]);
+        out += "],\"start\":" + JsonString(e.Start);
+        out += ",\"end\":" + (e.End.empty() ? std::string("null") : JsonString(e.End));
+        out += ",\"trigger\":" + (e.Trigger ? std::to_string(*e.Trigger) : std::string("null")) + "}";
+    }
+    return out + "]";
+}
+
+void ExpectParsedBy(const std::string& ics, const std::vector<ExpectedEvent>& expected) {
+    TempDir dir;
+    WriteFile(dir.File("cal.ics"), ics);
+    WriteFile(dir.File("expected.json"), Json(expected));
+    auto run = RunTool(VELDRIN_SYSTEM_PYTHON, {Script(), "check", dir.File("cal.ics"), dir.File("expected.json")});
+    EXPECT_EQ(run.ExitCode, 0) << run.Output << "\n" << ics;
+}
+
+Plan TwoProjects() {
+    Plan plan;
+    plan.NrProjects = 2;
+    Project& a = plan.Projects[0];
+    a.Name = "Harbour, phase 2";
+    a.NrProcesses = 1;
+    a.Processes[0].Name = "Survey; site";
+    a.Processes[0].NrEvents = 2;
+    a.Processes[0].Events[0] = {"Drilling", 1, Day(2026, 12, 21), Day(2026, 12, 23)};
+    a.Processes[0].Events[1] = {"", 2, Day(2027, 1, 4), Day(2027, 1, 4)};
+    Project& b = plan.Projects[1];
+    b.Name = "Sk\xc3\xb8le";  // UTF-8
+    b.NrProcesses = 1;
+    b.Processes[0].Name = "Caf\xe9";  // Windows-1252 from an older copy
+    b.Processes[0].NrEvents = 1;
+    b.Processes[0].Events[0] = {"Line one\\two", 3, Day(2026, 12, 28), Day(2026, 12, 30)};
+    return plan;
+}
+
+}  // namespace
+
+TEST(ICalendarTest, PlanEventsAreAllDayWithProjectProcessAndCategory) {
+    CategoryTable cats;
+    cats[1].Name = "Field work";
+    cats[2].Name = "Review; final";
+    cats[3].Name = "";
+    std::vector<CalendarEvent> events = PlanCalendarEvents(TwoProjects(), cats);
+    ASSERT_EQ(events.size(), 3u);
+    std::string ics = WriteCalendar(events, At(2026, 12, 21, 13, 0));
+    ExpectParsedBy(ics, {
+        {events[0].Uid, "Harbour, phase 2 / Survey; site", "Drilling", {"Field work"}, "2026-12-21", "2026-12-24", {}},
+        {events[1].Uid, "Harbour, phase 2 / Survey; site", "", {"Review; final"}, "2027-01-04", "2027-01-05", {}},
+        {events[2].Uid, "Sk\u00f8le / Caf\u00e9", "Line one\\two", {}, "2026-12-28", "2026-12-31", {}},
+    });
+    // The same plan gives the same UIDs, so a subscribed calendar keeps its events.
+    EXPECT_EQ(PlanCalendarEvents(TwoProjects(), cats)[2].Uid, events[2].Uid);
+    EXPECT_NE(events[0].Uid, events[1].Uid);
+}
+
+TEST(ICalendarTest, AppointmentsRoundTripWithTheirReminders) {
+    AppointmentTable table;
+    AddAppointment(table, {At(2026, 12, 22, 9, 30), "Dentist", 10 * kMinute});
+    AddAppointment(table, {At(2026, 12, 22, 14, 0), "Board meeting: budget, plan; and a long text that must be "
+                                                     "folded \xc3\xa6\xc3\xb8\xc3\xa5\xc3\xa6\xc3\xb8\xc3\xa5 over lines",
+                           2.0 / 24 + 15 * kMinute});
+    AddAppointment(table, {Day(2026, 12, 24), "Midnight", 0});
+    AddAppointment(table, {At(2026, 12, 22, 9, 30), "Dentist", 10 * kMinute});  // a twin
+    std::string ics = WriteCalendar(AppointmentCalendarEvents(table), At(2026, 12, 21, 13, 0));
+    ExpectParsedBy(ics, {
+        {"", "Dentist", "", {}, "2026-12-22T09:30:00", "", -600},
+        {"", table.Appointments[1].Description, "", {}, "2026-12-22T14:00:00", "", -8100},
+        {"", "Midnight", "", {}, "2026-12-24T00:00:00", "", 0},
+        {"", "Dentist", "", {}, "2026-12-22T09:30:00", "", -600},
+    });
+
+    CalendarImport back = ReadCalendar(ics);
+    EXPECT_TRUE(back.IsCalendar);
+    ASSERT_EQ(back.Appointments.size(), 4u);
+    for (int k = 0; k < 4; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(back.Appointments[k].Description, table.Appointments[k].Description);
+        EXPECT_NEAR(back.Appointments[k].AppointmentTime, table.Appointments[k].AppointmentTime, 1e-9);
+        EXPECT_NEAR(back.Appointments[k].WarnBefore, table.Appointments[k].WarnBefore, 1e-9);
+    }
+    std::vector<CalendarEvent> events = AppointmentCalendarEvents(table);
+    EXPECT_NE(events[0].Uid, events[3].Uid);
+}
+
+TEST(ICalendarTest, ReadsWhatAnotherProgramWroteAndRefusesRecurring) {
+    TempDir dir;
+    auto made = RunTool(VELDRIN_SYSTEM_PYTHON, {Script(), "make", dir.File("made.ics")});
+    ASSERT_EQ(made.ExitCode, 0) << made.Output;
+    // Noon UTC is 13:00 here, as the main window's converter would say for Oslo in winter.
+    auto toLocal = [](const IcsDateTime& t) -> std::optional<double> {
+        if (t.Utc) return t.Value + 1.0 / 24;
+        return FloatingTimeOnly(t);
+    };
+    CalendarImport read = ReadCalendar(ReadFile(dir.File("made.ics")), toLocal);
+    EXPECT_TRUE(read.IsCalendar);
+    ASSERT_EQ(read.Recurring.size(), 1u);
+    EXPECT_EQ(read.Recurring[0], "Weekly meeting");
+    ASSERT_EQ(read.Appointments.size(), 4u);
+    std::string oes;
+    for (int i = 0; i < 40; ++i) oes += "\xc3\xb8";
+    EXPECT_EQ(read.Appointments[0].Description,
+              "Review, planning; and a very long summary that goes on: " + oes + " \\ end");
+    EXPECT_NEAR(read.Appointments[0].AppointmentTime, At(2026, 12, 22, 9, 30), 1e-9);
+    EXPECT_NEAR(read.Appointments[0].WarnBefore, 30 * kMinute, 1e-9);
+    EXPECT_NEAR(read.Appointments[1].AppointmentTime, At(2026, 12, 23, 13, 0), 1e-9);
+    EXPECT_NEAR(read.Appointments[1].WarnBefore, 10 * kMinute, 1e-9);  // no alarm: the editor's default
+    EXPECT_EQ(read.Appointments[2].Description, "Holiday");
+    EXPECT_NEAR(read.Appointments[2].AppointmentTime, Day(2026, 12, 24), 1e-9);
+    EXPECT_NEAR(read.Appointments[3].WarnBefore, 2.0 / 24 + 15 * kMinute, 1e-9);
+
+    AppointmentTable table;
+    ImportOutcome outcome = AddImportedAppointments(table, read);
+    EXPECT_EQ(outcome.Added, 4);
+    std::string message = ImportMessage(read, outcome);
+    EXPECT_NE(message.find("1 recurring appointment(s) were not imported"), std::string::npos) << message;
+    EXPECT_NE(message.find("Weekly meeting"), std::string::npos);
+}
+
+TEST(ICalendarTest, ImportStopsAtTheTableLimit) {
+    AppointmentTable table;
+    for (int i = 0; i < 98; ++i) AddAppointment(table, {Day(2026, 1, 1) + i, "x", 0});
+    std::string ics = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:x\r\n";
+    for (int i = 0; i < 5; ++i)
+        ics += "BEGIN:VEVENT\r\nUID:" + std::to_string(i) + "\r\nDTSTART:2027010" + std::to_string(i + 1) +
+               "T080000\r\nSUMMARY:New " + std::to_string(i) + "\r\nEND:VEVENT\r\n";
+    ics += "END:VCALENDAR\r\n";
+    CalendarImport read = ReadCalendar(ics);
+    ImportOutcome outcome = AddImportedAppointments(table, read);
+    EXPECT_EQ(outcome.Added, 2);
+    EXPECT_EQ(outcome.LeftOut, 3);
+    EXPECT_EQ(table.AppointmentCount, kMaxAppointments);
+    EXPECT_EQ(table.Appointments[99].Description, "New 1");
+    std::string message = ImportMessage(read, outcome);
+    EXPECT_NE(message.find("Maximum number of appointments reached. Max = 100. 3 appointment(s) were not imported."),
+              std::string::npos)
+        << message;
+}
+
+TEST(ICalendarTest, OddInput) {
+    struct Case {
+        const char* Name;
+        std::string Ics;
+        size_t Appointments;
+        int Unreadable;
+        bool IsCalendar;
+    } cases[] = {
+        {"not a calendar", "hello\r\nworld\r\n", 0, 0, false},
+        {"LF only, lower-case names, folded with a tab",
+         "begin:vcalendar\nbegin:vevent\ndtstart:20270101T080000\nsummary:A\n\tB\nend:vevent\nend:vcalendar\n", 1, 0,
+         true},
+        {"no start", "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nSUMMARY:x\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n", 0, 1, true},
+        {"zoned time without a converter",
+         "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nDTSTART;TZID=\"Europe/Oslo\":20270101T080000\r\nEND:VEVENT\r\n"
+         "END:VCALENDAR\r\n",
+         0, 1, true},
+        {"broken date", "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nDTSTART:20271301T080000\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n",
+         0, 1, true},
+        {"event outside a calendar is ignored", "BEGIN:VEVENT\r\nDTSTART:20270101\r\nEND:VEVENT\r\n", 0, 0, false},
+        {"a to-do is not an appointment",
+         "BEGIN:VCALENDAR\r\nBEGIN:VTODO\r\nDTSTART:20270101\r\nEND:VTODO\r\nEND:VCALENDAR\r\n", 0, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        CalendarImport read = ReadCalendar(c.Ics);
+        EXPECT_EQ(read.Appointments.size(), c.Appointments);
+        EXPECT_EQ(read.Unreadable, c.Unreadable);
+        EXPECT_EQ(read.IsCalendar, c.IsCalendar);
+    }
+    EXPECT_EQ(ReadCalendar(cases[1].Ics).Appointments[0].Description, "AB");
+    // A description with a line break stays on one line of the appointment file.
+    CalendarImport lines = ReadCalendar(
+        "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nDTSTART:20270101\r\nSUMMARY:one\\ntwo\\, three\r\nEND:VEVENT\r\n"
+        "END:VCALENDAR\r\n");
+    ASSERT_EQ(lines.Appointments.size(), 1u);
+    EXPECT_EQ(lines.Appointments[0].Description, "one two, three");
+    EXPECT_EQ(ImportMessage(ReadCalendar("x"), {}), kNotACalendar);
+}
+
+TEST(ICalendarTest, FoldingKeepsCharactersWhole) {
+    std::string line = "SUMMARY:";
+    for (int i = 0; i < 100; ++i) line += "\xc3\xa6";  // two octets each
+    std::string out;
+    AppendFoldedLine(out, line);
+    size_t start = 0;
+    std::string joined;
+    while (start < out.size()) {
+        size_t end = out.find("\r\n", start);
+        ASSERT_NE(end, std::string::npos);
+        std::string piece = out.substr(start, end - start);
+        EXPECT_LE(piece.size(), 75u);
+        if (start > 0) {
+            ASSERT_EQ(piece[0], ' ');
+            piece.erase(0, 1);
+        }
+        EXPECT_NE(static_cast<unsigned char>(piece[0]) & 0xC0, 0x80u) << "a piece starts inside a character";
+        joined += piece;
+        start = end + 2;
+    }
+    EXPECT_EQ(joined, line);
+    EXPECT_EQ(EscapeIcsText("a,b;c\\d\r\ne\nf"), "a\\,b\\;c\\\\d\\ne\\nf");
+    EXPECT_EQ(UnescapeIcsText(EscapeIcsText("a,b;c\\d\ne")), "a,b;c\\d\ne");
+}

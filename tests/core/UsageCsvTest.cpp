@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "plan/DateText.h"
+#include "plan/DayNumber.h"
+#include "reports/UsageCsv.h"
+#include "support/ExternalTool.h"
+#include "support/TempDir.h"
+
+using namespace veldrin;
+using veldrin::test::JsonString;
+using veldrin::test::RunTool;
+using veldrin::test::TempDir;
+using veldrin::test::WriteFile;
+
+namespace {
+
+RegionalSettings Regional() {
+    RegionalSettings r = RegionalSettings::EnUs();
+    r.ShortDateFormat = AdjustDatePattern(r.ShortDateFormat);
+    return r;
+}
+
+using Table = std::vector<std::vector<std::string>>;
+
+std::string Json(const Table& table) {
+    std::string out = "[";
+    for (size_t i = 0; i < table.size(); ++i) {
+        out += i ? ",[" : "[";
+        for (size_t k = 0; k < table[i].size(); ++k) out += (k ? "," : "") + JsonString(table[i][k]);
+        out += "]";
+    }
+    return out + "]";
+}
+
+// Python's csv module reads the file as a spreadsheet import would and compares.
+void ExpectReadsBackAs(const std::string& csv, const Table& expected, char separator) {
+    TempDir dir;
+    WriteFile(dir.File("out.csv"), csv);
+    WriteFile(dir.File("expected.json"), Json(expected));
+    auto run = RunTool(VELDRIN_SYSTEM_PYTHON, {std::string(VELDRIN_TEST_SCRIPTS) + "/check_csv.py", dir.File("out.csv"),
+                                               dir.File("expected.json"), std::string(1, separator)});
+    EXPECT_EQ(run.ExitCode, 0) << run.Output;
+}
+
+// Fields that need quoting in either dialect, a Windows-1252 comment of an older copy,
+// and a record whose date and time do not read.
+const char* kFile =
+    "\"Acme, Inc.\";\"Web site\";P-1;12/01/26;\"kari\";\"Design\";\" 7,50\";\"Yes\";\"plain\"\r\n"
+    "\"Birk\";\"Archive\";P-2;02/29/24;\"ola\";\"Meetings\";\"10,05\";\"No\";\"caf\xe9 with \xabquotes\xbb\"\r\n"
+    "\"Birk\";\"Archive\";P-2;  /  /  ;\"ola\";\"Meetings\";\"  ,  \";\"No\";\"\"\r\n"
+    "\"Ny\xc3\xb8sk\";\"Plan\";P-3;12/24/26;\"per\";\"Design\";\"00,05\";\"Yes\";\"\"\r\n";
+
+const std::vector<std::string> kHeader = {"Project",    "Client",    "Hours",   "User",      "Date",
+                                          "Project ID", "Time cat.", "Comment", "Chargeable"};
+
+}  // namespace
+
+TEST(UsageCsvTest, AllRowsReadBackInBothDialects) {
+    UsageRows rows;
+    rows.Assign(kFile);
+    RegionalSettings regional = Regional();
+    DateText dates(regional, 2026);
+    Table expected = {
+        kHeader,
+        {"Web site", "Acme, Inc.", "7.50", "kari", "2026-12-01", "P-1", "Design", "plain", "Yes"},
+        {"Archive", "Birk", "10.05", "ola", "2024-02-29", "P-2", "Meetings", "caf\u00e9 with \u00abquotes\u00bb", "No"},
+        {"Archive", "Birk", "  ,  ", "ola", "  /  /  ", "P-2", "Meetings", "", "No"},
+        {"Plan", "Ny\u00f8sk", "0.05", "per", "2026-12-24", "P-3", "Design", "", "Yes"},
+    };
+    UsageCsvSelection all;
+    all.AllRecords = true;
+    for (CsvSeparator s : {CsvSeparator::Comma, CsvSeparator::Semicolon}) {
+        SCOPED_TRACE(SeparatorChar(s));
+        std::string csv = FormatUsageCsv(rows, all, dates, s);
+        EXPECT_EQ(csv.substr(0, 8), "Project" + std::string(1, SeparatorChar(s)));
+        ExpectReadsBackAs(csv, expected, SeparatorChar(s));
+    }
+    // Only the field that holds the separator is quoted.
+    std::string comma = FormatUsageCsv(rows, all, dates, CsvSeparator::Comma);
+    EXPECT_NE(comma.find("Web site,\"Acme, Inc.\",7.50,"), std::string::npos) << comma;
+    std::string semi = FormatUsageCsv(rows, all, dates, CsvSeparator::Semicolon);
+    EXPECT_NE(semi.find("Web site;Acme, Inc.;7.50;"), std::string::npos) << semi;
+}
+
+TEST(UsageCsvTest, SelectedRowsInListOrderAndAPeriod) {
+    UsageRows rows;
+    rows.Assign(kFile);
+    RegionalSettings regional = Regional();
+    DateText dates(regional, 2026);
+    UsageCsvSelection selected;
+    selected.Records = {3, 0};
+    ExpectReadsBackAs(FormatUsageCsv(rows, selected, dates, CsvSeparator::Comma),
+                      {kHeader,
+                       {"Plan", "Ny\u00f8sk", "0.05", "per", "2026-12-24", "P-3", "Design", "", "Yes"},
+                       {"Web site", "Acme, Inc.", "7.50", "kari", "2026-12-01", "P-1", "Design", "plain", "Yes"}},
+                      ',');
+
+    UsageCsvSelection december;
+    december.AllRecords = true;
+    december.Period = UsagePeriod{*EncodeDate(2026, 12, 1), *EncodeDate(2026, 12, 31)};
+    std::string csv = FormatUsageCsv(rows, december, dates, CsvSeparator::Comma);
+    ExpectReadsBackAs(csv,
+                      {kHeader,
+                       {"Web site", "Acme, Inc.", "7.50", "kari", "2026-12-01", "P-1", "Design", "plain", "Yes"},
+                       {"Plan", "Ny\u00f8sk", "0.05", "per", "2026-12-24", "P-3", "Design", "", "Yes"}},
+                      ',');
+}
+
+TEST(UsageCsvTest, FieldsThatNeedQuoting) {
+    struct Case {
+        const char* Text;
+        const char* Comma;
+        const char* Semicolon;
+    } cases[] = {
+        {"plain", "plain", "plain"},
+        {"a,b", "\"a,b\"", "a,b"},
+        {"a;b", "a;b", "\"a;b\""},
+        {"say \"hi\"", "\"say \"\"hi\"\"\"", "\"say \"\"hi\"\"\""},
+        {"two\r\nlines", "\"two\r\nlines\"", "\"two\r\nlines\""},
+        {"", "", ""},
+    };
+    for (const Case& c : cases) {
+        std::string comma, semi;
+        AppendCsvField(comma, c.Text, ',');
+        AppendCsvField(semi, c.Text, ';');
+        EXPECT_EQ(comma, c.Comma);
+        EXPECT_EQ(semi, c.Semicolon);
+    }
+    Table expected = {{"x", "two\r\nlines", "say \"hi\""}, {"", "a,b", "end"}};
+    std::string csv;
+    for (const auto& row : expected) AppendCsvRecord(csv, row, ',');
+    ExpectReadsBackAs(csv, expected, ',');
+}
+
+TEST(UsageCsvTest, TotalsWithTheirPeriod) {
+    UsageTotals totals;
+    totals.Rows = {{"Acme, Inc.", 750, 125, 2}, {"Birk", 5, 0, 1}};
+    totals.Overall = {"", 755, 125, 3};
+    UsagePeriod p{*EncodeDate(2026, 12, 1), *EncodeDate(2026, 12, 31)};
+    ExpectReadsBackAs(FormatTotalsCsv(totals, TotalsGrouping::Client, p, CsvSeparator::Semicolon),
+                      {{"Client", "Chargeable hours", "Not chargeable hours", "Hours", "Records", "From", "To"},
+                       {"Acme, Inc.", "7.50", "1.25", "8.75", "2", "2026-12-01", "2026-12-31"},
+                       {"Birk", "0.05", "0.00", "0.05", "1", "2026-12-01", "2026-12-31"},
+                       {"Total", "7.55", "1.25", "8.80", "3", "2026-12-01", "2026-12-31"}},
+                      ';');
+}
