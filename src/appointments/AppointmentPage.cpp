@@ -71,6 +71,9 @@ public:
     void PlaySound(const std::string& file) override {
         if (page_.PlaySoundFile) page_.PlaySoundFile(ToQt(file));
     }
+    void NotifyDesktop(const TAppointment& appointment) override {
+        if (page_.NotifyDesktop) page_.NotifyDesktop(appointment);
+    }
 
 private:
     TAppointmentPage& page_;

@@ -69,6 +69,8 @@ public:
     std::function<std::optional<QString>(QWidget*, const FileDialogRequest&)> RunFileDialog =
         veldrin::RunFileDialog;
     std::function<void(const QString& file)> PlaySoundFile;
+    // Where a due reminder is also told to the desktop; empty sends nothing.
+    std::function<void(const TAppointment&)> NotifyDesktop;
     // What PlaySoundFile does unless replaced: the media player, every failure ignored.
     void PlayWithMediaPlayer(const QString& file);
 

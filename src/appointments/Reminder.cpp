@@ -30,6 +30,7 @@ void CheckReminders(AppointmentTable& table, const Clock& clock, const ReminderO
         table.Alerting = k;
         effects.StartFlashing();
         a.Warned = true;
+        effects.NotifyDesktop(a);
         if (!options.DisplayMessage) continue;
         if (options.PlaySound && !options.SoundFile.empty()) effects.PlaySound(options.SoundFile);
         if (prompts.AskYesNo(ReminderMessage(a, regional), MessageIcon::Information)) a.Warned = false;

@@ -23,6 +23,9 @@ public:
     virtual void StartFlashing() = 0;
     // Failures are the player's business: a reminder never reports one.
     virtual void PlaySound(const std::string& file) = 0;
+    // A note on the desktop, whatever the message setting says; without a desktop service
+    // that takes it, nothing happens.
+    virtual void NotifyDesktop(const TAppointment& /*appointment*/) {}
 };
 
 struct ReminderOptions {

@@ -58,6 +58,7 @@
 #include "platform/QtConvert.h"
 #include "platform/QtDesktop.h"
 #include "platform/QtRegional.h"
+#include "reports/ReportsAndExports.h"
 #include "shell/CommandLine.h"
 #include "shell/ConfigureUnit.h"
 #include "shell/HistoryForm.h"
@@ -164,6 +165,7 @@ TForm1::TForm1(const TForm1Services& services, QWidget* parent) : QMainWindow(pa
     // The window sees every key before the control that has the focus.
     qApp->installEventFilter(this);
     BuildSharedFilesSync();
+    reports_ = new ReportsAndExports(*this);
 }
 
 void TForm1::BuildSharedFilesSync() {
@@ -722,8 +724,10 @@ void TForm1::SaveProjects(bool force) {
     save.AfterWrite = [this](SaveResult& saved) {
         if (saved.Stamp) RecordLastSave(state_.ProjectFile, state_.UserName, *saved.Stamp);
     };
-    ShowSaveFeedback(this, SaveShared(state_.Shared.Plan, save, force, state_.AutoSave, *lock_, *prompts_),
-                     save.Path);
+    if (ShowSaveFeedback(this, SaveShared(state_.Shared.Plan, save, force, state_.AutoSave, *lock_, *prompts_),
+                         save.Path)
+            .Written)
+        reports_->PlanSaved();
 }
 
 void TForm1::SavePlanElsewhere() {

@@ -33,6 +33,7 @@ class QWidget;
 namespace veldrin {
 
 class QtDesktop;
+class ReportsAndExports;
 class TimePageWidget;
 class SettingsStore;
 class CategoriesPage;
@@ -135,6 +136,7 @@ public:
     void SetAppointmentSettingsLink(AppointmentSettingsLink* link);
     TAppointmentPage* AppointmentsPageWidget() const { return appointmentsPage_; }
     TTrayIcon* TrayIcon1() const { return trayIcon1_; }
+    ReportsAndExports* Reports() const { return reports_; }
 
     // F1 on a control, or on anything inside it, opens this topic of the user guide.
     static void SetHelpTopic(QWidget* control, int topic);
@@ -288,6 +290,7 @@ private:
     QLineEdit* sharedDateForm_ = nullptr;
     QPushButton* createNewPrjFile_ = nullptr;
     TimePageWidget* timePage_ = nullptr;
+    ReportsAndExports* reports_ = nullptr;
 
     veldrin::ProjectsPage* projectsView_ = nullptr;
     CategoriesPage* catagoriesView_ = nullptr;

@@ -167,20 +167,29 @@ private slots:
     void menuBarItemsAndShortcuts() {
         TForm1 form(Services());
         QList<QAction*> menus = form.menuBar()->actions();
-        QCOMPARE(menus.size(), 4);
+        QCOMPARE(menus.size(), 5);
         QCOMPARE(menus[0]->text(), QStringLiteral("&File"));
         QCOMPARE(menus[1]->text(), QStringLiteral("&Edit"));
         QCOMPARE(menus[2]->text(), QStringLiteral("&View"));
-        QCOMPARE(menus[3]->text(), QStringLiteral("&Help"));
+        QCOMPARE(menus[3]->text(), QStringLiteral("&Reports"));
+        QCOMPARE(menus[4]->text(), QStringLiteral("&Help"));
         QCOMPARE(MenuTexts(menus[0]->menu()), (QStringList{"Reload", "Save", "History...", "-", "Print"}));
         QCOMPARE(MenuTexts(menus[1]->menu()), (QStringList{"Undo", "Redo"}));
         QCOMPARE(MenuTexts(menus[2]->menu()),
                  (QStringList{"Scale smallest", "Scale 50%", "Scale 75%", "Scale 100%"}));
-        QCOMPARE(MenuTexts(menus[3]->menu()), (QStringList{"Contents", "About Veldrin"}));
+        QCOMPARE(MenuTexts(menus[4]->menu()), (QStringList{"Contents", "About Veldrin"}));
         QCOMPARE(form.Reload1()->shortcut(), QKeySequence(QStringLiteral("Ctrl+L")));
         QCOMPARE(form.Save1()->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
         QCOMPARE(form.Print1()->shortcut(), QKeySequence(QStringLiteral("Ctrl+P")));
-        QVERIFY(!form.Print1()->isEnabled());
+        // Print prints the plan, so it is there only on the Projects page.
+        QCOMPARE(form.PageControl1()->currentIndex(), int(TForm1::ProjectsPageIndex));
+        QVERIFY(form.Print1()->isEnabled());
+        for (int page = 1; page < 5; ++page) {
+            form.PageControl1()->setCurrentIndex(page);
+            QVERIFY(!form.Print1()->isEnabled());
+        }
+        form.PageControl1()->setCurrentIndex(TForm1::ProjectsPageIndex);
+        QVERIFY(form.Print1()->isEnabled());
         QVERIFY(form.Reload1()->isEnabled());
     }
 

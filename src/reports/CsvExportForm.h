@@ -1,0 +1,34 @@
+#pragma once
+#include <QDialog>
+
+#include "reports/UsageCsv.h"
+
+class QComboBox;
+class QDateEdit;
+class QRadioButton;
+
+namespace veldrin {
+
+// Asks what a CSV export of the usage list takes: all rows, the selected rows or a period,
+// and the separator. For the totals only the separator is asked.
+class TExportCsvForm : public QDialog {
+    Q_OBJECT
+public:
+    enum class Rows { All, Selected, Period };
+    TExportCsvForm(bool askRows, QWidget* parent = nullptr);
+
+    Rows Choice() const;
+    UsagePeriod Period() const;
+    CsvSeparator Separator() const;
+    void SetPeriod(const UsagePeriod& period);
+    void SetSelectionAvailable(bool any);
+
+    QRadioButton* AllRows = nullptr;
+    QRadioButton* SelectedRows = nullptr;
+    QRadioButton* PeriodRows = nullptr;
+    QDateEdit* FromDate = nullptr;
+    QDateEdit* ToDate = nullptr;
+    QComboBox* SeparatorBox = nullptr;
+};
+
+}  // namespace veldrin

@@ -1,0 +1,312 @@
+#include "reports/ReportsAndExports.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDateTime>
+#include <QItemSelectionModel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTimeZone>
+#include <QVBoxLayout>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+
+#include "appointments/AppointmentPage.h"
+#include "plan/AtomicFile.h"
+#include "platform/QtConvert.h"
+#include "reports/CsvExportForm.h"
+#include "reports/DesktopReminders.h"
+#include "reports/ICalendar.h"
+#include "reports/PlanPrinter.h"
+#include "reports/TotalsPanel.h"
+#include "reports/TotalsReport.h"
+#include "shell/HovedForm.h"
+#include "shell/SettingsStore.h"
+#include "timemgmt/PrinterReportCanvas.h"
+#include "timemgmt/TimePageWidget.h"
+#include "timemgmt/UsageListModel.h"
+
+namespace veldrin {
+namespace {
+
+const QString kCsvFilter = QStringLiteral("CSV files (*.csv);;All files (*)");
+const QString kIcsFilter = QStringLiteral("iCalendar files (*.ics);;All files (*)");
+constexpr int kPrintResolution = 600;
+
+double UtcNow() { return DayNumberOf(QDateTime::currentDateTimeUtc()); }
+
+// UTC and zoned times of another calendar, in this machine's local time.
+std::optional<double> ToLocal(const IcsDateTime& t) {
+    if (!t.Utc && t.TzId.empty()) return t.Value;
+    QDateTime written(DateOf(t.Value), QTime(0, 0).addMSecs(static_cast<int>(SplitMoment(t.Value).MsOfDay)),
+                      t.Utc ? QTimeZone::utc() : QTimeZone(t.TzId.c_str()));
+    if (!t.Utc && !written.timeZone().isValid()) return std::nullopt;
+    return DayNumberOf(written.toLocalTime());
+}
+
+}  // namespace
+
+ReportsAndExports::ReportsAndExports(TForm1& window) : QObject(&window), window_(window) {
+    setObjectName(QStringLiteral("ReportsAndExports"));
+    AppState& state = window_.State();
+    TimePageWidget& timePage = *window_.TimePage();
+
+    RunPrintDialog = [this](QPrinter& printer) {
+        QPrintDialog dialog(&printer, &window_);
+        return dialog.exec() == QDialog::Accepted;
+    };
+    RunCsvForm = [](TExportCsvForm& form) { return form.exec() == QDialog::Accepted; };
+
+    // The totals tab, after the two of the time management page.
+    totals_ = new TotalsPanel(timePage.UsageModel(), state.Dates, [this] { return window_.Time().Now(); },
+                              timePage.PageControl2);
+    timePage.PageControl2->addTab(totals_, QStringLiteral("Totals"));
+    connect(totals_, &TotalsPanel::PrintRequested, this, &ReportsAndExports::PrintTotalsClick);
+    connect(totals_, &TotalsPanel::ExportRequested, this, &ReportsAndExports::ExportTotalsCsvClick);
+
+    // A menu of its own, before Help.
+    QMenuBar* bar = window_.menuBar();
+    QList<QAction*> menus = bar->actions();
+    ReportsMenu = new QMenu(QStringLiteral("&Reports"), bar);
+    bar->insertMenu(menus.isEmpty() ? nullptr : menus.last(), ReportsMenu);
+    ExportUsageCsv = ReportsMenu->addAction(QStringLiteral("Export usage list as CSV..."));
+    ExportTotalsCsv = ReportsMenu->addAction(QStringLiteral("Export totals as CSV..."));
+    ReportsMenu->addSeparator();
+    ExportPlanIcs = ReportsMenu->addAction(QStringLiteral("Export plan events as iCalendar..."));
+    ExportAppointmentsIcs = ReportsMenu->addAction(QStringLiteral("Export appointments as iCalendar..."));
+    ImportAppointmentsIcs = ReportsMenu->addAction(QStringLiteral("Import appointments from iCalendar..."));
+    ReportsMenu->addSeparator();
+    ExportPlanPdf = ReportsMenu->addAction(QStringLiteral("Export plan as PDF..."));
+    ExportPlanPng = ReportsMenu->addAction(QStringLiteral("Export plan as PNG..."));
+    connect(ExportUsageCsv, &QAction::triggered, this, &ReportsAndExports::ExportUsageCsvClick);
+    connect(ExportTotalsCsv, &QAction::triggered, this, &ReportsAndExports::ExportTotalsCsvClick);
+    connect(ExportPlanIcs, &QAction::triggered, this, &ReportsAndExports::ExportPlanIcsClick);
+    connect(ExportAppointmentsIcs, &QAction::triggered, this, &ReportsAndExports::ExportAppointmentsIcsClick);
+    connect(ImportAppointmentsIcs, &QAction::triggered, this, &ReportsAndExports::ImportAppointmentsIcsClick);
+    connect(ExportPlanPdf, &QAction::triggered, this, &ReportsAndExports::ExportPlanPdfClick);
+    connect(ExportPlanPng, &QAction::triggered, this, &ReportsAndExports::ExportPlanPngClick);
+
+    // File > Print prints the plan, and so only where the plan is shown.
+    QAction* print = window_.Print1();
+    auto follow = [print](int page) { print->setEnabled(page == TForm1::ProjectsPageIndex); };
+    follow(window_.PageControl1()->currentIndex());
+    connect(window_.PageControl1(), &QTabWidget::currentChanged, print, follow);
+    connect(print, &QAction::triggered, this, &ReportsAndExports::PrintPlanClick);
+
+    KeepPlanCalendar = new QCheckBox(QStringLiteral("&Keep a calendar file of the plan's events (Plan.ics) beside my data"),
+                                     window_.OptionsPage());
+    KeepPlanCalendar->setObjectName(QStringLiteral("KeepPlanCalendar"));
+    window_.PageLayout(TForm1::OptionsPageIndex)->addWidget(KeepPlanCalendar);
+    KeepPlanCalendar->setChecked(window_.Settings().ReadString(kPlanCalendarSetting).value_or("") == "Yes");
+    connect(KeepPlanCalendar, &QCheckBox::toggled, this, [this](bool on) {
+        window_.Settings().WriteString(kPlanCalendarSetting, on ? "Yes" : "No");
+        window_.Settings().Flush();
+        calendarFailureTold_ = false;
+        if (on) PlanSaved();
+    });
+
+    reminders_ = new DesktopReminders(state.Appointments, state.Regional, this);
+    if (TAppointmentPage* page = window_.AppointmentsPageWidget())
+        page->NotifyDesktop = [this](const TAppointment& a) { reminders_->Notify(a); };
+}
+
+ReportsAndExports::~ReportsAndExports() = default;
+
+void ReportsAndExports::Tell(const std::string& text) { window_.Prompts().ShowMessage(text); }
+
+std::optional<QString> ReportsAndExports::AskSaveFile(const QString& title, const QString& filter,
+                                                      const QString& suffix, const QString& name) {
+    FileDialogRequest request;
+    request.Mode = FileDialogRequest::Kind::Save;
+    request.Title = title;
+    request.Filter = filter;
+    request.DefaultSuffix = suffix;
+    request.InitialName = name;
+    return window_.RunFileDialog(&window_, request);
+}
+
+bool ReportsAndExports::WriteOut(const QString& path, const std::string& bytes) {
+    WriteOutcome out = WriteFileAtomically(FromQt(path), bytes);
+    if (out.Ok) return true;
+    window_.Prompts().ShowMessage("Could not write " + FromQt(path) + ": " + out.Error +
+                                      ".\rChoose another folder or free some space, then export again.",
+                                  MessageIcon::Error);
+    return false;
+}
+
+std::string ReportsAndExports::PlanCalendarPath() const {
+    return window_.State().AppDir + "/" + kPlanCalendarFileName;
+}
+
+void ReportsAndExports::PlanSaved() {
+    if (!KeepPlanCalendar || !KeepPlanCalendar->isChecked() || window_.State().AppDir.empty()) return;
+    const AppState& state = window_.State();
+    std::string ics = WriteCalendar(PlanCalendarEvents(*state.ThePlan, state.Catagories), UtcNow());
+    WriteOutcome out = WriteFileAtomically(PlanCalendarPath(), ics);
+    if (out.Ok) {
+        calendarFailureTold_ = false;
+        return;
+    }
+    // Once, not at every save: the plan itself was saved.
+    if (calendarFailureTold_) return;
+    calendarFailureTold_ = true;
+    window_.Prompts().ShowMessage("The plan was saved, but its calendar file " + PlanCalendarPath() +
+                                      " could not be written: " + out.Error +
+                                      ".\rFree some space there, or untick the option on the Options page.",
+                                  MessageIcon::Warning);
+}
+
+void ReportsAndExports::ExportUsageCsvClick() {
+    TimePageWidget& page = *window_.TimePage();
+    const UsageListModel& model = page.UsageModel();
+    TExportCsvForm form(true, &window_);
+    QItemSelectionModel* selection = page.TimeUsageList->selectionModel();
+    form.SetSelectionAvailable(selection->hasSelection());
+    if (std::optional<UsagePeriod> p = totals_->Period()) form.SetPeriod(*p);
+    else form.SetPeriod(PresetPeriod(PeriodPreset::ThisMonth, window_.Time().Now()));
+    if (!RunCsvForm(form)) return;
+    if (model.Rows().Empty()) {
+        Tell("The usage list is empty. Press \"Refresh\" on \"View usage\" to read the records first.");
+        return;
+    }
+    UsageCsvSelection chosen;
+    // The list's order, as on screen and on paper.
+    for (int r = 0; r < model.rowCount(); ++r) {
+        if (form.Choice() == TExportCsvForm::Rows::Selected && !selection->isRowSelected(r, QModelIndex())) continue;
+        chosen.Records.push_back(model.RecordAt(r));
+    }
+    if (form.Choice() == TExportCsvForm::Rows::Period) chosen.Period = form.Period();
+    std::optional<QString> path = AskSaveFile(QStringLiteral("Export usage list"), kCsvFilter, QStringLiteral("csv"),
+                                              QStringLiteral("TimeUsage.csv"));
+    if (!path) return;
+    WriteOut(*path, FormatUsageCsv(model.Rows(), chosen, *window_.State().Dates, form.Separator()));
+}
+
+void ReportsAndExports::ExportTotalsCsvClick() {
+    TExportCsvForm form(false, &window_);
+    if (!RunCsvForm(form)) return;
+    std::optional<QString> path = AskSaveFile(QStringLiteral("Export totals"), kCsvFilter, QStringLiteral("csv"),
+                                              QStringLiteral("TimeTotals.csv"));
+    if (!path) return;
+    totals_->Recalculate();
+    WriteOut(*path, FormatTotalsCsv(totals_->Totals(), totals_->Grouping(), totals_->Period(), form.Separator()));
+}
+
+void ReportsAndExports::ExportPlanIcsClick() {
+    std::optional<QString> path = AskSaveFile(QStringLiteral("Export plan events"), kIcsFilter, QStringLiteral("ics"),
+                                              QStringLiteral("Plan.ics"));
+    if (!path) return;
+    const AppState& state = window_.State();
+    WriteOut(*path, WriteCalendar(PlanCalendarEvents(*state.ThePlan, state.Catagories), UtcNow()));
+}
+
+void ReportsAndExports::ExportAppointmentsIcsClick() {
+    std::optional<QString> path = AskSaveFile(QStringLiteral("Export appointments"), kIcsFilter,
+                                              QStringLiteral("ics"), QStringLiteral("Appointments.ics"));
+    if (!path) return;
+    WriteOut(*path, WriteCalendar(AppointmentCalendarEvents(window_.State().Appointments), UtcNow()));
+}
+
+void ReportsAndExports::ImportAppointmentsIcsClick() {
+    FileDialogRequest request;
+    request.Mode = FileDialogRequest::Kind::Open;
+    request.Title = QStringLiteral("Import appointments");
+    request.Filter = kIcsFilter;
+    std::optional<QString> path = window_.RunFileDialog(&window_, request);
+    if (!path) return;
+    std::string bytes;
+    if (!ReadWholeFile(FromQt(*path), bytes)) {
+        window_.Prompts().ShowMessage("Could not read " + FromQt(*path) + ": " + std::strerror(errno) +
+                                          ".\rCheck that the file exists and that you may read it.",
+                                      MessageIcon::Error);
+        return;
+    }
+    CalendarImport read = ReadCalendar(bytes, ToLocal);
+    if (!read.IsCalendar) {
+        window_.Prompts().ShowMessage(FromQt(*path) + ": " + kNotACalendar, MessageIcon::Warning);
+        return;
+    }
+    AppState& state = window_.State();
+    ImportOutcome outcome = AddImportedAppointments(state.Appointments, read);
+    if (TAppointmentPage* page = window_.AppointmentsPageWidget()) {
+        if (outcome.Added > 0) page->SaveAppointments();
+        page->UpdateAppointments();
+    }
+    std::string message = ImportMessage(read, outcome);
+    if (!message.empty()) Tell(message);
+}
+
+void ReportsAndExports::PrintPlanClick() {
+    const AppState& state = window_.State();
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setResolution(kPrintResolution);
+    printer.setPageOrientation(QPageLayout::Landscape);
+    printer.setDocName(QString::fromLatin1(kPlanPrintJobTitle));
+    if (!RunPrintDialog(printer)) return;
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        window_.Prompts().ShowMessage("The printer could not be started. Nothing was printed.", MessageIcon::Error);
+        return;
+    }
+    PlanPrintSource source{*state.ThePlan, state.Catagories, state.View, state.Regional,
+                           std::floor(window_.Time().Now())};
+    PaintPlan(painter, printer, source, [&] { return printer.newPage(); });
+    painter.end();
+    Tell(kDocumentSentToPrinter);
+}
+
+void ReportsAndExports::ExportPlanPdfClick() {
+    std::optional<QString> path = AskSaveFile(QStringLiteral("Export plan as PDF"),
+                                              QStringLiteral("PDF files (*.pdf);;All files (*)"), QStringLiteral("pdf"),
+                                              QStringLiteral("Plan.pdf"));
+    if (!path) return;
+    const AppState& state = window_.State();
+    PlanPrintSource source{*state.ThePlan, state.Catagories, state.View, state.Regional,
+                           std::floor(window_.Time().Now())};
+    QString error = WritePlanPdf(*path, source);
+    if (!error.isEmpty())
+        window_.Prompts().ShowMessage("Could not write " + FromQt(*path) + ": " + FromQt(error) +
+                                          ".\rChoose another folder, then export again.",
+                                      MessageIcon::Error);
+}
+
+void ReportsAndExports::ExportPlanPngClick() {
+    std::optional<QString> path = AskSaveFile(QStringLiteral("Export plan as PNG"),
+                                              QStringLiteral("PNG pictures (*.png);;All files (*)"),
+                                              QStringLiteral("png"), QStringLiteral("Plan.png"));
+    if (!path) return;
+    const AppState& state = window_.State();
+    PlanPrintSource source{*state.ThePlan, state.Catagories, state.View, state.Regional,
+                           std::floor(window_.Time().Now())};
+    QString error = WritePlanPng(*path, source);
+    if (!error.isEmpty())
+        window_.Prompts().ShowMessage("Could not write " + FromQt(*path) + ": " + FromQt(error) +
+                                          ".\rChoose another folder, then export again.",
+                                      MessageIcon::Error);
+}
+
+void ReportsAndExports::PrintTotalsClick() {
+    TimePageWidget& page = *window_.TimePage();
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setResolution(kPrintResolution);
+    if (!page.RunPrintDialog(printer)) return;
+    printer.setDocName(QString::fromLatin1(kTotalsReportJobTitle));
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        window_.Prompts().ShowMessage("The printer could not be started. Nothing was printed.", MessageIcon::Error);
+        return;
+    }
+    PrinterReportCanvas canvas(printer, painter);
+    totals_->Recalculate();
+    PrintTotalsReport(canvas, totals_->Totals(), totals_->Grouping(), totals_->PeriodText(), 10);
+    painter.end();
+    Tell(kDocumentSentToPrinter);
+}
+
+}  // namespace veldrin

@@ -1,0 +1,81 @@
+#pragma once
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "shell/FileDialogs.h"
+
+class QAction;
+class QCheckBox;
+class QMenu;
+class QPrinter;
+
+namespace veldrin {
+
+class DesktopReminders;
+class TExportCsvForm;
+class TForm1;
+class TotalsPanel;
+
+inline constexpr const char* kPlanCalendarSetting = "Plan calendar file";
+inline constexpr const char* kPlanCalendarFileName = "Plan.ics";
+
+// Everything that takes the program's data elsewhere: the totals tab, the Reports menu
+// (CSV and iCalendar files, the plan as PDF and PNG, appointments from a calendar), File >
+// Print for the plan, the calendar file of the plan kept at every save, and the desktop
+// notifications of due reminders. It hangs off the main window and reaches its pages
+// through their public controls only.
+class ReportsAndExports : public QObject {
+    Q_OBJECT
+public:
+    explicit ReportsAndExports(TForm1& window);
+    ~ReportsAndExports() override;
+
+    // Seams the tests replace: the system's print dialog and the CSV choices.
+    std::function<bool(QPrinter&)> RunPrintDialog;
+    std::function<bool(TExportCsvForm&)> RunCsvForm;
+
+    QMenu* ReportsMenu = nullptr;
+    QAction* ExportUsageCsv = nullptr;
+    QAction* ExportTotalsCsv = nullptr;
+    QAction* ExportAppointmentsIcs = nullptr;
+    QAction* ExportPlanIcs = nullptr;
+    QAction* ImportAppointmentsIcs = nullptr;
+    QAction* ExportPlanPdf = nullptr;
+    QAction* ExportPlanPng = nullptr;
+    QCheckBox* KeepPlanCalendar = nullptr;
+    TotalsPanel* Totals() const { return totals_; }
+    DesktopReminders* Reminders() const { return reminders_; }
+
+    // The calendar file of the plan beside the user's own data.
+    std::string PlanCalendarPath() const;
+    // Rewrites it when the option is on; a failure is told once until a write succeeds.
+    void PlanSaved();
+
+public slots:
+    void PrintPlanClick();
+    void ExportUsageCsvClick();
+    void ExportTotalsCsvClick();
+    void ExportAppointmentsIcsClick();
+    void ExportPlanIcsClick();
+    void ImportAppointmentsIcsClick();
+    void ExportPlanPdfClick();
+    void ExportPlanPngClick();
+    void PrintTotalsClick();
+
+private:
+    std::optional<QString> AskSaveFile(const QString& title, const QString& filter, const QString& suffix,
+                                       const QString& name);
+    // Writes the bytes whole; false after telling the user why, with the file's name.
+    bool WriteOut(const QString& path, const std::string& bytes);
+    void Tell(const std::string& text);
+
+    TForm1& window_;
+    TotalsPanel* totals_ = nullptr;
+    DesktopReminders* reminders_ = nullptr;
+    bool calendarFailureTold_ = false;
+};
+
+}  // namespace veldrin

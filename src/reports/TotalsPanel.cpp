@@ -1,0 +1,162 @@
+#include "reports/TotalsPanel.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFont>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "plan/DayNumber.h"
+#include "planview/ViewState.h"
+#include "platform/QtConvert.h"
+#include "timemgmt/UsageListModel.h"
+
+namespace veldrin {
+
+TotalsPanel::TotalsPanel(const UsageListModel& usage, const std::unique_ptr<DateText>& dates, std::function<double()> today,
+                         QWidget* parent)
+    : QWidget(parent), usage_(usage), dates_(dates), today_(std::move(today)) {
+    setObjectName(QStringLiteral("TotalsPanel"));
+    UsePeriod = new QCheckBox(QStringLiteral("&Period from"), this);
+    FromDate = new QDateEdit(this);
+    ToDate = new QDateEdit(this);
+    for (QDateEdit* edit : {FromDate, ToDate}) {
+        edit->setCalendarPopup(true);
+        edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    }
+    auto* toLabel = new QLabel(QStringLiteral("&to"), this);
+    toLabel->setBuddy(ToDate);
+    ThisWeek = new QPushButton(QStringLiteral("This &week"), this);
+    LastWeek = new QPushButton(QStringLiteral("&Last week"), this);
+    ThisMonth = new QPushButton(QStringLiteral("This &month"), this);
+    LastMonth = new QPushButton(QStringLiteral("Last m&onth"), this);
+    GroupBy = new QComboBox(this);
+    for (const char* name : kTotalsGroupingNames) GroupBy->addItem(QString::fromLatin1(name));
+    auto* groupLabel = new QLabel(QStringLiteral("&Group:"), this);
+    groupLabel->setBuddy(GroupBy);
+
+    TotalsList = new QTreeWidget(this);
+    TotalsList->setRootIsDecorated(false);
+    TotalsList->setHeaderLabels({QStringLiteral("Project"), QStringLiteral("Chargeable"),
+                                 QStringLiteral("Not chargeable"), QStringLiteral("Hours"), QStringLiteral("Records")});
+    TotalsList->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    TotalsList->header()->setStretchLastSection(false);
+    NotCounted = new QLabel(this);
+    NotCounted->setWordWrap(true);
+    PrintTotals = new QPushButton(QStringLiteral("Print &totals"), this);
+    ExportTotals = new QPushButton(QStringLiteral("&Export totals as CSV..."), this);
+
+    auto* period = new QHBoxLayout;
+    period->addWidget(UsePeriod);
+    period->addWidget(FromDate);
+    period->addWidget(toLabel);
+    period->addWidget(ToDate);
+    period->addStretch(1);
+    auto* presets = new QHBoxLayout;
+    for (QPushButton* b : {ThisWeek, LastWeek, ThisMonth, LastMonth}) presets->addWidget(b);
+    presets->addStretch(1);
+    presets->addWidget(groupLabel);
+    presets->addWidget(GroupBy);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(PrintTotals);
+    buttons->addWidget(ExportTotals);
+    buttons->addStretch(1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(period);
+    layout->addLayout(presets);
+    layout->addWidget(TotalsList, 1);
+    layout->addWidget(NotCounted);
+    layout->addLayout(buttons);
+
+    const QDate now = DateOf(today_());
+    FromDate->setDate(now);
+    ToDate->setDate(now);
+    FromDate->setEnabled(false);
+    ToDate->setEnabled(false);
+
+    connect(UsePeriod, &QCheckBox::toggled, this, [this](bool on) {
+        FromDate->setEnabled(on);
+        ToDate->setEnabled(on);
+        Recalculate();
+    });
+    connect(FromDate, &QDateEdit::dateChanged, this, &TotalsPanel::Recalculate);
+    connect(ToDate, &QDateEdit::dateChanged, this, &TotalsPanel::Recalculate);
+    connect(GroupBy, &QComboBox::currentIndexChanged, this, &TotalsPanel::Recalculate);
+    connect(ThisWeek, &QPushButton::clicked, this, [this] { ApplyPreset(PeriodPreset::ThisWeek); });
+    connect(LastWeek, &QPushButton::clicked, this, [this] { ApplyPreset(PeriodPreset::LastWeek); });
+    connect(ThisMonth, &QPushButton::clicked, this, [this] { ApplyPreset(PeriodPreset::ThisMonth); });
+    connect(LastMonth, &QPushButton::clicked, this, [this] { ApplyPreset(PeriodPreset::LastMonth); });
+    connect(PrintTotals, &QPushButton::clicked, this, &TotalsPanel::PrintRequested);
+    connect(ExportTotals, &QPushButton::clicked, this, &TotalsPanel::ExportRequested);
+    connect(&usage_, &QAbstractItemModel::modelReset, this, &TotalsPanel::Recalculate);
+    connect(&usage_, &QAbstractItemModel::rowsRemoved, this, &TotalsPanel::Recalculate);
+    connect(&usage_, &QAbstractItemModel::rowsInserted, this, &TotalsPanel::Recalculate);
+    Recalculate();
+}
+
+std::optional<UsagePeriod> TotalsPanel::Period() const {
+    if (!UsePeriod->isChecked()) return std::nullopt;
+    double from = DayNumberOf(FromDate->date());
+    double to = DayNumberOf(ToDate->date());
+    if (to < from) std::swap(from, to);
+    return UsagePeriod{from, to};
+}
+
+TotalsGrouping TotalsPanel::Grouping() const { return static_cast<TotalsGrouping>(std::max(0, GroupBy->currentIndex())); }
+
+std::string TotalsPanel::PeriodText() const {
+    std::optional<UsagePeriod> p = Period();
+    if (!p) return "All dates";
+    return "From " + CapitalizeFirst(FormatDateTime("dddddd", p->From, dates_->Regional())) + " to " +
+           CapitalizeFirst(FormatDateTime("dddddd", p->To, dates_->Regional()));
+}
+
+void TotalsPanel::ApplyPreset(PeriodPreset preset) {
+    const UsagePeriod p = PresetPeriod(preset, today_());
+    const QSignalBlocker a(FromDate), b(ToDate), c(UsePeriod);
+    FromDate->setDate(DateOf(p.From));
+    ToDate->setDate(DateOf(p.To));
+    UsePeriod->setChecked(true);
+    FromDate->setEnabled(true);
+    ToDate->setEnabled(true);
+    Recalculate();
+}
+
+void TotalsPanel::Recalculate() {
+    totals_ = SumUsage(usage_.Rows(), *dates_, Period(), Grouping());
+    TotalsList->headerItem()->setText(0, QString::fromLatin1(GroupingHeader(Grouping())));
+    TotalsList->clear();
+    auto add = [this](const TotalsRow& row, const QString& name, bool bold) {
+        auto* item = new QTreeWidgetItem(TotalsList);
+        item->setText(0, name);
+        item->setText(1, ToQt(FormatHundredths(row.Chargeable)));
+        item->setText(2, ToQt(FormatHundredths(row.NotChargeable)));
+        item->setText(3, ToQt(FormatHundredths(row.Total())));
+        item->setText(4, QString::number(row.Records));
+        for (int c = 1; c < 5; ++c) item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
+        if (bold) {
+            QFont f = item->font(0);
+            f.setBold(true);
+            for (int c = 0; c < 5; ++c) item->setFont(c, f);
+        }
+    };
+    for (const TotalsRow& row : totals_.Rows) add(row, ToQt(row.Group), false);
+    add(totals_.Overall, QStringLiteral("Total"), true);
+    QString note;
+    if (usage_.Rows().Empty()) note = QStringLiteral("The totals count the usage list as last refreshed; press \"Refresh\" on \"View usage\" first.");
+    if (totals_.BadTime > 0)
+        note += (note.isEmpty() ? QString() : QStringLiteral(" ")) +
+                QStringLiteral("%1 record(s) with a time that is no number are not counted.").arg(totals_.BadTime);
+    if (totals_.BadDate > 0)
+        note += (note.isEmpty() ? QString() : QStringLiteral(" ")) +
+                QStringLiteral("%1 record(s) with a date that cannot be read are outside every period.").arg(totals_.BadDate);
+    NotCounted->setText(note);
+}
+
+}  // namespace veldrin
