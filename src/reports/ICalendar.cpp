@@ -165,6 +165,16 @@ bool Digits(std::string_view s, size_t at, size_t n, int& value) {
     return true;
 }
 
+// Day numbers before 30 December 1899 are negative and carry the time of day as a fraction
+// counted away from zero, so a date and a time join by moving away from zero too.
+double JoinDateAndTime(double day, double time) { return day < 0 ? day - time : day + time; }
+
+// A moment on one straight scale, for differences of two moments.
+double Linear(double value) {
+    MomentParts parts = SplitMoment(value);
+    return static_cast<double>(parts.Day) + static_cast<double>(parts.MsOfDay) / kMsPerDay;
+}
+
 std::optional<IcsDateTime> ParseIcsTime(const ContentLine& line) {
     IcsDateTime out;
     std::string_view v = line.Value;
@@ -185,7 +195,7 @@ std::optional<IcsDateTime> ParseIcsTime(const ContentLine& line) {
     // A leap second is kept in its minute.
     std::optional<double> time = EncodeTime(h, m, s > 59 ? 59 : s);
     if (!time) return std::nullopt;
-    out.Value = *date + *time;
+    out.Value = JoinDateAndTime(*date, *time);
     if (v.size() == 16 && (v[15] == 'Z' || v[15] == 'z'))
         out.Utc = true;
     else if (v.size() != 15)
@@ -433,7 +443,7 @@ CalendarImport ReadCalendar(std::string_view bytes, const IcsTimeToLocal& toLoca
                     std::optional<IcsDateTime> at = ParseIcsTime(*ev.Trigger);
                     std::optional<double> local = at ? (at->DateOnly ? std::optional<double>(at->Value) : toLocal(*at))
                                                      : std::nullopt;
-                    if (local && *local <= *when) a.WarnBefore = *when - *local;
+                    if (local && Linear(*local) <= Linear(*when)) a.WarnBefore = Linear(*when) - Linear(*local);
                 } else if (rel == ev.Trigger->Params.end() || UpperText(rel->second) == "START") {
                     std::optional<double> d = ParseDuration(ev.Trigger->Value);
                     // A reminder after the start is given at the start.

@@ -49,7 +49,7 @@ TotalsPanel::TotalsPanel(const UsageListModel& usage, const std::unique_ptr<Date
     TotalsList->header()->setStretchLastSection(false);
     NotCounted = new QLabel(this);
     NotCounted->setWordWrap(true);
-    PrintTotals = new QPushButton(QStringLiteral("Print &totals"), this);
+    PrintTotals = new QPushButton(QStringLiteral("P&rint totals"), this);
     ExportTotals = new QPushButton(QStringLiteral("&Export totals as CSV..."), this);
 
     auto* period = new QHBoxLayout;

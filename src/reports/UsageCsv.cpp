@@ -33,6 +33,12 @@ std::string IsoDate(double day) {
     return out;
 }
 
+std::string CsvText(std::string_view text) {
+    if (!text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos)
+        return "'" + std::string(text);
+    return std::string(text);
+}
+
 void AppendCsvField(std::string& out, std::string_view field, char separator) {
     const std::string text = AsUtf8(field);
     const bool quote = text.find_first_of(std::string{'"', '\r', '\n', separator}) != std::string::npos;
@@ -73,9 +79,9 @@ std::string FormatUsageCsv(const UsageRows& rows, const UsageCsvSelection& selec
                 fields.push_back(IsoDate(*day));
             } else if (column == kUsageTimeSpent) {
                 std::optional<long long> hours = ParseHundredths(value);
-                fields.push_back(hours ? FormatHundredths(*hours) : std::string(value));
+                fields.push_back(hours ? FormatHundredths(*hours) : CsvText(value));
             } else {
-                fields.emplace_back(value);
+                fields.push_back(CsvText(value));
             }
         }
         AppendCsvRecord(out, fields, sep);
@@ -108,7 +114,7 @@ std::string FormatTotalsCsv(const UsageTotals& totals, TotalsGrouping grouping,
         }
         AppendCsvRecord(out, fields, sep);
     };
-    for (const TotalsRow& row : totals.Rows) line(row, row.Group);
+    for (const TotalsRow& row : totals.Rows) line(row, CsvText(row.Group));
     line(totals.Overall, "Total");
     return out;
 }

@@ -19,6 +19,12 @@ inline char SeparatorChar(CsvSeparator s) { return s == CsvSeparator::Semicolon 
 // One field as RFC 4180 has it: quoted when it holds the separator, a double quote, a CR
 // or an LF, with each double quote doubled. Text is made UTF-8 first.
 void AppendCsvField(std::string& out, std::string_view field, char separator);
+// A text from the records as a spreadsheet will read it: every member of the team writes
+// the shared usage file, and a field that begins with "=", "+", "-", "@", a tab or a CR is
+// run as a formula by spreadsheet programs. Such a text gets a leading apostrophe, which
+// they read as "this is text".
+std::string CsvText(std::string_view text);
+
 // The fields joined by the separator, ended by CR LF.
 void AppendCsvRecord(std::string& out, const std::vector<std::string>& fields, char separator);
 

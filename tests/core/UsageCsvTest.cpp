@@ -135,6 +135,23 @@ TEST(UsageCsvTest, FieldsThatNeedQuoting) {
     ExpectReadsBackAs(csv, expected, ',');
 }
 
+TEST(UsageCsvTest, TextsThatASpreadsheetWouldRunStayText) {
+    // Any member of the team can write a comment that another member's spreadsheet would
+    // otherwise evaluate.
+    UsageRows rows;
+    rows.Assign("\"=HYPERLINK(1)\";\"+Web\";-1;12/01/26;\"@kari\";\"Design\";\"07,50\";\"Yes\";\"-2+3\"\r\n");
+    RegionalSettings regional = Regional();
+    DateText dates(regional, 2026);
+    UsageCsvSelection all;
+    all.AllRecords = true;
+    ExpectReadsBackAs(FormatUsageCsv(rows, all, dates, CsvSeparator::Comma),
+                      {kHeader, {"'+Web", "'=HYPERLINK(1)", "7.50", "'@kari", "2026-12-01", "'-1", "Design", "'-2+3", "Yes"}},
+                      ',');
+    EXPECT_EQ(CsvText("plain = fine"), "plain = fine");
+    EXPECT_EQ(CsvText("\tx"), "'\tx");
+    EXPECT_EQ(CsvText(""), "");
+}
+
 TEST(UsageCsvTest, TotalsWithTheirPeriod) {
     UsageTotals totals;
     totals.Rows = {{"Acme, Inc.", 750, 125, 2}, {"Birk", 5, 0, 1}};
