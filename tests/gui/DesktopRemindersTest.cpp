@@ -23,7 +23,7 @@
 #include "reports/DesktopReminders.h"
 #include "reports/ReportsAndExports.h"
 #include "shell/HovedForm.h"
-#include "shell/MemorySettingsStore.h"
+#include "support/MemorySettingsStore.h"
 #include "support/FakeDesktop.h"
 #include "support/GuiTestSupport.h"
 #include "support/TempDir.h"

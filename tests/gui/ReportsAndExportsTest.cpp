@@ -24,7 +24,7 @@
 #include "reports/ReportsAndExports.h"
 #include "reports/TotalsPanel.h"
 #include "shell/HovedForm.h"
-#include "shell/MemorySettingsStore.h"
+#include "support/MemorySettingsStore.h"
 #include "support/ExternalTool.h"
 #include "support/FakeDesktop.h"
 #include "support/GuiTestSupport.h"
