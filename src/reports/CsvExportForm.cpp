@@ -52,7 +52,7 @@ TExportCsvForm::TExportCsvForm(bool askRows, QWidget* parent) : QDialog(parent) 
     SeparatorBox->addItem(QStringLiteral("Comma (,)"));
     SeparatorBox->addItem(QStringLiteral("Semicolon (;), for a decimal comma"));
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("S&eparator:"), SeparatorBox);
+    form->addRow(QStringLiteral("Sepa&rator:"), SeparatorBox);
     layout->addLayout(form);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("&Export..."));

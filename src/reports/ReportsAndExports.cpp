@@ -73,7 +73,7 @@ ReportsAndExports::ReportsAndExports(TForm1& window) : QObject(&window), window_
     // A menu of its own, before Help.
     QMenuBar* bar = window_.menuBar();
     QList<QAction*> menus = bar->actions();
-    ReportsMenu = new QMenu(QStringLiteral("&Reports"), bar);
+    ReportsMenu = new QMenu(QStringLiteral("Repor&ts"), bar);
     bar->insertMenu(menus.isEmpty() ? nullptr : menus.last(), ReportsMenu);
     ExportUsageCsv = ReportsMenu->addAction(QStringLiteral("Export usage list as CSV..."));
     ExportTotalsCsv = ReportsMenu->addAction(QStringLiteral("Export totals as CSV..."));

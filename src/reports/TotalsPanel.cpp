@@ -30,12 +30,12 @@ TotalsPanel::TotalsPanel(const UsageListModel& usage, const std::unique_ptr<Date
         edit->setCalendarPopup(true);
         edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     }
-    auto* toLabel = new QLabel(QStringLiteral("&to"), this);
+    auto* toLabel = new QLabel(QStringLiteral("to"), this);
     toLabel->setBuddy(ToDate);
     ThisWeek = new QPushButton(QStringLiteral("This &week"), this);
     LastWeek = new QPushButton(QStringLiteral("&Last week"), this);
     ThisMonth = new QPushButton(QStringLiteral("This &month"), this);
-    LastMonth = new QPushButton(QStringLiteral("Last m&onth"), this);
+    LastMonth = new QPushButton(QStringLiteral("Last mo&nth"), this);
     GroupBy = new QComboBox(this);
     for (const char* name : kTotalsGroupingNames) GroupBy->addItem(QString::fromLatin1(name));
     auto* groupLabel = new QLabel(QStringLiteral("&Group:"), this);

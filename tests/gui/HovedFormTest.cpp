@@ -171,7 +171,7 @@ private slots:
         QCOMPARE(menus[0]->text(), QStringLiteral("&File"));
         QCOMPARE(menus[1]->text(), QStringLiteral("&Edit"));
         QCOMPARE(menus[2]->text(), QStringLiteral("&View"));
-        QCOMPARE(menus[3]->text(), QStringLiteral("&Reports"));
+        QCOMPARE(menus[3]->text(), QStringLiteral("Repor&ts"));
         QCOMPARE(menus[4]->text(), QStringLiteral("&Help"));
         QCOMPARE(MenuTexts(menus[0]->menu()), (QStringList{"Reload", "Save", "History...", "-", "Print"}));
         QCOMPARE(MenuTexts(menus[1]->menu()), (QStringList{"Undo", "Redo"}));
