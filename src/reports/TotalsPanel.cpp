@@ -45,8 +45,11 @@ TotalsPanel::TotalsPanel(const UsageListModel& usage, const std::unique_ptr<Date
     TotalsList->setRootIsDecorated(false);
     TotalsList->setHeaderLabels({QStringLiteral("Project"), QStringLiteral("Chargeable"),
                                  QStringLiteral("Not chargeable"), QStringLiteral("Hours"), QStringLiteral("Records")});
-    TotalsList->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     TotalsList->header()->setStretchLastSection(false);
+    // The group's names keep some room even in a narrow window; the list scrolls sideways.
+    TotalsList->header()->setMinimumSectionSize(80);
+    TotalsList->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    for (int c = 1; c < 5; ++c) TotalsList->header()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
     NotCounted = new QLabel(this);
     NotCounted->setWordWrap(true);
     PrintTotals = new QPushButton(QStringLiteral("P&rint totals"), this);
@@ -58,11 +61,15 @@ TotalsPanel::TotalsPanel(const UsageListModel& usage, const std::unique_ptr<Date
     period->addWidget(toLabel);
     period->addWidget(ToDate);
     period->addStretch(1);
+    // The presets have a line of their own, so that they keep their texts at the window's
+    // first size.
     auto* presets = new QHBoxLayout;
     for (QPushButton* b : {ThisWeek, LastWeek, ThisMonth, LastMonth}) presets->addWidget(b);
     presets->addStretch(1);
-    presets->addWidget(groupLabel);
-    presets->addWidget(GroupBy);
+    auto* grouping = new QHBoxLayout;
+    grouping->addWidget(groupLabel);
+    grouping->addWidget(GroupBy);
+    grouping->addStretch(1);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(PrintTotals);
     buttons->addWidget(ExportTotals);
@@ -70,6 +77,7 @@ TotalsPanel::TotalsPanel(const UsageListModel& usage, const std::unique_ptr<Date
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(period);
     layout->addLayout(presets);
+    layout->addLayout(grouping);
     layout->addWidget(TotalsList, 1);
     layout->addWidget(NotCounted);
     layout->addLayout(buttons);
