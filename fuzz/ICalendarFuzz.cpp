@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "reports/ICalendar.h"
-#include "reports/TextEncoding.h"
+#include "plan/TextEncoding.h"
 
 using namespace veldrin;
 
@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (size_t k = 0; k < n; ++k) {
         const TAppointment& a = read.Appointments[k];
         const TAppointment& b = back.Appointments[k];
-        if (b.Description != AsUtf8(a.Description)) std::abort();
+        if (b.Description != ShownText(a.Description)) std::abort();
         if (std::abs(b.AppointmentTime - a.AppointmentTime) > 1.5 * kSecond) std::abort();
         if (std::abs(b.WarnBefore - a.WarnBefore) > 1.5 * kSecond) std::abort();
     }

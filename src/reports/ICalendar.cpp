@@ -7,7 +7,7 @@
 
 #include "plan/DayNumber.h"
 #include "plan/TextLines.h"
-#include "reports/TextEncoding.h"
+#include "plan/TextEncoding.h"
 
 namespace veldrin {
 namespace {
@@ -319,10 +319,10 @@ std::vector<CalendarEvent> PlanCalendarEvents(const Plan& plan, const CategoryTa
                 out.AllDay = true;
                 out.Start = std::floor(ev.StartDate);
                 out.End = std::max(out.Start, std::floor(ev.EndDate));
-                out.Summary = AsUtf8(project.Name) + " / " + AsUtf8(process.Name);
-                out.Description = AsUtf8(ev.Description);
+                out.Summary = ShownText(project.Name) + " / " + ShownText(process.Name);
+                out.Description = ShownText(ev.Description);
                 const std::string& cat = catagories.NameFor(ev.Catagory);
-                if (!cat.empty()) out.Categories.push_back(AsUtf8(cat));
+                if (!cat.empty()) out.Categories.push_back(ShownText(cat));
                 out.Uid = uids.Make(project.Name + '\x1f' + process.Name + '\x1f' + NumberKey(ev.StartDate) + '\x1f' +
                                     NumberKey(ev.EndDate) + '\x1f' + std::to_string(ev.Catagory) + '\x1f' +
                                     ev.Description);
@@ -342,7 +342,7 @@ std::vector<CalendarEvent> AppointmentCalendarEvents(const AppointmentTable& tab
         CalendarEvent out;
         out.Start = a.AppointmentTime;
         out.End = a.AppointmentTime;
-        out.Summary = AsUtf8(a.Description);
+        out.Summary = ShownText(a.Description);
         out.AlarmBefore = a.WarnBefore;
         out.Uid = uids.Make(NumberKey(a.AppointmentTime) + '\x1f' + a.Description);
         events.push_back(std::move(out));
@@ -494,7 +494,7 @@ std::string ImportMessage(const CalendarImport& import, const ImportOutcome& out
         line(std::to_string(import.Recurring.size()) +
              " recurring appointment(s) were not imported: an appointment here happens once.");
         const size_t shown = std::min<size_t>(import.Recurring.size(), 10);
-        for (size_t i = 0; i < shown; ++i) line("  " + AsUtf8(import.Recurring[i]));
+        for (size_t i = 0; i < shown; ++i) line("  " + ShownText(import.Recurring[i]));
         if (shown < import.Recurring.size()) line("  ...");
     }
     if (import.Unreadable > 0)

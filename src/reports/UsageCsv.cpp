@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "plan/DayNumber.h"
-#include "reports/TextEncoding.h"
+#include "plan/TextEncoding.h"
 
 namespace veldrin {
 namespace {
@@ -40,7 +40,7 @@ std::string CsvText(std::string_view text) {
 }
 
 void AppendCsvField(std::string& out, std::string_view field, char separator) {
-    const std::string text = AsUtf8(field);
+    const std::string text = ShownText(field);
     const bool quote = text.find_first_of(std::string{'"', '\r', '\n', separator}) != std::string::npos;
     if (!quote) {
         out += text;
