@@ -1,7 +1,6 @@
 #include "reports/ReportsAndExports.h"
 
 #include <QAction>
-#include <QCheckBox>
 #include <QDateTime>
 #include <QItemSelectionModel>
 #include <QMenu>
@@ -12,7 +11,6 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimeZone>
-#include <QVBoxLayout>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -99,12 +97,13 @@ ReportsAndExports::ReportsAndExports(TForm1& window) : QObject(&window), window_
     connect(window_.PageControl1(), &QTabWidget::currentChanged, print, follow);
     connect(print, &QAction::triggered, this, &ReportsAndExports::PrintPlanClick);
 
-    KeepPlanCalendar = new QCheckBox(QStringLiteral("&Keep a calendar file of the plan's events (Plan.ics) beside my data"),
-                                     window_.OptionsPage());
-    KeepPlanCalendar->setObjectName(QStringLiteral("KeepPlanCalendar"));
-    window_.PageLayout(TForm1::OptionsPageIndex)->addWidget(KeepPlanCalendar);
+    // The option lives with the other exports rather than on the Options page, whose layout
+    // the window's first size is measured by.
+    ReportsMenu->addSeparator();
+    KeepPlanCalendar = ReportsMenu->addAction(QStringLiteral("Keep Plan.ics of the plan's events at every save"));
+    KeepPlanCalendar->setCheckable(true);
     KeepPlanCalendar->setChecked(window_.Settings().ReadString(kPlanCalendarSetting).value_or("") == "Yes");
-    connect(KeepPlanCalendar, &QCheckBox::toggled, this, [this](bool on) {
+    connect(KeepPlanCalendar, &QAction::toggled, this, [this](bool on) {
         window_.Settings().WriteString(kPlanCalendarSetting, on ? "Yes" : "No");
         window_.Settings().Flush();
         calendarFailureTold_ = false;
@@ -158,7 +157,7 @@ void ReportsAndExports::PlanSaved() {
     calendarFailureTold_ = true;
     window_.Prompts().ShowMessage("The plan was saved, but its calendar file " + PlanCalendarPath() +
                                       " could not be written: " + out.Error +
-                                      ".\rFree some space there, or untick the option on the Options page.",
+                                      ".\rFree some space there, or untick Reports > \"Keep Plan.ics of the plan's events at every save\".",
                                   MessageIcon::Warning);
 }
 

@@ -8,7 +8,6 @@
 #include "shell/FileDialogs.h"
 
 class QAction;
-class QCheckBox;
 class QMenu;
 class QPrinter;
 
@@ -45,7 +44,7 @@ public:
     QAction* ImportAppointmentsIcs = nullptr;
     QAction* ExportPlanPdf = nullptr;
     QAction* ExportPlanPng = nullptr;
-    QCheckBox* KeepPlanCalendar = nullptr;
+    QAction* KeepPlanCalendar = nullptr;
     TotalsPanel* Totals() const { return totals_; }
     DesktopReminders* Reminders() const { return reminders_; }
 

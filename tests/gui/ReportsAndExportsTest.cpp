@@ -1,5 +1,5 @@
 #include <QAction>
-#include <QCheckBox>
+#include <QMenu>
 #include <QComboBox>
 #include <QImage>
 #include <QItemSelectionModel>
@@ -249,6 +249,7 @@ private slots:
     void printIsOnlyForTheProjectsPage() {
         auto form = Started();
         QVERIFY(form);
+        form->Reports()->KeepPlanCalendar->setParent(nullptr); QApplication::processEvents();
         form->PageControl1()->setCurrentIndex(TForm1::TimeManagementPageIndex);
         QVERIFY(!form->Print1()->isEnabled());
         form->PageControl1()->setCurrentIndex(TForm1::ProjectsPageIndex);
@@ -394,9 +395,10 @@ private slots:
         form->SaveProjects(true);
         QVERIFY(!std::filesystem::exists(feed));  // the option is off
 
-        QCheckBox* keep = form->Reports()->KeepPlanCalendar;
-        QCOMPARE(keep->parentWidget(), form->OptionsPage());
-        keep->setChecked(true);
+        QAction* keep = form->Reports()->KeepPlanCalendar;
+        QVERIFY(keep->isCheckable());
+        QVERIFY(form->Reports()->ReportsMenu->actions().contains(keep));
+        keep->trigger();
         QCOMPARE(settings.Values["Plan calendar file"], std::string("Yes"));
         CalendarImport first = ReadCalendar(test::ReadFile(feed));
         QCOMPARE(first.Appointments.size(), size_t(2));
