@@ -53,7 +53,7 @@ TotalsPanel::TotalsPanel(const UsageListModel& usage, const std::unique_ptr<Date
     NotCounted = new QLabel(this);
     NotCounted->setWordWrap(true);
     PrintTotals = new QPushButton(QStringLiteral("P&rint totals"), this);
-    ExportTotals = new QPushButton(QStringLiteral("&Export totals as CSV..."), this);
+    ExportTotals = new QPushButton(QStringLiteral("E&xport totals as CSV..."), this);
 
     auto* period = new QHBoxLayout;
     period->addWidget(UsePeriod);
