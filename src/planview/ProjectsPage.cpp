@@ -18,6 +18,7 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QWindow>
+#include <algorithm>
 #include <cmath>
 
 #include "dialogs/DeleteUnit.h"
@@ -211,7 +212,11 @@ void ProjectsPage::LayOut() {
     Place(dateLine_, rows.DateLine);
     Place(scrollBar1_, rows.VerticalBar);
     Place(scrollBar2_, rows.HorizontalBar);
-    panel9_->setGeometry(0, height() - kButtonRowHeight, width(), kButtonRowHeight);
+    // Under the rows once they stop growing, so the buttons stay with what they act on.
+    const int buttonsTop = RowHeightFor(PageControlHeight()) == kMaxRowHeight
+                               ? std::min(height() - kButtonRowHeight, rows.HorizontalBar.Bottom() + 8)
+                               : height() - kButtonRowHeight;
+    panel9_->setGeometry(0, buttonsTop, width(), kButtonRowHeight);
     Place(today_, ApplyAnchor(kDesignToday, AnchorKind::MoveRight, dx, 0));
 }
 

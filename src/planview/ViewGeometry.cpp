@@ -51,7 +51,9 @@ Rect FixedWindowGeometry(int screenWidth, int screenHeight, double factor) {
     return {(screenWidth - width) / 2, (screenHeight - height) / 2, width, height};
 }
 
-int RowHeightFor(int pageControlHeight) { return std::max((pageControlHeight - 151) / 8, 1); }
+int RowHeightFor(int pageControlHeight) {
+    return std::clamp((pageControlHeight - 151) / 8, 1, kMaxRowHeight);
+}
 
 RowLayout LayOutRows(const RowLayout& current, int pageControlHeight) {
     RowLayout out = current;

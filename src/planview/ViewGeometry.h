@@ -37,7 +37,9 @@ Rect ApplyAnchor(Rect r, AnchorKind kind, int dx, int dy);
 Rect FixedWindowGeometry(int screenWidth, int screenHeight, double factor);
 
 // Rows are laid out from the page control's height; one pixel is the least a row gets, so
-// a very low window keeps every row in place, only squashed.
+// a very low window keeps every row in place, only squashed. A tall window stops growing
+// them at kMaxRowHeight: a name box a hundred pixels high reads worse, not better.
+inline constexpr int kMaxRowHeight = 36;
 int RowHeightFor(int pageControlHeight);
 
 struct RowLayout {

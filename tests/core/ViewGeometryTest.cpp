@@ -121,3 +121,16 @@ TEST(ViewGeometry, ALowPageKeepsEveryRowOnePixelHighAndInOrder) {
     EXPECT_EQ(RowHeightFor(159), 1);
     EXPECT_EQ(RowHeightFor(167), 2);
 }
+
+TEST(ViewGeometry, ATallPageStopsGrowingTheRowsAndKeepsTheBarUnderThem) {
+    RowLayout current;
+    current.DateLine = {170, 2, 331, 11};
+    current.HorizontalBar = {170, 0, 331, 15};
+    EXPECT_EQ(RowHeightFor(151 + 8 * kMaxRowHeight), kMaxRowHeight);
+    for (int height : {151 + 8 * kMaxRowHeight + 7, 1000, 2160}) {
+        EXPECT_EQ(RowHeightFor(height), kMaxRowHeight) << height;
+        RowLayout laid = LayOutRows(current, height);
+        EXPECT_EQ(laid.Panels[7].Top, 14 + 7 * (kMaxRowHeight + 4)) << height;
+        EXPECT_EQ(laid.HorizontalBar.Top, laid.Panels[7].Bottom() + 3) << height;
+    }
+}

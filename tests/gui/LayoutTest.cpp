@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QStyle>
 #include <QStyleOptionGroupBox>
@@ -23,6 +24,8 @@
 #include "appointments/AppointmentPage.h"
 #include "appointments/Appointments.h"
 #include "plan/DayNumber.h"
+#include "planview/ProjectsPage.h"
+#include "planview/ViewGeometry.h"
 #include "shell/HovedForm.h"
 #include "timemgmt/TimePageWidget.h"
 #include "timemgmt/UsageListModel.h"
@@ -161,6 +164,23 @@ private slots:
         form->showMaximized();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
         QTRY_VERIFY(form->width() >= form->screen()->availableGeometry().width() - 20);
+        CheckEveryPage(*form);
+    }
+
+    void aTallWindowKeepsTheRowsReadableAndTheButtonsUnderThem() {
+        auto form = Started();
+        QVERIFY(form);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        form->resize(form->width(), 1100);
+        QTRY_COMPARE(form->height(), 1100);
+        QApplication::processEvents();
+        ProjectsPage* page = form->ProjectsView();
+        for (int r = 0; r < 8; ++r) QCOMPARE(page->RowEdit(r)->height(), kMaxRowHeight);
+        const int barBottom = page->ScrollBar2()->mapTo(page, QPoint(0, page->ScrollBar2()->height())).y();
+        const int addTop = page->AddProject()->mapTo(page, QPoint(0, 0)).y();
+        QVERIFY2(addTop > barBottom && addTop - barBottom < 40,
+                 qPrintable(QStringLiteral("Add stands %1 pixels below the bar").arg(addTop - barBottom)));
         CheckEveryPage(*form);
     }
 
