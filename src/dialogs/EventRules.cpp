@@ -77,6 +77,10 @@ EventChangeResult CreateNewEvent(Process& process, const EventChange& change) {
     return result;
 }
 
+bool EventsCollide(const Event& a, const Event& b) {
+    return a.StartDate <= b.EndDate && b.StartDate <= a.EndDate;
+}
+
 bool DeleteEvent(Process& process, int index) {
     const int n = EventCount(process);
     if (index < 0 || index >= n) return false;

@@ -43,6 +43,10 @@ struct EventChangeResult {
 // is worked out on a copy: a refusal leaves the process exactly as it was.
 EventChangeResult CreateNewEvent(Process& process, const EventChange& change);
 
+// Two events that share a day: an event covers its start and its end day. Nothing the event
+// dialog accepts leaves two such events in one process.
+bool EventsCollide(const Event& a, const Event& b);
+
 // Removes an event, closing the gap so that the others keep their order. False (and nothing
 // changed) for an index that holds no event.
 bool DeleteEvent(Process& process, int index);

@@ -1,0 +1,25 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "categories/CategoryTable.h"
+#include "plan/MergeConflict.h"
+
+namespace veldrin {
+
+struct CatagoryMergeResult {
+    CategoryTable Merged;
+    std::vector<MergeChange> Changes;
+    std::vector<MergeConflict> Conflicts;
+    std::string Error;  // set when an answer is missing; Merged must not be saved then
+};
+
+// Three-way merge of the category table, entry by entry: an entry is its place in the
+// table, so the name and the colour of one place go together. An entry changed on one
+// side is taken from that side; changed differently on both, it is a conflict (a place
+// holds one entry, so keeping both is never offered). choices answers the conflicts in
+// the order they are listed; an unanswered one stands as this user's entry.
+CatagoryMergeResult MergeCatagories(const CategoryTable& base, const CategoryTable& mine, const CategoryTable& theirs,
+                                    const std::vector<MergeChoice>& choices = {});
+
+}  // namespace veldrin

@@ -1,0 +1,48 @@
+#pragma once
+#include <QDialog>
+#include <string>
+#include <vector>
+
+#include "plan/MergeConflict.h"
+
+class QButtonGroup;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+class QVBoxLayout;
+
+namespace veldrin {
+
+// Lists the items two users changed in ways that do not combine, each with both versions
+// side by side and a choice per item. OK is offered only once every item has an answer.
+// Nothing is chosen beforehand and no button is the default: a reflexive Enter must never
+// throw away either user's work. Cancel (and Escape) keeps this user's edits unsaved.
+class MergeConflictDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit MergeConflictDialog(QWidget* parent = nullptr);
+
+    // file names the shared file for the user; the conflicts come from one merge of it.
+    void SetConflicts(const std::string& file, const std::vector<MergeConflict>& conflicts);
+    // One answer per conflict, Undecided where none was picked.
+    std::vector<MergeChoice> Choices() const;
+
+    QPushButton* OkButton() const { return ok_; }
+    QPushButton* CancelButton() const { return cancel_; }
+    // The button of one answer of one conflict; nullptr where that answer is not offered.
+    QRadioButton* ChoiceButton(int conflict, MergeChoice choice) const;
+
+private slots:
+    void UpdateOk();
+
+private:
+    QLabel* intro_ = nullptr;
+    QVBoxLayout* items_ = nullptr;
+    QWidget* itemsHost_ = nullptr;
+    QPushButton* ok_ = nullptr;
+    QPushButton* cancel_ = nullptr;
+    std::vector<QButtonGroup*> groups_;
+    std::vector<MergeConflict> conflicts_;
+};
+
+}  // namespace veldrin

@@ -1,0 +1,522 @@
+#include "plan/PlanMerge.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "dialogs/EventRules.h"
+
+namespace veldrin {
+namespace {
+
+// The plan as plain lists: the merge adds and drops items freely and only the result has
+// to fit the fixed slots.
+struct WProcess {
+    std::string Name;
+    std::vector<Event> Events;
+    bool operator==(const WProcess&) const = default;
+};
+struct WProject {
+    std::string Name;
+    std::vector<WProcess> Processes;
+    bool operator==(const WProject&) const = default;
+};
+using WPlan = std::vector<WProject>;
+
+int Clamped(int count, int slots) { return std::clamp(count, 0, slots); }
+
+WPlan FromPlan(const Plan& plan) {
+    WPlan out;
+    for (int p = 0; p < Clamped(plan.NrProjects, kProjectSlots); ++p) {
+        const Project& project = plan.Projects[static_cast<size_t>(p)];
+        WProject& wp = out.emplace_back();
+        wp.Name = project.Name;
+        for (int q = 0; q < Clamped(project.NrProcesses, kProcessSlots); ++q) {
+            const Process& process = project.Processes[static_cast<size_t>(q)];
+            WProcess& wq = wp.Processes.emplace_back();
+            wq.Name = process.Name;
+            wq.Events.assign(process.Events.begin(), process.Events.begin() + Clamped(process.NrEvents, kEventSlots));
+        }
+    }
+    return out;
+}
+
+bool ToPlan(const WPlan& merged, Plan& plan) {
+    if (merged.size() > static_cast<size_t>(kProjectSlots)) return false;
+    for (const WProject& p : merged) {
+        if (p.Processes.size() > static_cast<size_t>(kProcessSlots)) return false;
+        for (const WProcess& q : p.Processes)
+            if (q.Events.size() > static_cast<size_t>(kEventSlots)) return false;
+    }
+    plan.NrProjects = static_cast<std::int32_t>(merged.size());
+    for (size_t p = 0; p < merged.size(); ++p) {
+        Project& project = plan.Projects[p];
+        project.Name = merged[p].Name;
+        project.NrProcesses = static_cast<std::int32_t>(merged[p].Processes.size());
+        for (size_t q = 0; q < merged[p].Processes.size(); ++q) {
+            const WProcess& wq = merged[p].Processes[q];
+            Process& process = project.Processes[q];
+            process.Name = wq.Name;
+            process.NrEvents = static_cast<std::int32_t>(wq.Events.size());
+            std::copy(wq.Events.begin(), wq.Events.end(), process.Events.begin());
+        }
+    }
+    return true;
+}
+
+// Pairs the items of a base list with those of one side, keeping their order (editing never
+// reorders items, it only appends and removes). Items with the same key are paired first
+// and outweigh everything else. Between two such pairs, items are matched by place: as many
+// as both sides have there are paired, and among those pairings the most alike wins, so a
+// renamed item finds its old self rather than a neighbour that merely looks similar.
+// For each base item: its partner's index, or -1.
+template <class T, class Same, class Alike>
+std::vector<int> Align(const std::vector<T>& base, const std::vector<T>& side, Same same, Alike alike) {
+    const size_t nb = base.size(), ns = side.size();
+    // Each weight outweighs all the lesser ones together: likeness counts at most a few
+    // dozen per pair, and a list holds at most 100 items.
+    constexpr long long kSameKey = 1LL << 30;
+    constexpr long long kPaired = 1LL << 14;
+    std::vector<long long> best((nb + 1) * (ns + 1), 0);
+    std::vector<long long> weight(nb * ns, 0);
+    auto at = [&](size_t i, size_t j) -> long long& { return best[i * (ns + 1) + j]; };
+    for (size_t i = 1; i <= nb; ++i) {
+        for (size_t j = 1; j <= ns; ++j) {
+            long long w = same(base[i - 1], side[j - 1]) ? kSameKey : kPaired + alike(base[i - 1], side[j - 1]);
+            weight[(i - 1) * ns + (j - 1)] = w;
+            at(i, j) = std::max({at(i - 1, j), at(i, j - 1), at(i - 1, j - 1) + w});
+        }
+    }
+    std::vector<int> partner(nb, -1);
+    size_t i = nb, j = ns;
+    // Of equally good pairings, the one with the earliest side items: what is left over on
+    // the side is then its last items, which is where editing puts what it adds.
+    while (i > 0 && j > 0) {
+        if (at(i, j) == at(i, j - 1)) {
+            --j;
+        } else if (at(i, j) == at(i - 1, j - 1) + weight[(i - 1) * ns + (j - 1)]) {
+            partner[i - 1] = static_cast<int>(j - 1);
+            --i;
+            --j;
+        } else {
+            --i;
+        }
+    }
+    return partner;
+}
+
+// One item of the merged list and where it came from: b, m and t index base, mine and theirs
+// (-1 where the item is not there).
+struct Slot {
+    int b = -1, m = -1, t = -1;
+};
+
+// The merged order: theirs as it now is in the file, each item the other user removed
+// kept at its old place for the decision, then the items only this user added, in the
+// order added. An item both added (same key, no base) is one slot.
+template <class T, class Same, class Alike>
+std::vector<Slot> Slots(const std::vector<T>& base, const std::vector<T>& mine, const std::vector<T>& theirs,
+                        Same same, Alike alike) {
+    const std::vector<int> inMine = Align(base, mine, same, alike);
+    const std::vector<int> inTheirs = Align(base, theirs, same, alike);
+    std::vector<int> baseOfTheirs(theirs.size(), -1);
+    std::vector<bool> mineTaken(mine.size(), false);
+    for (size_t b = 0; b < base.size(); ++b) {
+        if (inTheirs[b] >= 0) baseOfTheirs[static_cast<size_t>(inTheirs[b])] = static_cast<int>(b);
+        if (inMine[b] >= 0) mineTaken[static_cast<size_t>(inMine[b])] = true;
+    }
+    std::vector<Slot> slots;
+    size_t nextBase = 0;
+    auto removedByTheirsUpTo = [&](size_t end) {
+        for (; nextBase < end; ++nextBase)
+            if (inTheirs[nextBase] < 0) slots.push_back({static_cast<int>(nextBase), inMine[nextBase], -1});
+    };
+    for (size_t t = 0; t < theirs.size(); ++t) {
+        const int b = baseOfTheirs[t];
+        if (b >= 0) {
+            removedByTheirsUpTo(static_cast<size_t>(b));
+            slots.push_back({b, inMine[static_cast<size_t>(b)], static_cast<int>(t)});
+            nextBase = static_cast<size_t>(b) + 1;
+            continue;
+        }
+        Slot added{-1, -1, static_cast<int>(t)};
+        for (size_t m = 0; m < mine.size(); ++m) {
+            if (!mineTaken[m] && same(mine[m], theirs[t])) {
+                mineTaken[m] = true;
+                added.m = static_cast<int>(m);
+                break;
+            }
+        }
+        slots.push_back(added);
+    }
+    removedByTheirsUpTo(base.size());
+    for (size_t m = 0; m < mine.size(); ++m)
+        if (!mineTaken[m]) slots.push_back({-1, static_cast<int>(m), -1});
+    return slots;
+}
+
+std::string Quote(const std::string& text) { return "\"" + text + "\""; }
+
+template <class T>
+const T* Pick(const std::vector<T>& list, int index) {
+    return index >= 0 ? &list[static_cast<size_t>(index)] : nullptr;
+}
+
+bool Holds(const std::vector<Event>& events, const Event& e) {
+    return std::find(events.begin(), events.end(), e) != events.end();
+}
+
+// Pairs of events that share a day in the merged list although neither version had them
+// side by side: the merge made that collision, so the users must settle it.
+std::vector<std::pair<Event, Event>> NewCollisions(const std::vector<Event>& merged, const std::vector<Event>& mine,
+                                                   const std::vector<Event>& theirs) {
+    std::vector<std::pair<Event, Event>> found;
+    for (size_t i = 0; i < merged.size(); ++i) {
+        for (size_t j = i + 1; j < merged.size(); ++j) {
+            const Event& a = merged[i];
+            const Event& b = merged[j];
+            if (!EventsCollide(a, b)) continue;
+            if ((Holds(mine, a) && Holds(mine, b)) || (Holds(theirs, a) && Holds(theirs, b))) continue;
+            found.emplace_back(a, b);
+        }
+    }
+    return found;
+}
+
+int Allowed(int editLimit, int slots, size_t mine, size_t theirs) {
+    // A file may already hold more than editing allows; the merge never asks for less.
+    return std::min(slots, std::max({editLimit, static_cast<int>(mine), static_cast<int>(theirs)}));
+}
+
+enum class Origin { Shared, MineOnly, TheirsOnly };
+
+class Merger {
+public:
+    Merger(const MergeTexts& texts, const std::vector<MergeChoice>& choices) : texts_(texts), choices_(choices) {}
+
+    std::vector<MergeConflict> Conflicts;
+    std::vector<MergeChange> Changes;
+    bool Unanswered = false;
+
+    WPlan MergeProjects(const WPlan& base, const WPlan& mine, const WPlan& theirs);
+
+private:
+    // Records a conflict and hands back its answer; one not given (or not offered) stands
+    // as this user's version, so nothing of the user's is dropped by a missing answer.
+    MergeChoice Raise(MergeConflict conflict) {
+        const size_t k = Conflicts.size();
+        const bool bothPossible = conflict.BothPossible;
+        Conflicts.push_back(std::move(conflict));
+        MergeChoice choice = k < choices_.size() ? choices_[k] : MergeChoice::Undecided;
+        if (choice == MergeChoice::Undecided || (choice == MergeChoice::Both && !bothPossible)) {
+            Unanswered = true;
+            return MergeChoice::Mine;
+        }
+        return choice;
+    }
+
+    std::string Day(double day) const {
+        if (texts_.Day) return texts_.Day(day);
+        if (std::floor(day) == day) return std::to_string(static_cast<long long>(day));
+        return std::to_string(day);
+    }
+    std::string CatagoryText(int catagory) const {
+        if (texts_.Catagory) return texts_.Catagory(catagory);
+        return "catagory " + std::to_string(catagory);
+    }
+    std::string EventText(const Event& e) const {
+        std::string text = Day(e.StartDate);
+        if (e.EndDate != e.StartDate) text += " - " + Day(e.EndDate);
+        return text + " " + Quote(e.Description) + " (" + CatagoryText(e.Catagory) + ")";
+    }
+    std::string EventsText(const std::vector<Event>& events) const {
+        if (events.empty()) return "(no events)";
+        std::string text;
+        for (const Event& e : events) text += (text.empty() ? "" : "\n") + EventText(e);
+        return text;
+    }
+    std::string ProcessText(const WProcess& p) const {
+        return "Process " + Quote(p.Name) + "\n" + EventsText(p.Events);
+    }
+    static std::string ProjectText(const WProject& p) {
+        std::string text = "Project " + Quote(p.Name);
+        if (p.Processes.empty()) text += "\n(no processes)";
+        for (const WProcess& q : p.Processes)
+            text += "\nProcess " + Quote(q.Name) + ": " + std::to_string(q.Events.size()) +
+                    (q.Events.size() == 1 ? " event" : " events");
+        return text;
+    }
+    static std::string AddedNames(const std::vector<std::string>& names) {
+        if (names.empty()) return "(nothing added)";
+        std::string text;
+        for (const std::string& n : names) text += (text.empty() ? "Added " : "\nAdded ") + Quote(n);
+        return text;
+    }
+
+    void Note(MergeSide by, std::string text) { Changes.push_back({by, std::move(text)}); }
+
+    std::vector<Event> MergeEvents(const std::vector<Event>& base, const std::vector<Event>& mine,
+                                   const std::vector<Event>& theirs, const std::string& place);
+    std::vector<WProcess> MergeProcesses(const std::vector<WProcess>& base, const std::vector<WProcess>& mine,
+                                         const std::vector<WProcess>& theirs, const std::string& project);
+
+    // Keeps the items in dispute when the count allows; past it, asks which side's additions
+    // stay. worst counts every item whose removal is in dispute as kept.
+    template <class T>
+    std::vector<T> WithinLimit(std::vector<T> merged, const std::vector<Origin>& origin, size_t worst, int allowed,
+                               const std::string& what, const std::string& reason);
+
+    const MergeTexts& texts_;
+    const std::vector<MergeChoice>& choices_;
+};
+
+template <class T>
+std::vector<T> Merger::WithinLimit(std::vector<T> merged, const std::vector<Origin>& origin, size_t worst,
+                                   int allowed, const std::string& what, const std::string& reason) {
+    if (worst <= static_cast<size_t>(allowed)) return merged;
+    std::vector<std::string> mineAdded, theirsAdded;
+    for (size_t k = 0; k < merged.size(); ++k) {
+        if (origin[k] == Origin::MineOnly) mineAdded.push_back(merged[k].Name);
+        if (origin[k] == Origin::TheirsOnly) theirsAdded.push_back(merged[k].Name);
+    }
+    const MergeChoice c = Raise({what, reason, AddedNames(mineAdded), AddedNames(theirsAdded), false});
+    const Origin drop = c == MergeChoice::Theirs ? Origin::MineOnly : Origin::TheirsOnly;
+    std::vector<T> kept;
+    for (size_t k = 0; k < merged.size(); ++k)
+        if (origin[k] != drop) kept.push_back(std::move(merged[k]));
+    return kept;
+}
+
+std::vector<Event> Merger::MergeEvents(const std::vector<Event>& base, const std::vector<Event>& mine,
+                                       const std::vector<Event>& theirs, const std::string& place) {
+    auto same = [](const Event& a, const Event& b) {
+        return a.StartDate == b.StartDate && a.EndDate == b.EndDate && a.Description == b.Description;
+    };
+    auto alike = [](const Event& a, const Event& b) {
+        return (a.StartDate == b.StartDate && a.EndDate == b.EndDate ? 2 : 0) + (a.Description == b.Description ? 1 : 0);
+    };
+    std::vector<Event> merged, both;
+    std::vector<MergeChange> changes;
+    std::vector<std::string> reasons;
+    auto note = [&](MergeSide by, const std::string& text) { changes.push_back({by, text + " " + place}); };
+    for (const Slot& s : Slots(base, mine, theirs, same, alike)) {
+        const Event* b = Pick(base, s.b);
+        const Event* m = Pick(mine, s.m);
+        const Event* t = Pick(theirs, s.t);
+        if (m && t) {
+            if (*m == *t) {
+                merged.push_back(*m);
+                both.push_back(*m);
+            } else if (b && *m == *b) {
+                merged.push_back(*t);
+                both.push_back(*t);
+                note(MergeSide::Theirs, "Event " + EventText(*b) + " changed to " + EventText(*t) + " in");
+            } else if (b && *t == *b) {
+                merged.push_back(*m);
+                both.push_back(*m);
+                note(MergeSide::Mine, "Event " + EventText(*b) + " changed to " + EventText(*m) + " in");
+            } else {
+                reasons.push_back(b ? "Event " + EventText(*b) + " was changed by you and by another user."
+                                    : "You and another user both added an event on " + Day(m->StartDate) +
+                                          " with different catagories.");
+                merged.push_back(*m);
+                both.push_back(*m);
+                both.push_back(*t);
+            }
+        } else if (m || t) {
+            const Event& kept = m ? *m : *t;
+            const MergeSide keeper = m ? MergeSide::Mine : MergeSide::Theirs;
+            const MergeSide remover = m ? MergeSide::Theirs : MergeSide::Mine;
+            if (!b) {
+                merged.push_back(kept);
+                both.push_back(kept);
+                note(keeper, "Event " + EventText(kept) + " added to");
+            } else if (kept == *b) {
+                note(remover, "Event " + EventText(*b) + " removed from");
+            } else {
+                reasons.push_back("Event " + EventText(*b) +
+                                  (m ? " was removed by another user and changed by you."
+                                     : " was removed by you and changed by another user."));
+                merged.push_back(kept);
+                both.push_back(kept);
+            }
+        }
+    }
+    for (const auto& [a, b] : NewCollisions(merged, mine, theirs))
+        reasons.push_back("Together the events " + EventText(a) + " and " + EventText(b) + " would share days.");
+    const int allowed = Allowed(kMaxEditEvents, kEventSlots, mine.size(), theirs.size());
+    if (merged.size() > static_cast<size_t>(allowed))
+        reasons.push_back("Together the two versions give " + std::to_string(merged.size()) +
+                          " events; a process holds at most " + std::to_string(allowed) + ".");
+    if (reasons.empty()) {
+        Changes.insert(Changes.end(), changes.begin(), changes.end());
+        return merged;
+    }
+    std::string reason;
+    for (const std::string& r : reasons) reason += (reason.empty() ? "" : "\n") + r;
+    const bool bothStand = both.size() <= static_cast<size_t>(allowed) && NewCollisions(both, mine, theirs).empty();
+    switch (Raise({"The events of " + place, reason, EventsText(mine), EventsText(theirs), bothStand})) {
+        case MergeChoice::Theirs: return theirs;
+        case MergeChoice::Both: return both;
+        default: return mine;
+    }
+}
+
+std::vector<WProcess> Merger::MergeProcesses(const std::vector<WProcess>& base, const std::vector<WProcess>& mine,
+                                             const std::vector<WProcess>& theirs, const std::string& project) {
+    auto same = [](const WProcess& a, const WProcess& b) { return a.Name == b.Name; };
+    auto alike = [](const WProcess& a, const WProcess& b) {
+        long long n = 0;
+        for (const Event& e : a.Events) n += Holds(b.Events, e) ? 1 : 0;
+        return n;
+    };
+    const std::string ofProject = " of project " + Quote(project);
+    std::vector<WProcess> merged;
+    std::vector<Origin> origin;
+    size_t worst = 0;
+    for (const Slot& s : Slots(base, mine, theirs, same, alike)) {
+        const WProcess* b = Pick(base, s.b);
+        const WProcess* m = Pick(mine, s.m);
+        const WProcess* t = Pick(theirs, s.t);
+        if (m && t) {
+            WProcess out;
+            const std::string oldName = b ? b->Name : m->Name;
+            if (m->Name == t->Name) {
+                out.Name = m->Name;
+            } else if (b && m->Name == b->Name) {
+                out.Name = t->Name;
+                Note(MergeSide::Theirs, "Process " + Quote(b->Name) + ofProject + " renamed to " + Quote(t->Name));
+            } else if (b && t->Name == b->Name) {
+                out.Name = m->Name;
+                Note(MergeSide::Mine, "Process " + Quote(b->Name) + ofProject + " renamed to " + Quote(m->Name));
+            } else {
+                const MergeChoice c = Raise({"The name of process " + Quote(oldName) + ofProject,
+                                             "You and another user renamed it differently.", m->Name, t->Name, false});
+                out.Name = c == MergeChoice::Theirs ? t->Name : m->Name;
+            }
+            static const std::vector<Event> kNone;
+            out.Events =
+                MergeEvents(b ? b->Events : kNone, m->Events, t->Events, "process " + Quote(out.Name) + ofProject);
+            merged.push_back(std::move(out));
+            origin.push_back(Origin::Shared);
+            ++worst;
+        } else if (m || t) {
+            const WProcess& kept = m ? *m : *t;
+            const MergeSide keeper = m ? MergeSide::Mine : MergeSide::Theirs;
+            const MergeSide remover = m ? MergeSide::Theirs : MergeSide::Mine;
+            if (!b) {
+                merged.push_back(kept);
+                origin.push_back(m ? Origin::MineOnly : Origin::TheirsOnly);
+                ++worst;
+                Note(keeper, "Process " + Quote(kept.Name) + " added to project " + Quote(project));
+            } else if (kept == *b) {
+                Note(remover, "Process " + Quote(b->Name) + " removed from project " + Quote(project));
+            } else {
+                ++worst;
+                const std::string gone = "(removed)";
+                const MergeChoice c =
+                    Raise({"Process " + Quote(b->Name) + ofProject,
+                           m ? "Another user removed it; you changed it." : "You removed it; another user changed it.",
+                           m ? ProcessText(*m) : gone, t ? ProcessText(*t) : gone, false});
+                if ((c == MergeChoice::Mine) == (m != nullptr)) {
+                    merged.push_back(kept);
+                    origin.push_back(Origin::Shared);
+                }
+            }
+        }
+    }
+    const int allowed = Allowed(kMaxEditProcesses, kProcessSlots, mine.size(), theirs.size());
+    return WithinLimit(std::move(merged), origin, worst, allowed, "The processes of project " + Quote(project),
+                       "Together the two versions give it " + std::to_string(worst) +
+                           " processes; a project holds at most " + std::to_string(allowed) +
+                           ". Keep the processes one of you added.");
+}
+
+WPlan Merger::MergeProjects(const WPlan& base, const WPlan& mine, const WPlan& theirs) {
+    auto same = [](const WProject& a, const WProject& b) { return a.Name == b.Name; };
+    auto alike = [](const WProject& a, const WProject& b) {
+        long long n = 0;
+        for (const WProcess& p : a.Processes)
+            n += std::any_of(b.Processes.begin(), b.Processes.end(),
+                             [&](const WProcess& q) { return q.Name == p.Name; })
+                     ? 1
+                     : 0;
+        return n;
+    };
+    WPlan merged;
+    std::vector<Origin> origin;
+    size_t worst = 0;
+    for (const Slot& s : Slots(base, mine, theirs, same, alike)) {
+        const WProject* b = Pick(base, s.b);
+        const WProject* m = Pick(mine, s.m);
+        const WProject* t = Pick(theirs, s.t);
+        if (m && t) {
+            WProject out;
+            const std::string oldName = b ? b->Name : m->Name;
+            if (m->Name == t->Name) {
+                out.Name = m->Name;
+            } else if (b && m->Name == b->Name) {
+                out.Name = t->Name;
+                Note(MergeSide::Theirs, "Project " + Quote(b->Name) + " renamed to " + Quote(t->Name));
+            } else if (b && t->Name == b->Name) {
+                out.Name = m->Name;
+                Note(MergeSide::Mine, "Project " + Quote(b->Name) + " renamed to " + Quote(m->Name));
+            } else {
+                const MergeChoice c = Raise({"The name of project " + Quote(oldName),
+                                             "You and another user renamed it differently.", m->Name, t->Name, false});
+                out.Name = c == MergeChoice::Theirs ? t->Name : m->Name;
+            }
+            static const std::vector<WProcess> kNone;
+            out.Processes = MergeProcesses(b ? b->Processes : kNone, m->Processes, t->Processes, out.Name);
+            merged.push_back(std::move(out));
+            origin.push_back(Origin::Shared);
+            ++worst;
+        } else if (m || t) {
+            const WProject& kept = m ? *m : *t;
+            const MergeSide keeper = m ? MergeSide::Mine : MergeSide::Theirs;
+            const MergeSide remover = m ? MergeSide::Theirs : MergeSide::Mine;
+            if (!b) {
+                merged.push_back(kept);
+                origin.push_back(m ? Origin::MineOnly : Origin::TheirsOnly);
+                ++worst;
+                Note(keeper, "Project " + Quote(kept.Name) + " added");
+            } else if (kept == *b) {
+                Note(remover, "Project " + Quote(b->Name) + " removed");
+            } else {
+                ++worst;
+                const std::string gone = "(removed)";
+                const MergeChoice c =
+                    Raise({"Project " + Quote(b->Name),
+                           m ? "Another user removed it; you changed it." : "You removed it; another user changed it.",
+                           m ? ProjectText(*m) : gone, t ? ProjectText(*t) : gone, false});
+                if ((c == MergeChoice::Mine) == (m != nullptr)) {
+                    merged.push_back(kept);
+                    origin.push_back(Origin::Shared);
+                }
+            }
+        }
+    }
+    const int allowed = Allowed(kMaxEditProjects, kProjectSlots, mine.size(), theirs.size());
+    return WithinLimit(std::move(merged), origin, worst, allowed, "The projects of the plan",
+                       "Together the two versions have " + std::to_string(worst) +
+                           " projects; the plan holds at most " + std::to_string(allowed) +
+                           ". Keep the projects one of you added.");
+}
+
+}  // namespace
+
+PlanMergeResult MergePlans(const Plan& base, const Plan& mine, const Plan& theirs, const MergeTexts& texts,
+                           const std::vector<MergeChoice>& choices) {
+    Merger merger(texts, choices);
+    const WPlan merged = merger.MergeProjects(FromPlan(base), FromPlan(mine), FromPlan(theirs));
+    PlanMergeResult result;
+    result.Merged = std::make_unique<Plan>();
+    result.Changes = std::move(merger.Changes);
+    result.Conflicts = std::move(merger.Conflicts);
+    if (!ToPlan(merged, *result.Merged))
+        result.Error = "The merged plan has more projects, processes or events than a plan can hold.";
+    else if (merger.Unanswered)
+        result.Error = "Not every conflict has an answer.";
+    return result;
+}
+
+}  // namespace veldrin

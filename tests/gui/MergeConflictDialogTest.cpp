@@ -1,0 +1,128 @@
+#include <QLabel>
+#include <QObject>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include "dialogs/MergeConflictDialog.h"
+#include "support/GuiTestSupport.h"
+
+using namespace veldrin;
+
+namespace {
+
+std::vector<MergeConflict> TwoConflicts() {
+    return {
+        {"The name of project \"Bridge\"", "You and another user renamed it differently.", "Bridge North",
+         "Bridge South", false},
+        {"The events of process \"Piers\" of project \"Bridge\"", "Event changed by you and by another user.",
+         "12/21/26 \"pour\"", "12/28/26 \"pour\"", true},
+    };
+}
+
+QLabel* LabelWithText(QWidget& root, const QString& text) {
+    for (QLabel* l : root.findChildren<QLabel*>())
+        if (l->text() == text) return l;
+    return nullptr;
+}
+
+void ShowActive(QDialog& dialog) {
+    dialog.show();
+    dialog.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+}
+
+}  // namespace
+
+class MergeConflictDialogTest : public QObject {
+    Q_OBJECT
+private slots:
+    void okOnlyOnceEveryConflictHasAnAnswer() {
+        MergeConflictDialog dialog;
+        dialog.SetConflicts("/team/Projects.txt", TwoConflicts());
+        ShowActive(dialog);
+        QVERIFY(!dialog.OkButton()->isEnabled());
+        QCOMPARE(dialog.Choices(), (std::vector<MergeChoice>{MergeChoice::Undecided, MergeChoice::Undecided}));
+        for (int k = 0; k < 2; ++k)
+            for (MergeChoice c : {MergeChoice::Mine, MergeChoice::Theirs})
+                QVERIFY(!dialog.ChoiceButton(k, c)->isChecked());
+        QCOMPARE(dialog.ChoiceButton(0, MergeChoice::Both), nullptr);  // a name holds one text
+        QVERIFY(dialog.ChoiceButton(1, MergeChoice::Both) != nullptr);
+
+        QTest::mouseClick(dialog.ChoiceButton(0, MergeChoice::Theirs), Qt::LeftButton);
+        QVERIFY(!dialog.OkButton()->isEnabled());
+        QTest::mouseClick(dialog.ChoiceButton(1, MergeChoice::Both), Qt::LeftButton);
+        QVERIFY(dialog.OkButton()->isEnabled());
+        QCOMPARE(dialog.Choices(), (std::vector<MergeChoice>{MergeChoice::Theirs, MergeChoice::Both}));
+        // One answer per item: a second pick replaces the first.
+        QTest::mouseClick(dialog.ChoiceButton(1, MergeChoice::Mine), Qt::LeftButton);
+        QCOMPARE(dialog.Choices(), (std::vector<MergeChoice>{MergeChoice::Theirs, MergeChoice::Mine}));
+        QTest::mouseClick(dialog.OkButton(), Qt::LeftButton);
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    }
+
+    void enterNeverDropsWork() {
+        MergeConflictDialog dialog;
+        dialog.SetConflicts("/team/Projects.txt", TwoConflicts());
+        ShowActive(dialog);
+        QVERIFY(!dialog.OkButton()->isDefault());
+        QVERIFY(!dialog.CancelButton()->isDefault());
+        dialog.ChoiceButton(0, MergeChoice::Mine)->setFocus();
+        QTest::keyClick(&dialog, Qt::Key_Return);
+        QTest::keyClick(&dialog, Qt::Key_Enter);
+        QVERIFY(dialog.isVisible());
+        // Still nothing after every item has an answer: only a deliberate OK takes the merge.
+        QTest::mouseClick(dialog.ChoiceButton(0, MergeChoice::Mine), Qt::LeftButton);
+        QTest::mouseClick(dialog.ChoiceButton(1, MergeChoice::Theirs), Qt::LeftButton);
+        QTest::keyClick(&dialog, Qt::Key_Return);
+        QVERIFY(dialog.isVisible());
+        dialog.reject();
+    }
+
+    void cancelAndEscapeKeepTheEditsUnsaved() {
+        MergeConflictDialog dialog;
+        dialog.SetConflicts("/team/Projects.txt", TwoConflicts());
+        ShowActive(dialog);
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QVERIFY(!dialog.isVisible());
+        ShowActive(dialog);
+        QTest::mouseClick(dialog.CancelButton(), Qt::LeftButton);
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QVERIFY(dialog.CancelButton()->text().contains(QStringLiteral("unsaved")));
+    }
+
+    void bothVersionsSideBySide() {
+        MergeConflictDialog dialog;
+        dialog.SetConflicts("/team/Projects.txt", TwoConflicts());
+        ShowActive(dialog);
+        QVERIFY(LabelWithText(dialog, QStringLiteral("You and another user renamed it differently.")));
+        QLabel* mine = LabelWithText(dialog, QStringLiteral("Bridge North"));
+        QLabel* theirs = LabelWithText(dialog, QStringLiteral("Bridge South"));
+        QVERIFY(mine && theirs);
+        const QPoint m = mine->mapTo(&dialog, QPoint(0, 0));
+        const QPoint t = theirs->mapTo(&dialog, QPoint(0, 0));
+        QCOMPARE(m.y(), t.y());
+        QVERIFY(m.x() + mine->width() <= t.x());
+        QVERIFY(LabelWithText(dialog, QStringLiteral("Your version")));
+        QVERIFY(LabelWithText(dialog, QStringLiteral("Their version")));
+        // Every answer is reachable from the keyboard.
+        for (int k = 0; k < 2; ++k)
+            QVERIFY(dialog.ChoiceButton(k, MergeChoice::Mine)->focusPolicy() & Qt::TabFocus);
+    }
+
+    void newConflictsReplaceTheOldOnes() {
+        MergeConflictDialog dialog;
+        dialog.SetConflicts("/team/Projects.txt", TwoConflicts());
+        dialog.ChoiceButton(0, MergeChoice::Mine)->click();
+        dialog.ChoiceButton(1, MergeChoice::Mine)->click();
+        QVERIFY(dialog.OkButton()->isEnabled());
+        dialog.SetConflicts("/team/catagor.txt", {TwoConflicts()[0]});
+        QCOMPARE(dialog.Choices(), std::vector<MergeChoice>{MergeChoice::Undecided});
+        QVERIFY(!dialog.OkButton()->isEnabled());
+        QCOMPARE(LabelWithText(dialog, QStringLiteral("12/21/26 \"pour\"")), nullptr);
+    }
+};
+
+VELDRIN_GUI_TEST_MAIN(MergeConflictDialogTest)
+#include "MergeConflictDialogTest.moc"
