@@ -1,5 +1,7 @@
 #include "categories/CatagoryMerge.h"
 
+#include <memory>
+
 namespace veldrin {
 namespace {
 
@@ -40,6 +42,35 @@ CatagoryMergeResult MergeCatagories(const CategoryTable& base, const CategoryTab
         }
     }
     return result;
+}
+
+MergeableFile MergeableCatagories(const std::string& path, CategoryTable& table, CategoryTable& base) {
+    auto pending = std::make_shared<std::optional<CategoryTable>>();
+    MergeableFile file;
+    file.Path = path;
+    file.Merge = [&table, &base, pending](std::string_view bytes, const std::vector<MergeChoice>& choices) {
+        MergeAttempt attempt;
+        CategoryTable theirs;
+        CatagoryParse parsed = ParseCatagoryFile(bytes, theirs);
+        if (parsed.BadLine) {
+            // Half a table would read as the other user putting back the defaults.
+            attempt.Error = "line " + std::to_string(*parsed.BadLine) + " holds no colour number";
+            return attempt;
+        }
+        CatagoryMergeResult merged = MergeCatagories(base, table, theirs, choices);
+        attempt.Conflicts = std::move(merged.Conflicts);
+        attempt.Changes = std::move(merged.Changes);
+        attempt.Complete = merged.Error.empty();
+        if (attempt.Complete) *pending = merged.Merged;
+        return attempt;
+    };
+    file.Adopt = [&table, &base, pending](std::string_view bytes) {
+        if (!*pending) return;
+        table = **pending;
+        pending->reset();
+        ParseCatagoryFile(bytes, base);
+    };
+    return file;
 }
 
 }  // namespace veldrin

@@ -4,6 +4,7 @@
 
 #include "categories/CategoryTable.h"
 #include "plan/MergeConflict.h"
+#include "plan/MergingSave.h"
 
 namespace veldrin {
 
@@ -21,5 +22,9 @@ struct CatagoryMergeResult {
 // the order they are listed; an unanswered one stands as this user's entry.
 CatagoryMergeResult MergeCatagories(const CategoryTable& base, const CategoryTable& mine, const CategoryTable& theirs,
                                     const std::vector<MergeChoice>& choices = {});
+
+// catagor.txt as a merge sees it: base is the table as this copy last read or wrote it (the
+// defaults when there was no file). Both must outlive the result.
+MergeableFile MergeableCatagories(const std::string& path, CategoryTable& table, CategoryTable& base);
 
 }  // namespace veldrin

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "dialogs/EventRules.h"
+#include "plan/ProjectFile.h"
 
 namespace veldrin {
 namespace {
@@ -517,6 +518,41 @@ PlanMergeResult MergePlans(const Plan& base, const Plan& mine, const Plan& their
     else if (merger.Unanswered)
         result.Error = "Not every conflict has an answer.";
     return result;
+}
+
+MergeableFile MergeablePlan(const std::string& path, Plan& plan, std::string& base, const DateText& dates,
+                            MergeTexts texts) {
+    // The merge is worked out once per answer and taken as worked out, never recomputed.
+    auto pending = std::make_shared<std::unique_ptr<Plan>>();
+    MergeableFile file;
+    file.Path = path;
+    file.Merge = [&plan, &base, &dates, texts, pending](std::string_view theirBytes,
+                                                         const std::vector<MergeChoice>& choices) {
+        MergeAttempt attempt;
+        auto before = std::make_unique<Plan>();
+        auto theirs = std::make_unique<Plan>();
+        if (!base.empty() && !ParseProjectFile(base, *before, dates)) {
+            attempt.Error = "the version this copy last read does not read back";
+            return attempt;
+        }
+        if (!ParseProjectFile(theirBytes, *theirs, dates)) {
+            attempt.Error = "it is not a project file in the date form of this copy";
+            return attempt;
+        }
+        PlanMergeResult merged = MergePlans(*before, plan, *theirs, texts, choices);
+        attempt.Conflicts = std::move(merged.Conflicts);
+        attempt.Changes = std::move(merged.Changes);
+        attempt.Complete = merged.Error.empty();
+        if (attempt.Complete) *pending = std::move(merged.Merged);
+        return attempt;
+    };
+    file.Adopt = [&plan, &base, pending](std::string_view theirBytes) {
+        if (!*pending) return;
+        plan = std::move(**pending);
+        pending->reset();
+        base.assign(theirBytes);
+    };
+    return file;
 }
 
 }  // namespace veldrin

@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "plan/DateText.h"
 #include "plan/MergeConflict.h"
+#include "plan/MergingSave.h"
 #include "plan/Plan.h"
 
 namespace veldrin {
@@ -44,5 +46,12 @@ struct PlanMergeResult {
 // conflicts found never depend on the answers, so that order holds.
 PlanMergeResult MergePlans(const Plan& base, const Plan& mine, const Plan& theirs, const MergeTexts& texts = {},
                            const std::vector<MergeChoice>& choices = {});
+
+// The project file as a merge sees it: base holds the file's bytes as this copy last read or
+// wrote them (empty: never, which merges against an empty plan), plan is this copy's plan.
+// Adopting puts the merged plan in its place and their bytes in the base. Both must outlive
+// the result.
+MergeableFile MergeablePlan(const std::string& path, Plan& plan, std::string& base, const DateText& dates,
+                            MergeTexts texts = {});
 
 }  // namespace veldrin

@@ -1,6 +1,7 @@
 #include "timemgmt/TimeListMerge.h"
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -144,6 +145,56 @@ TimeCategoryMergeResult MergeTimeCategories(const std::vector<std::string>& base
         }
     }
     return result;
+}
+
+MergeableFile MergeableTimeProjects(const std::string& path, TimeProjectList& list, TimeProjectList& base) {
+    auto pending = std::make_shared<std::optional<TimeProjectList>>();
+    MergeableFile file;
+    file.Path = path;
+    file.Merge = [&list, &base, pending](std::string_view bytes, const std::vector<MergeChoice>& choices) {
+        MergeAttempt attempt;
+        TimeProjectList theirs;
+        ParseTimeProjects(bytes, theirs);
+        TimeProjectMergeResult merged = MergeTimeProjects(base, list, theirs, choices);
+        attempt.Conflicts = std::move(merged.Conflicts);
+        attempt.Changes = std::move(merged.Changes);
+        attempt.Complete = merged.Error.empty();
+        if (attempt.Complete) *pending = std::move(merged.Merged);
+        return attempt;
+    };
+    file.Adopt = [&list, &base, pending](std::string_view bytes) {
+        if (!*pending) return;
+        list = std::move(**pending);
+        pending->reset();
+        base.Clear();
+        ParseTimeProjects(bytes, base);
+    };
+    return file;
+}
+
+MergeableFile MergeableTimeCategories(const std::string& path, std::vector<std::string>& list,
+                                      std::vector<std::string>& base) {
+    auto pending = std::make_shared<std::optional<std::vector<std::string>>>();
+    MergeableFile file;
+    file.Path = path;
+    file.Merge = [&list, &base, pending](std::string_view bytes, const std::vector<MergeChoice>&) {
+        MergeAttempt attempt;
+        std::vector<std::string> theirs;
+        ParseTimeCategories(bytes, theirs);
+        TimeCategoryMergeResult merged = MergeTimeCategories(base, list, theirs);
+        attempt.Changes = std::move(merged.Changes);
+        attempt.Complete = true;
+        *pending = std::move(merged.Merged);
+        return attempt;
+    };
+    file.Adopt = [&list, &base, pending](std::string_view bytes) {
+        if (!*pending) return;
+        list = std::move(**pending);
+        pending->reset();
+        base.clear();
+        ParseTimeCategories(bytes, base);
+    };
+    return file;
 }
 
 }  // namespace veldrin

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "plan/MergeConflict.h"
+#include "plan/MergingSave.h"
 #include "timemgmt/TimeLists.h"
 
 namespace veldrin {
@@ -34,5 +35,11 @@ struct TimeCategoryMergeResult {
 // removed goes, and the merge never asks.
 TimeCategoryMergeResult MergeTimeCategories(const std::vector<std::string>& base, const std::vector<std::string>& mine,
                                             const std::vector<std::string>& theirs);
+
+// TimePrjs.txt and TimeTypes.txt as a merge sees them; each base is the list as this copy
+// last read or wrote it. Lists and bases must outlive the results.
+MergeableFile MergeableTimeProjects(const std::string& path, TimeProjectList& list, TimeProjectList& base);
+MergeableFile MergeableTimeCategories(const std::string& path, std::vector<std::string>& list,
+                                      std::vector<std::string>& base);
 
 }  // namespace veldrin

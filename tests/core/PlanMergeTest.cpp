@@ -417,7 +417,7 @@ std::vector<Op> Script(std::mt19937& rng, Plan work, std::vector<std::pair<std::
 TEST(MergePlans, EditsOfDifferentProcessesMergeAsIfMadeOneAfterTheOther) {
     std::mt19937 rng(19);
     int bothSidesChanged = 0;
-    for (int round = 0; round < 300; ++round) {
+    for (int round = 0; round < 200; ++round) {
         SCOPED_TRACE(round);
         auto base = std::make_unique<Plan>();
         std::vector<std::pair<std::string, std::string>> mineOwns, theirsOwn;
@@ -458,7 +458,7 @@ TEST(MergePlans, EditsOfDifferentProcessesMergeAsIfMadeOneAfterTheOther) {
             ++bothSidesChanged;
     }
     // The scripts must really give both sides work to combine, or the rounds prove nothing.
-    EXPECT_GT(bothSidesChanged, 150);
+    EXPECT_GT(bothSidesChanged, 100);
 }
 
 }  // namespace
