@@ -15,6 +15,12 @@ void CheckForChanges(const std::vector<WatchedFile>& files, SharedFileLock& lock
         if (look.Stamp == file.Stamp) continue;
         if (file.Unsaved || (watched.AlsoReplaced && watched.AlsoReplaced->Unsaved)) {
             if (file.Declined == look.Stamp) continue;
+            if (watched.MergeUnsaved) {
+                watched.MergeUnsaved();
+                // Cancelled: the next save asks again, the next looks do not.
+                if (file.Unsaved) file.Declined = look.Stamp;
+                continue;
+            }
             if (!prompts.AskYesNo(ReplaceUnsavedQuestion(watched.Path), MessageIcon::Warning)) {
                 file.Declined = look.Stamp;
                 continue;

@@ -19,6 +19,9 @@ struct WatchedFile {
     // A file the reload reads as well (TimeTypes.txt comes back with TimePrjs.txt), whose
     // unsaved edits the reload would drop too. May be empty.
     SharedFileState* AlsoReplaced = nullptr;
+    // Merges another user's save into unsaved edits and saves the merge, in place of the
+    // question whether to drop them. May be empty.
+    std::function<void()> MergeUnsaved;
 };
 
 std::string ReplaceUnsavedQuestion(const std::string& path);

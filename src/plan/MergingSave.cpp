@@ -52,4 +52,24 @@ MergeOutcome MergeWithTheirs(const MergeableFile& file, SharedFileLock& lock, co
     return outcome;
 }
 
+ConflictStep MergingStep(MergeableFile file, SharedFileState& state, SharedFileLock& lock, ConflictResolver resolve,
+                         UserPrompts& prompts, std::function<void(int theirChanges)> merged) {
+    return [file = std::move(file), &state, &lock, resolve = std::move(resolve), &prompts,
+            merged = std::move(merged)](const std::string&) {
+        MergeOutcome outcome = MergeWithTheirs(file, lock, resolve);
+        switch (outcome.Status) {
+            case MergeOutcome::Status::Merged:
+                state.Stamp = outcome.TheirStamp;
+                state.Declined.reset();
+                if (merged) merged(outcome.TheirChanges);
+                return ConflictChoice::Merged;
+            case MergeOutcome::Status::Missing: return ConflictChoice::WriteMine;
+            case MergeOutcome::Status::Unreadable:
+                prompts.ShowMessage(outcome.Message, MessageIcon::Warning);
+                return ConflictChoice::KeepUnsaved;
+            default: return ConflictChoice::KeepUnsaved;
+        }
+    };
+}
+
 }  // namespace veldrin

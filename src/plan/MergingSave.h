@@ -8,6 +8,8 @@
 #include "plan/FileStamp.h"
 #include "plan/MergeConflict.h"
 #include "plan/SharedFileLock.h"
+#include "plan/SharedSave.h"
+#include "platform/UserPrompts.h"
 
 namespace veldrin {
 
@@ -54,6 +56,14 @@ struct MergeOutcome {
 // stamp of their version as the guard, so a third user's save in between is met the same
 // way. Nothing in memory changes unless the outcome is Merged.
 MergeOutcome MergeWithTheirs(const MergeableFile& file, SharedFileLock& lock, const ConflictResolver& resolve);
+
+// The conflict step of a save that merges: on another user's save it merges their version
+// in, takes their stamp as the one last seen and lets the save write the merge under the
+// guard. Cancel, a lock wait given up, or their version unreadable (which is said) keep the
+// edits unsaved; a file that is gone takes this copy's version. merged hears how many of
+// the other user's changes a merge took, to tell the user.
+ConflictStep MergingStep(MergeableFile file, SharedFileState& state, SharedFileLock& lock, ConflictResolver resolve,
+                         UserPrompts& prompts, std::function<void(int theirChanges)> merged = {});
 
 std::string UnreadableTheirsMessage(const std::string& path, const std::string& why);
 

@@ -100,17 +100,27 @@ SaveResult SaveShared(SharedFileState& file, const SharedFileSave& save, bool fo
         }
         return result;
     }
-    const std::string bytes = save.Content();
-    result = SaveSharedFile(save.Path, bytes, lock, file.Stamp, false, save.What);
-    if (result.Conflict) {
-        const ConflictStep step = save.OnConflict ? save.OnConflict : AskBeforeOverwrite(prompts);
-        // A merging step would hand back the bytes to write here, in place of this copy's.
-        if (step(save.Path) == ConflictChoice::LoadTheirs) {
+    const ConflictStep step = save.OnConflict ? save.OnConflict : AskBeforeOverwrite(prompts);
+    // Each merge is saved under the guard again; should other users keep saving in between,
+    // the edits stay unsaved rather than the loop going on for ever.
+    constexpr int kMergesAtMost = 10;
+    for (int merges = 0;; ++merges) {
+        const std::string bytes = save.Content();
+        result = SaveSharedFile(save.Path, bytes, lock, file.Stamp, false, save.What);
+        if (!result.Conflict) break;
+        const ConflictChoice choice = merges < kMergesAtMost ? step(save.Path) : ConflictChoice::KeepUnsaved;
+        if (choice == ConflictChoice::Merged) continue;
+        if (choice == ConflictChoice::KeepUnsaved) {
+            file.Unsaved = true;
+            return result;
+        }
+        if (choice == ConflictChoice::LoadTheirs) {
             if (save.LoadTheirs) save.LoadTheirs();
             prompts.ShowMessage(NotSavedMessage(save.Path), MessageIcon::Information);
             return result;
         }
         result = SaveSharedFile(save.Path, bytes, lock, file.Stamp, true, save.What);
+        break;
     }
     if (result.Failed && !result.Written && !save.FailedMessage.empty()) result.Message = save.FailedMessage;
     if (result.Written) {

@@ -74,7 +74,15 @@ std::string NotSavedMessage(const std::string& path);
 std::string RefusedMessage(const std::string& path, const std::string& readError, bool offerElsewhere);
 
 // What to do on finding that another user saved the file since this copy last saw it.
-enum class ConflictChoice { WriteMine, LoadTheirs };
+enum class ConflictChoice {
+    WriteMine,
+    LoadTheirs,
+    // The step merged their version into this copy's and took their stamp as the one last
+    // seen: the merge is saved with the guard, so a third save in between is met again.
+    Merged,
+    // Nothing is written and the edits stay unsaved; the step has told the user what it must.
+    KeepUnsaved,
+};
 // The step taken at a conflict, given the file's path. The default asks the user whether
 // to write over the other's version; a merging step can stand in its place.
 using ConflictStep = std::function<ConflictChoice(const std::string& path)>;

@@ -50,6 +50,9 @@ struct AppState {
     std::string SharedDateForm;
     RegionalSettings FileRegional;
     std::unique_ptr<DateText> FileDates;
+    // The project file as this copy last read or wrote it, in FileDates: what a merge with
+    // another user's save compares both versions against. Empty when there was no file.
+    std::string PlanBase;
 
     CategoryTable Catagories;
     ViewState View;

@@ -43,6 +43,7 @@
 #include "dialogs/DeleteUnit.h"
 #include "dialogs/DialogPlacement.h"
 #include "dialogs/EventProperty.h"
+#include "dialogs/MergeConflictDialog.h"
 #include "dialogs/MoveProjectOrProcessunit.h"
 #include "plan/AtomicFile.h"
 #include "plan/DayNumber.h"
@@ -50,6 +51,7 @@
 #include "planview/ViewState.h"
 #include "plan/ProjectFile.h"
 #include "plan/MountKind.h"
+#include "plan/PlanMerge.h"
 #include "plan/SharedDateForm.h"
 #include "plan/SharedPaths.h"
 #include "plan/SharedSave.h"
@@ -74,6 +76,8 @@ namespace veldrin {
 namespace {
 
 const char* const kHelpTopicProperty = "veldrinHelpTopic";
+// How long the status bar tells of a merge with another user's save.
+constexpr int kMergedStatusMs = 15000;
 
 const QString kProjectFilter = QStringLiteral("Project Files (*.txt *.TXT);;All files (*)");
 // How long a notice covers the status panels.
@@ -180,6 +184,7 @@ void TForm1::BuildSharedFilesSync() {
     hooks.SaveProjects = [this](bool force) { SaveProjects(force); };
     hooks.SaveCatagories = [this](bool force) { catagoriesView_->Editor()->SaveCatagories(force); };
     hooks.SaveTimeProjects = [this](bool force) { timePage_->SaveTimeProjects(force); };
+    hooks.MergePlan = [this] { MergePlanNow(); };
     sync_ = new SharedFilesSync(state_, *lock_, *prompts_, std::move(hooks), this);
     connect(reload_, &QAction::triggered, sync_, &SharedFilesSync::ReloadClick);
     connect(save_, &QAction::triggered, sync_, &SharedFilesSync::SaveClick);
@@ -686,6 +691,7 @@ void TForm1::ReadProjects() {
     switch (result.Status) {
         case ReadProjectsResult::Status::Read:
             state_.Shared.Plan.ReadSucceeded(result.Stamp);
+            state_.PlanBase = FormatProjectFile(*state_.ThePlan, *state_.FileDates);
             state_.Shared.Plan.Encoding = result.Encoding;
             break;
         case ReadProjectsResult::Status::Failed:
@@ -696,7 +702,10 @@ void TForm1::ReadProjects() {
                                   MessageIcon::Warning);
             break;
         // Nothing there to write over: a save may create it.
-        case ReadProjectsResult::Status::Missing: state_.Shared.Plan.ReadError.clear(); break;
+        case ReadProjectsResult::Status::Missing:
+            state_.Shared.Plan.ReadError.clear();
+            state_.PlanBase.clear();
+            break;
         case ReadProjectsResult::Status::GaveUp: break;
     }
     if (result.Status == ReadProjectsResult::Status::Read || result.Status == ReadProjectsResult::Status::Failed)
@@ -724,10 +733,45 @@ void TForm1::SaveProjects(bool force) {
     save.AfterWrite = [this](SaveResult& saved) {
         if (saved.Stamp) RecordLastSave(state_.ProjectFile, state_.UserName, *saved.Stamp);
     };
-    if (ShowSaveFeedback(this, SaveShared(state_.Shared.Plan, save, force, state_.AutoSave, *lock_, *prompts_),
-                         save.Path)
-            .Written)
+    // Another user's save is merged in rather than written over or taken instead of mine.
+    MergeTexts texts{[this](double day) { return state_.Dates->Format(day); },
+                     [this](int catagory) { return state_.Catagories.NameFor(catagory); }};
+    int theirChanges = -1;
+    save.OnConflict = MergingStep(
+        MergeablePlan(state_.ProjectFile, *state_.ThePlan, state_.PlanBase, *state_.FileDates, texts),
+        state_.Shared.Plan, *lock_,
+        [this](const std::string& path, const std::vector<MergeConflict>& conflicts) {
+            return AskAboutConflicts(path, conflicts);
+        },
+        *prompts_, [&theirChanges](int changes) { theirChanges = changes; });
+    const SaveResult saved = ShowSaveFeedback(
+        this, SaveShared(state_.Shared.Plan, save, force, state_.AutoSave, *lock_, *prompts_), save.Path);
+    if (saved.Written) {
+        state_.PlanBase = FormatProjectFile(*state_.ThePlan, *state_.FileDates);
         reports_->PlanSaved();
+    }
+    if (theirChanges >= 0) {
+        // The plan now holds the other user's work as well; rows may have come or gone, and
+        // undo steps that no longer apply to it go, as after a reload.
+        SetSingleProjectViewOff();
+        SetScrollBarValues();
+        DrawEverything();
+        state_.Undo.Rebase(*state_.ThePlan, state_.Catagories);
+        std::string text = MergedStatusText(theirChanges, "your plan");
+        if (const int dropped = state_.Undo.TakeDropped()) text += "; " + DroppedStepsText(dropped);
+        if (saved.Written) statusBar()->showMessage(ToQt(text), kMergedStatusMs);
+    }
+}
+
+void TForm1::MergePlanNow() { SaveProjects(true); }
+
+std::optional<std::vector<MergeChoice>> TForm1::AskAboutConflicts(const std::string& path,
+                                                                  const std::vector<MergeConflict>& conflicts) {
+    if (ResolveConflicts) return ResolveConflicts(path, conflicts);
+    if (!mergeDialog_) mergeDialog_ = new MergeConflictDialog(this);
+    mergeDialog_->SetConflicts(path, conflicts);
+    if (mergeDialog_->exec() != QDialog::Accepted) return std::nullopt;
+    return mergeDialog_->Choices();
 }
 
 void TForm1::SavePlanElsewhere() {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "plan/LockHolder.h"
+#include "plan/MergingSave.h"
 #include "plan/SharedFileLock.h"
 #include "platform/Clock.h"
 #include "platform/UserPrompts.h"
@@ -18,6 +19,9 @@
 #include "shell/SharedFilesSync.h"
 
 class QAction;
+namespace veldrin {
+class MergeConflictDialog;
+}
 class QCheckBox;
 class QEvent;
 class QGroupBox;
@@ -175,6 +179,9 @@ public:
     std::function<void(int)> EndProgram;
     // Shows File > History... modally.
     std::function<void(THistoryForm&)> RunHistory;
+    // Asks about what another user's save and this copy's edits changed both; empty: the
+    // merge dialog.
+    ConflictResolver ResolveConflicts;
 
 public slots:
     void PageControl1Change(int index);
@@ -225,6 +232,10 @@ private:
     void RebuildFileDates();
     // The way out of a refused save of the plan: this copy's version into a new file.
     void SavePlanElsewhere();
+    // The change watch found another user's save while the plan holds unsaved edits.
+    void MergePlanNow();
+    std::optional<std::vector<MergeChoice>> AskAboutConflicts(const std::string& path,
+                                                              const std::vector<MergeConflict>& conflicts);
     SettingsValues CollectSettings() const;
     bool RunFirstRunWizard();
 
@@ -260,6 +271,7 @@ private:
     AppState state_;
     std::unique_ptr<SharedFileLock> lock_;
     LockHolderRecord lockRecord_;
+    MergeConflictDialog* mergeDialog_ = nullptr;  // made when first needed
 
     class HeldAppointmentSettings;
     std::unique_ptr<HeldAppointmentSettings> heldAppointmentSettings_;

@@ -55,7 +55,8 @@ void SharedFilesSync::CheckForChangesTimerTimer() {
              Call(hooks_.SetSingleProjectViewOff);
              Call(hooks_.ReadProjects);
              Call(hooks_.DrawEverything);
-         }},
+         },
+         nullptr, hooks_.MergePlan},
         {SharedFilePath(state_.DataDir, kTimeProjectsFileName), &state_.Shared.TimeProjects,
          [this] { Call(hooks_.LoadTimeManagement); }, &state_.Shared.TimeCatagories},
         {CatagoryFilePath(state_.DataDir), &state_.Shared.Catagories,

@@ -25,10 +25,11 @@ namespace {
 // wrote it, and that file's stamp.
 struct Copy {
     explicit Copy(UserPrompts& prompts, WaitUi& wait, const std::string& dir, const DateText& dates)
-        : lock(prompts, wait), dates(dates) {
+        : prompts(prompts), lock(prompts, wait), dates(dates) {
         lock.SetDataDir(dir);
         path = dir + "/Projects.txt";
     }
+    UserPrompts& prompts;
     SharedFileLock lock;
     const DateText& dates;
     std::string path;
@@ -47,25 +48,23 @@ struct Copy {
     // A save that meets another user's save merges and tries again, guarded by the stamp
     // of the version it merged with.
     bool Save(const ConflictResolver& resolve) {
-        MergeableFile file = MergeablePlan(path, *plan, base, dates);
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            const std::string bytes = FormatProjectFile(*plan, dates);
-            SharedSaveResult saved = SaveSharedFile(path, bytes, lock, stamp, false);
-            if (saved.Status == SharedSaveResult::Status::Written) {
-                stamp = saved.Stamp;
-                base = bytes;
-                return true;
-            }
-            if (saved.Status != SharedSaveResult::Status::Conflict) return false;
-            MergeOutcome merged = MergeWithTheirs(file, lock, [&](const std::string&, const auto& conflicts) {
+        SharedFileState state;
+        state.Stamp = stamp;
+        SharedFileSave save;
+        save.Path = path;
+        save.What = "The project file";
+        save.Content = [this] { return FormatProjectFile(*plan, this->dates); };
+        save.OnConflict = MergingStep(
+            MergeablePlan(path, *plan, base, dates), state, lock,
+            [&](const std::string& p, const std::vector<MergeConflict>& conflicts) {
                 ++asked;
-                return resolve ? resolve(path, conflicts) : std::nullopt;
-            });
-            if (merged.Status != MergeOutcome::Status::Merged) return false;
-            ++merges;
-            stamp = merged.TheirStamp;
-        }
-        return false;
+                return resolve ? resolve(p, conflicts) : std::nullopt;
+            },
+            prompts, [this](int) { ++merges; });
+        SaveResult saved = SaveShared(state, save, true, true, lock, prompts);
+        stamp = state.Stamp;
+        if (saved.Written) base = FormatProjectFile(*plan, dates);
+        return saved.Written;
     }
 
     void AddProject(const std::string& name) {
@@ -157,6 +156,18 @@ TEST_F(MergingSaveTest, TheirVersionThatDoesNotReadIsNotMergedAndNothingChanges)
     EXPECT_EQ(test::ReadFile(bo.path), "[Projects]\r\nnot a number\r\n");
 }
 
+TEST_F(MergingSaveTest, ASaveThatCannotMergeKeepsTheEditUnsavedAndSaysWhy) {
+    Copy bo(desktop, desktop, dir.Path(), dates);
+    bo.Read();
+    bo.AddProject("Bo's");
+    test::WriteFile(bo.path, "[Projects]\r\nnot a number\r\n");
+    EXPECT_FALSE(bo.Save({}));
+    ASSERT_EQ(desktop.Messages.size(), 1u);
+    EXPECT_EQ(desktop.Messages[0].Text, UnreadableTheirsMessage(bo.path, "it is not a project file in the date form of this copy"));
+    EXPECT_EQ(test::ReadFile(bo.path), "[Projects]\r\nnot a number\r\n");
+    EXPECT_EQ(bo.plan->Projects[0].Name, "Bo's");
+}
+
 // Two processes on one directory, each adding projects and saving as fast as it can. Both
 // read the file before they part, so at least one save meets the other's; after both are
 // done nothing is lost and nobody was asked.
@@ -174,6 +185,9 @@ TEST_F(MergingSaveTest, TwoProcessesSavingAtOnceLoseNothing) {
     for (int k = 0; k < kRounds && ok; ++k) {
         me.AddProject(mine + std::to_string(k));
         ok = me.Save({});
+        // A user edits between saves; without a pause the faster copy would save again
+        // inside every merge of the slower one until that one gives up for now.
+        ::usleep(static_cast<useconds_t>(10000 + 5000 * (k % 3)));
     }
     if (child == 0) ::_exit(ok && me.asked == 0 ? 1 + std::min(me.merges, 100) : 0);
     int status = 0;

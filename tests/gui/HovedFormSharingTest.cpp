@@ -1,4 +1,5 @@
 #include <QAction>
+#include <QStatusBar>
 #include <QObject>
 #include <QRegularExpression>
 #include <QStatusBar>
@@ -122,55 +123,108 @@ private slots:
         QVERIFY(desktop.Messages.empty());
     }
 
-    void saveAsksBeforeWritingOverAnotherUsersSave_data() {
-        QTest::addColumn<bool>("overwrite");
-        QTest::newRow("yes: mine over theirs") << true;
-        QTest::newRow("no: keep theirs") << false;
-    }
-    void saveAsksBeforeWritingOverAnotherUsersSave() {
-        QFETCH(bool, overwrite);
+    // Another user's save met by this copy's save is merged in: no question where the two
+    // combine, the dialog's answers where they do not, and Cancel keeps the edit unsaved.
+    void saveMergesAnotherUsersSave() {
         auto form = Started(true);
         QVERIFY(form);
-        form->State().ThePlan->Projects[0].Name = "Mine, edited";
-        TheyShow(kTheirs);
-        desktop.YesNoAnswers = {overwrite};
+        int asked = 0;
+        form->ResolveConflicts = [&](const std::string&, const std::vector<MergeConflict>&) {
+            ++asked;
+            return std::optional<std::vector<MergeChoice>>{};
+        };
+        Plan& mine = *form->State().ThePlan;
+        mine.Projects[mine.NrProjects++].Name = "Mine, added";
+        TheyShow(kTheirs);  // they renamed "Mine" to "Theirs"
         form->SaveProjects(false);
-        QCOMPARE(desktop.Questions.size(), size_t(1));
-        QCOMPARE(desktop.Questions[0].Text, OverwriteQuestion(plan));
-        if (overwrite) {
-            QVERIFY(test::ReadFile(plan).find("Mine, edited") != std::string::npos);
-            QVERIFY(desktop.Messages.empty());
-        } else {
-            QCOMPARE(test::ReadFile(plan), kTheirs);
-            QCOMPARE(FirstName(*form), std::string("Theirs"));
-            QCOMPARE(desktop.Messages.size(), size_t(1));
-            QCOMPARE(desktop.Messages[0].Text, NotSavedMessage(plan));
-        }
-        QCOMPARE(form->State().Shared.Plan.Stamp, StampOf(plan));
-        // Either way the next save finds no one else's save in between.
-        desktop.Questions.clear();
-        form->SaveProjects(false);
+        QCOMPARE(asked, 0);
         QVERIFY(desktop.Questions.empty());
+        QVERIFY(desktop.Messages.empty());
+        const std::string written = test::ReadFile(plan);
+        QVERIFY(written.find("Theirs") != std::string::npos);
+        QVERIFY(written.find("Mine, added") != std::string::npos);
+        QCOMPARE(FirstName(*form), std::string("Theirs"));
+        QCOMPARE(form->statusBar()->currentMessage(),
+                 QStringLiteral("Merged 1 change by another user into your plan"));
+        QCOMPARE(form->State().Shared.Plan.Stamp, StampOf(plan));
+        QVERIFY(!form->State().Shared.Plan.Unsaved);
+        form->SaveProjects(false);
+        QCOMPARE(asked, 0);
+        QCOMPARE(test::ReadFile(plan), written);
     }
 
-    void unsavedEditsAreNotDroppedUnasked() {
+    void saveAsksAboutWhatBothChanged() {
+        auto form = Started(true);
+        QVERIFY(form);
+        std::vector<std::vector<MergeConflict>> asked;
+        std::optional<std::vector<MergeChoice>> answer;  // Cancel first
+        form->ResolveConflicts = [&](const std::string& path, const std::vector<MergeConflict>& conflicts) {
+            [&] { QCOMPARE(path, plan); }();
+            asked.push_back(conflicts);
+            return answer;
+        };
+        form->State().ThePlan->Projects[0].Name = "Mine, edited";
+        TheyShow(kTheirs);
+        form->SaveProjects(false);
+        QCOMPARE(asked.size(), size_t(1));
+        QCOMPARE(asked[0].size(), size_t(1));
+        QCOMPARE(asked[0][0].Mine, std::string("Mine, edited"));
+        QCOMPARE(asked[0][0].Theirs, std::string("Theirs"));
+        // Cancel: their file stays, my edit stays, unsaved, and no reflexive question wrote anything.
+        QCOMPARE(test::ReadFile(plan), kTheirs);
+        QCOMPARE(FirstName(*form), std::string("Mine, edited"));
+        QVERIFY(form->State().Shared.Plan.Unsaved);
+        QVERIFY(desktop.Questions.empty());
+
+        // The next save asks again, and writes what was chosen.
+        answer = std::vector<MergeChoice>{MergeChoice::Mine};
+        form->SaveProjects(false);
+        QCOMPARE(asked.size(), size_t(2));
+        QVERIFY(test::ReadFile(plan).find("Mine, edited") != std::string::npos);
+        QVERIFY(!form->State().Shared.Plan.Unsaved);
+        QCOMPARE(form->State().Shared.Plan.Stamp, StampOf(plan));
+    }
+
+    // With Auto save off, the change watch merges another user's save into unsaved edits and
+    // saves the merge; where the two do not combine it asks, once per version of theirs.
+    void changeWatchMergesIntoUnsavedEdits() {
         auto form = Started(false);
         QVERIFY(form);
-        form->State().ThePlan->Projects[0].Name = "Mine, edited";
+        int asked = 0;
+        form->ResolveConflicts = [&](const std::string&, const std::vector<MergeConflict>&) {
+            ++asked;
+            return std::optional<std::vector<MergeChoice>>{};
+        };
+        Plan& mine = *form->State().ThePlan;
+        mine.Projects[mine.NrProjects++].Name = "Mine, added";
         form->SaveProjects(false);  // Auto save off: nothing written
         QCOMPARE(test::ReadFile(plan), kMine);
         TheyShow(kTheirs);
-        desktop.YesNoAnswers = {false};
         form->Sync()->CheckForChangesTimerTimer();
-        QCOMPARE(desktop.Questions.size(), size_t(1));
-        QCOMPARE(desktop.Questions[0].Text, ReplaceUnsavedQuestion(plan));
-        QCOMPARE(FirstName(*form), std::string("Mine, edited"));
-        // Kept: File > Save now asks before it writes over theirs.
-        desktop.YesNoAnswers = {true};
+        QCOMPARE(asked, 0);
+        QVERIFY(desktop.Questions.empty());
+        QVERIFY(test::ReadFile(plan).find("Mine, added") != std::string::npos);
+        QVERIFY(test::ReadFile(plan).find("Theirs") != std::string::npos);
+        QVERIFY(!form->State().Shared.Plan.Unsaved);
+        QCOMPARE(form->statusBar()->currentMessage(),
+                 QStringLiteral("Merged 1 change by another user into your plan"));
+
+        // Both rename the same project: the watch asks; Cancel keeps mine unsaved, the
+        // next looks leave it be, and File > Save asks again.
+        form->State().ThePlan->Projects[0].Name = "Mine again";
+        form->SaveProjects(false);
+        const std::string theirs = "[Projects]\r\n1\r\n\r\n[Name]\r\nTheirs again\r\n[NrProcesses]\r\n0\r\n";
+        TheyShow(theirs);
+        form->Sync()->CheckForChangesTimerTimer();
+        QCOMPARE(asked, 1);
+        QCOMPARE(FirstName(*form), std::string("Mine again"));
+        QCOMPARE(test::ReadFile(plan), theirs);
+        QVERIFY(form->State().Shared.Plan.Unsaved);
+        form->Sync()->CheckForChangesTimerTimer();
+        QCOMPARE(asked, 1);
         form->Save1()->trigger();
-        QCOMPARE(desktop.Questions.size(), size_t(2));
-        QCOMPARE(desktop.Questions[1].Text, OverwriteQuestion(plan));
-        QVERIFY(test::ReadFile(plan).find("Mine, edited") != std::string::npos);
+        QCOMPARE(asked, 2);
+        QVERIFY(desktop.Questions.empty());
     }
 
     void unsavedCatagoryEditsAreNotDroppedUnasked() {
