@@ -62,9 +62,13 @@ void CategoriesPage::InitCatagories() {
         case CatagoryLoad::Status::Read:
             file.ReadSucceeded(loaded.Stamp);
             file.Encoding = loaded.Encoding;
+            state_.CatagoryBase = state_.Catagories;
             break;
         // Nothing there to write over; a save may create it.
-        case CatagoryLoad::Status::Missing: file.ReadSucceeded(file.Stamp); break;
+        case CatagoryLoad::Status::Missing:
+            file.ReadSucceeded(file.Stamp);
+            state_.CatagoryBase = state_.Catagories;
+            break;
         // What shows is partly the defaults, not the file: it must not be saved over it.
         case CatagoryLoad::Status::Malformed:
         case CatagoryLoad::Status::Unreadable: file.ReadFailed(loaded.Stamp, loaded.Message); break;

@@ -10,6 +10,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "categories/CatagoryMerge.h"
 #include "categories/CategoryTable.h"
 #include "plan/SharedSave.h"
 #include "platform/QtConvert.h"
@@ -141,8 +142,15 @@ void TForm2::SaveCatagories(bool force) {
     save.LoadTheirs = [this] {
         if (ReloadCatagories) ReloadCatagories();
     };
-    ShowSaveFeedback(parentWidget(),
-                     SaveShared(state_.Shared.Catagories, save, force, state_.AutoSave, lock_, prompts_), save.Path);
+    int theirChanges = -1;
+    save.OnConflict = MergingStep(MergeableCatagories(save.Path, state_.Catagories, state_.CatagoryBase),
+                                  state_.Shared.Catagories, lock_, ResolveConflicts, prompts_,
+                                  [&theirChanges](int changes) { theirChanges = changes; });
+    const SaveResult saved = ShowSaveFeedback(
+        parentWidget(), SaveShared(state_.Shared.Catagories, save, force, state_.AutoSave, lock_, prompts_),
+        save.Path);
+    if (saved.Written) state_.CatagoryBase = state_.Catagories;
+    if (theirChanges >= 0 && Merged) Merged(theirChanges, saved.Written);
 }
 
 }  // namespace veldrin

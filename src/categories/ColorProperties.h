@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 
+#include "plan/MergingSave.h"
 #include "plan/SharedFileLock.h"
 #include "platform/UserPrompts.h"
 #include "shell/AppState.h"
@@ -41,6 +42,11 @@ public:
     // Loads catagor.txt anew and shows it: what a "No" to writing over another user's save
     // leaves the user with.
     std::function<void()> ReloadCatagories;
+    // Asks about what another user's save and these edits both changed; empty: nothing is
+    // merged where they do not combine, and the edits stay unsaved.
+    ConflictResolver ResolveConflicts;
+    // Another user's save was merged in (written says whether the merge is on disk yet).
+    std::function<void(int theirChanges, bool written)> Merged;
 
 public slots:
     void FormShow();

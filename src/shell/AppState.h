@@ -53,6 +53,8 @@ struct AppState {
     // The project file as this copy last read or wrote it, in FileDates: what a merge with
     // another user's save compares both versions against. Empty when there was no file.
     std::string PlanBase;
+    // catagor.txt as this copy last read or wrote it (the defaults when there was none).
+    CategoryTable CatagoryBase;
 
     CategoryTable Catagories;
     ViewState View;

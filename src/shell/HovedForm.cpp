@@ -148,6 +148,15 @@ TForm1::TForm1(const TForm1Services& services, QWidget* parent) : QMainWindow(pa
         connect(scales_[i], &QAction::triggered, this, [this, f = factors[i]] { ScaleWindowFixed(this, f); });
     catagoriesView_ = new CategoriesPage(state_, *lock_, *prompts_, pages_[CatagoriesPageIndex]);
     PageLayout(CatagoriesPageIndex)->addWidget(catagoriesView_);
+    catagoriesView_->Editor()->ResolveConflicts = [this](const std::string& path,
+                                                         const std::vector<MergeConflict>& conflicts) {
+        return AskAboutConflicts(path, conflicts);
+    };
+    catagoriesView_->Editor()->Merged = [this](int theirChanges, bool written) {
+        DrawCatagories();
+        if (written)
+            statusBar()->showMessage(ToQt(MergedStatusText(theirChanges, "the catagories")), kMergedStatusMs);
+    };
     setWindowIcon(ProgramIcon());
     trayIcon1_ = new TTrayIcon(this);
     trayIcon1_->SetIcon(ProgramIcon());
@@ -185,6 +194,7 @@ void TForm1::BuildSharedFilesSync() {
     hooks.SaveCatagories = [this](bool force) { catagoriesView_->Editor()->SaveCatagories(force); };
     hooks.SaveTimeProjects = [this](bool force) { timePage_->SaveTimeProjects(force); };
     hooks.MergePlan = [this] { MergePlanNow(); };
+    hooks.MergeCatagories = [this] { catagoriesView_->Editor()->SaveCatagories(true); };
     sync_ = new SharedFilesSync(state_, *lock_, *prompts_, std::move(hooks), this);
     connect(reload_, &QAction::triggered, sync_, &SharedFilesSync::ReloadClick);
     connect(save_, &QAction::triggered, sync_, &SharedFilesSync::SaveClick);

@@ -63,7 +63,8 @@ void SharedFilesSync::CheckForChangesTimerTimer() {
          [this] {
              Call(hooks_.InitCatagories);
              Call(hooks_.DrawCatagories);
-         }},
+         },
+         nullptr, hooks_.MergeCatagories},
     };
     CheckForChanges(files, lock_, prompts_);
     inTick_ = false;

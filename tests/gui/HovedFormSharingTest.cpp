@@ -227,23 +227,45 @@ private slots:
         QVERIFY(desktop.Questions.empty());
     }
 
-    void unsavedCatagoryEditsAreNotDroppedUnasked() {
+    void unsavedCatagoryEditsAreMergedWithAnotherUsersSave() {
         auto form = Started(false);
         QVERIFY(form);
         form->Save1()->trigger();  // all four files in place, stamps remembered
+        std::vector<std::vector<MergeConflict>> asked;
+        form->ResolveConflicts = [&](const std::string&, const std::vector<MergeConflict>& conflicts) {
+            asked.push_back(conflicts);
+            return std::optional<std::vector<MergeChoice>>(std::vector<MergeChoice>(conflicts.size(), MergeChoice::Theirs));
+        };
         const std::string catagor = SharedFilePath(form->State().DataDir, "catagor.txt");
         form->State().Catagories[3].Name = "Mine";
         form->CatagoriesView()->Editor()->SaveCatagories(false);  // Auto save off
         QVERIFY(test::ReadFile(catagor).find("Mine") == std::string::npos);
 
-        // Another user saves the file as it was on disk: a new stamp, the old names.
-        QVERIFY(WriteFileAtomically(catagor, test::ReadFile(catagor)).Ok);
-        desktop.YesNoAnswers = {true};
+        // Another user renames another entry: the watch merges both and saves, unasked.
+        CategoryTable theirs;
+        theirs[7].Name = "Theirs";
+        QVERIFY(WriteFileAtomically(catagor, FormatCatagoryFile(theirs)).Ok);
         form->Sync()->CheckForChangesTimerTimer();
-        QCOMPARE(desktop.Questions.size(), size_t(1));
-        QCOMPARE(desktop.Questions[0].Text, ReplaceUnsavedQuestion(catagor));
-        QVERIFY(form->State().Catagories[3].Name != "Mine");  // theirs loaded, as asked
+        QVERIFY(desktop.Questions.empty());
+        QVERIFY(asked.empty());
+        QCOMPARE(form->State().Catagories[3].Name, std::string("Mine"));
+        QCOMPARE(form->State().Catagories[7].Name, std::string("Theirs"));
         QVERIFY(!form->State().Shared.Catagories.Unsaved);
+        QCOMPARE(test::ReadFile(catagor), FormatCatagoryFile(form->State().Catagories));
+        QCOMPARE(form->statusBar()->currentMessage(),
+                 QStringLiteral("Merged 1 change by another user into the catagories"));
+
+        // Both change one entry: asked, and the answer (theirs) is what is written.
+        form->State().Catagories[7].Name = "Mine too";
+        form->CatagoriesView()->Editor()->SaveCatagories(false);
+        theirs = form->State().Catagories;
+        theirs[7].Name = "Theirs again";
+        QVERIFY(WriteFileAtomically(catagor, FormatCatagoryFile(theirs)).Ok);
+        form->Sync()->CheckForChangesTimerTimer();
+        QCOMPARE(asked.size(), size_t(1));
+        QCOMPARE(asked[0].size(), size_t(1));
+        QCOMPARE(form->State().Catagories[7].Name, std::string("Theirs again"));
+        QCOMPARE(test::ReadFile(catagor), FormatCatagoryFile(theirs));
     }
 };
 
