@@ -55,6 +55,9 @@ struct AppState {
     std::string PlanBase;
     // catagor.txt as this copy last read or wrote it (the defaults when there was none).
     CategoryTable CatagoryBase;
+    // The time lists as this copy last read or wrote their files.
+    TimeProjectList TimeProjectBase;
+    std::vector<std::string> TimeCatagoryBase;
 
     CategoryTable Catagories;
     ViewState View;

@@ -70,6 +70,7 @@
 #include "shell/ProgramIcon.h"
 #include "shell/TrayIcon.h"
 #include "shell/UserGuide.h"
+#include "timemgmt/AddTimeProjectUnit.h"
 #include "timemgmt/TimePageWidget.h"
 
 namespace veldrin {
@@ -195,6 +196,16 @@ void TForm1::BuildSharedFilesSync() {
     hooks.SaveTimeProjects = [this](bool force) { timePage_->SaveTimeProjects(force); };
     hooks.MergePlan = [this] { MergePlanNow(); };
     hooks.MergeCatagories = [this] { catagoriesView_->Editor()->SaveCatagories(true); };
+    hooks.MergeTimeLists = [this] {
+        // TimeTypes.txt first: the save of TimePrjs.txt reads both files back, which would
+        // drop unsaved time categories.
+        const bool categories = state_.Shared.TimeCatagories.Unsaved;
+        if (categories) timePage_->SaveCatagories(true);
+        if (state_.Shared.TimeProjects.Unsaved)
+            timePage_->SaveTimeProjects(true);
+        else if (categories && !state_.Shared.TimeCatagories.Unsaved)
+            timePage_->LoadTimeManagement();
+    };
     sync_ = new SharedFilesSync(state_, *lock_, *prompts_, std::move(hooks), this);
     connect(reload_, &QAction::triggered, sync_, &SharedFilesSync::ReloadClick);
     connect(save_, &QAction::triggered, sync_, &SharedFilesSync::SaveClick);
@@ -336,6 +347,14 @@ void TForm1::BuildPages() {
     }
     BuildOptionsPage(pages_[OptionsPageIndex]);
     timePage_ = new TimePageWidget(state_, *lock_, *prompts_, *wait_, *clock_, pages_[TimeManagementPageIndex]);
+    timePage_->AddTimeProjectForm().ResolveConflicts = [this](const std::string& path,
+                                                              const std::vector<MergeConflict>& conflicts) {
+        return AskAboutConflicts(path, conflicts);
+    };
+    timePage_->AddTimeProjectForm().Merged = [this](int theirChanges, bool written) {
+        if (written)
+            statusBar()->showMessage(ToQt(MergedStatusText(theirChanges, "the time lists")), kMergedStatusMs);
+    };
     PageLayout(TimeManagementPageIndex)->addWidget(timePage_);
     setCentralWidget(pageControl_);
     connect(pageControl_, &QTabWidget::currentChanged, this, &TForm1::PageControl1Change);

@@ -58,7 +58,7 @@ void SharedFilesSync::CheckForChangesTimerTimer() {
          },
          nullptr, hooks_.MergePlan},
         {SharedFilePath(state_.DataDir, kTimeProjectsFileName), &state_.Shared.TimeProjects,
-         [this] { Call(hooks_.LoadTimeManagement); }, &state_.Shared.TimeCatagories},
+         [this] { Call(hooks_.LoadTimeManagement); }, &state_.Shared.TimeCatagories, hooks_.MergeTimeLists},
         {CatagoryFilePath(state_.DataDir), &state_.Shared.Catagories,
          [this] {
              Call(hooks_.InitCatagories);

@@ -31,6 +31,7 @@ public:
         // Merges another user's save of the project file into unsaved edits and saves it.
         std::function<void()> MergePlan;
         std::function<void()> MergeCatagories;  // the same for catagor.txt
+        std::function<void()> MergeTimeLists;   // and for TimePrjs.txt with TimeTypes.txt
         // True while another file operation or a modal box runs its own event loop; a tick
         // then waits instead of starting a second file operation inside the first.
         std::function<bool()> Busy;

@@ -9,6 +9,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "timemgmt/TimeListMerge.h"
 #include "plan/SharedSave.h"
 #include "platform/QtConvert.h"
 #include "shell/StatusFeedback.h"
@@ -133,9 +134,20 @@ void TAddTimeProjectForm::SaveTimeProjects(bool force) {
             if (!message.empty()) prompts_.ShowMessage(std::string(kErrorInProjectsDataFile) + "\r" + message);
         reloaded = true;
     };
+    int theirChanges = -1;
+    save.OnConflict =
+        MergingStep(MergeableTimeProjects(save.Path, state_.TimeManagement.Projects, state_.TimeProjectBase),
+                    state_.Shared.TimeProjects, lock_, ResolveConflicts, prompts_,
+                    [&theirChanges](int changes) { theirChanges = changes; });
     SaveResult saved = ShowSaveFeedback(
         parentWidget(), SaveShared(state_.Shared.TimeProjects, save, force, state_.AutoSave, lock_, prompts_), save.Path);
+    // Written, the file was read back, so the lists in memory are the files.
+    if (saved.Written) {
+        state_.TimeProjectBase = state_.TimeManagement.Projects;
+        if (!state_.Shared.TimeCatagories.Unsaved) state_.TimeCatagoryBase = state_.TimeManagement.Catagories;
+    }
     if (ListsChanged) ListsChanged(saved.Written || reloaded);
+    if (theirChanges >= 0 && Merged) Merged(theirChanges, saved.Written);
 }
 
 void TAddTimeProjectForm::FormDeactivate() {

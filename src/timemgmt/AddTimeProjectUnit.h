@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "plan/MergingSave.h"
 #include "plan/SharedFileLock.h"
 #include "platform/UserPrompts.h"
 #include "shell/AppState.h"
@@ -33,6 +34,11 @@ public:
     // reads them back. Then ListsChanged runs, so the page shows the lists.
     void SaveTimeProjects(bool force);
     std::function<void(bool reloaded)> ListsChanged;
+    // Asks about what another user's save and these edits both changed; empty: where they
+    // do not combine nothing is merged and the edits stay unsaved.
+    ConflictResolver ResolveConflicts;
+    // Another user's save was merged in (written says whether the merge is on disk yet).
+    std::function<void(int theirChanges, bool written)> Merged;
 
     // Shows the dialog modally; tests put a script here instead.
     std::function<int()> RunModal;

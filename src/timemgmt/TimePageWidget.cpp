@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "timemgmt/TimeListMerge.h"
 #include "dialogs/ChooseDate.h"
 #include "platform/MaskEdit.h"
 #include "platform/QtConvert.h"
@@ -273,6 +274,10 @@ void TimePageWidget::LoadTimeManagement() {
     LoadTimeResult loaded = veldrin::LoadTimeManagement(state_.TimeManagement, state_.DataDir, lock_,
                                                         state_.Shared.TimeProjects, state_.Shared.TimeCatagories);
     for (const std::string& message : loaded.Messages) prompts_.ShowMessage(message);
+    if (!loaded.GaveUp) {
+        if (!state_.Shared.TimeProjects.Unread()) state_.TimeProjectBase = state_.TimeManagement.Projects;
+        if (!state_.Shared.TimeCatagories.Unread()) state_.TimeCatagoryBase = state_.TimeManagement.Catagories;
+    }
     ShowTimeProjects(false);
     ShowTimeCategories(false);
 }
@@ -286,8 +291,14 @@ bool TimePageWidget::TimeListsUnsaved() const {
 void TimePageWidget::SaveCatagories(bool force) {
     SharedFileSave save =
         TimeCategoriesSave(state_.TimeManagement, state_.DataDir, lock_, state_.Shared.TimeCatagories);
-    ShowSaveFeedback(this, SaveShared(state_.Shared.TimeCatagories, save, force, state_.AutoSave, lock_, prompts_),
-                     save.Path);
+    int theirChanges = -1;
+    save.OnConflict = MergingStep(
+        MergeableTimeCategories(save.Path, state_.TimeManagement.Catagories, state_.TimeCatagoryBase),
+        state_.Shared.TimeCatagories, lock_, {}, prompts_, [&theirChanges](int changes) { theirChanges = changes; });
+    const SaveResult saved = ShowSaveFeedback(
+        this, SaveShared(state_.Shared.TimeCatagories, save, force, state_.AutoSave, lock_, prompts_), save.Path);
+    if (saved.Written) state_.TimeCatagoryBase = state_.TimeManagement.Catagories;
+    if (theirChanges >= 0 && addTimeProjectForm_->Merged) addTimeProjectForm_->Merged(theirChanges, saved.Written);
     // A save sorts the list, and the old index would then point at another name.
     ShowTimeCategories(!force && !state_.AutoSave);
 }

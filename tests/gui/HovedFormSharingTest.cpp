@@ -17,6 +17,8 @@
 #include "categories/CategoriesPage.h"
 #include "categories/ColorProperties.h"
 #include "shell/HovedForm.h"
+#include "timemgmt/TimeLists.h"
+#include "timemgmt/TimePageWidget.h"
 #include "support/MemorySettingsStore.h"
 #include "support/FakeDesktop.h"
 #include "support/GuiTestSupport.h"
@@ -266,6 +268,39 @@ private slots:
         QCOMPARE(asked[0].size(), size_t(1));
         QCOMPARE(form->State().Catagories[7].Name, std::string("Theirs again"));
         QCOMPARE(test::ReadFile(catagor), FormatCatagoryFile(theirs));
+    }
+
+    // The time lists likewise: unsaved time projects and time categories take in another
+    // user's saves of both files at the change watch, and both files keep both users' names.
+    void unsavedTimeListEditsAreMergedWithAnotherUsersSave() {
+        auto form = Started(false);
+        QVERIFY(form);
+        form->Save1()->trigger();
+        const std::string projects = SharedFilePath(form->State().DataDir, "TimePrjs.txt");
+        const std::string types = SharedFilePath(form->State().DataDir, "TimeTypes.txt");
+        TimeLists& lists = form->State().TimeManagement;
+        lists.Projects.Append("Mine", "Client", "1");
+        lists.Catagories.push_back("Meetings");
+        form->TimePage()->SaveTimeProjects(false);
+        form->TimePage()->SaveCatagories(false);
+        QVERIFY(form->State().Shared.TimeProjects.Unsaved);
+
+        TimeProjectList theirs;
+        theirs.Append("Theirs", "Other", "2");
+        QVERIFY(WriteFileAtomically(types, FormatTimeCategories({"Support"})).Ok);
+        QVERIFY(WriteFileAtomically(projects, FormatTimeProjects(theirs)).Ok);
+        form->Sync()->CheckForChangesTimerTimer();
+        QVERIFY(desktop.Questions.empty());
+        QCOMPARE(lists.Projects.Names, (std::vector<std::string>{"Mine", "Theirs"}));
+        QCOMPARE(lists.Catagories, (std::vector<std::string>{"Meetings", "Support"}));
+        QVERIFY(test::ReadFile(projects).find("Mine") != std::string::npos);
+        QVERIFY(test::ReadFile(projects).find("Theirs") != std::string::npos);
+        QVERIFY(test::ReadFile(types).find("Meetings") != std::string::npos);
+        QVERIFY(test::ReadFile(types).find("Support") != std::string::npos);
+        QVERIFY(!form->State().Shared.TimeProjects.Unsaved);
+        QVERIFY(!form->State().Shared.TimeCatagories.Unsaved);
+        QCOMPARE(form->statusBar()->currentMessage(),
+                 QStringLiteral("Merged 1 change by another user into the time lists"));
     }
 };
 
