@@ -168,6 +168,33 @@ TEST_F(MergingSaveTest, ASaveThatCannotMergeKeepsTheEditUnsavedAndSaysWhy) {
     EXPECT_EQ(bo.plan->Projects[0].Name, "Bo's");
 }
 
+// Other users saving inside every merge would keep the save going for ever; it stops and
+// keeps the edits unsaved instead, for the next save.
+TEST_F(MergingSaveTest, ASaveThatKeepsMeetingNewSavesStopsWithTheEditUnsaved) {
+    SharedFileState state;
+    state.Stamp = StampOf(dir.File("Projects.txt"));
+    int steps = 0;
+    SharedFileSave save;
+    save.Path = dir.File("Projects.txt");
+    save.What = "The project file";
+    save.Content = [] { return std::string("[Projects]\r\n0\r\n"); };
+    save.OnConflict = [&](const std::string& path) {
+        ++steps;
+        // Another user saves again right after this merge read the file.
+        state.Stamp = StampOf(path);
+        test::WriteFile(path, "[Projects]\r\n" + std::to_string(steps) + "\r\n");
+        return ConflictChoice::Merged;
+    };
+    SharedFileLock lock(desktop, desktop);
+    lock.SetDataDir(dir.Path());
+    test::WriteFile(save.Path, "[Projects]\r\n0\r\n\r\n");
+    SaveResult saved = SaveShared(state, save, true, true, lock, desktop);
+    EXPECT_FALSE(saved.Written);
+    EXPECT_EQ(steps, 10);
+    EXPECT_TRUE(state.Unsaved);
+    EXPECT_TRUE(desktop.Questions.empty());
+}
+
 // Two processes on one directory, each adding projects and saving as fast as it can. Both
 // read the file before they part, so at least one save meets the other's; after both are
 // done nothing is lost and nobody was asked.
@@ -181,13 +208,18 @@ TEST_F(MergingSaveTest, TwoProcessesSavingAtOnceLoseNothing) {
     const std::string who[] = {"parent ", "child "};
     pid_t child = ::fork();
     const std::string& mine = who[child == 0 ? 1 : 0];
-    bool ok = true;
-    for (int k = 0; k < kRounds && ok; ++k) {
+    for (int k = 0; k < kRounds; ++k) {
         me.AddProject(mine + std::to_string(k));
-        ok = me.Save({});
+        me.Save({});
         // A user edits between saves; without a pause the faster copy would save again
-        // inside every merge of the slower one until that one gives up for now.
+        // inside every merge of the slower one, which then keeps its edits for a later save.
         ::usleep(static_cast<useconds_t>(10000 + 5000 * (k % 3)));
+    }
+    // What a busy moment kept unsaved goes with the next save.
+    bool ok = false;
+    for (int attempt = 0; attempt < 100 && !ok; ++attempt) {
+        ok = me.Save({});
+        if (!ok) ::usleep(20000);
     }
     if (child == 0) ::_exit(ok && me.asked == 0 ? 1 + std::min(me.merges, 100) : 0);
     int status = 0;

@@ -212,23 +212,26 @@ private slots:
         QVERIFY(f.state.Shared.Catagories.Stamp == StampOf(f.File()));
     }
 
-    void AnotherUsersSaveIsNotOverwrittenUnasked() {
+    // Another user's save since this copy read the file is merged in, entry by entry: their
+    // new name and this copy's new colour both reach the file, unasked.
+    void AnotherUsersSaveIsMergedIn() {
         Fixture f;
         test::WriteFile(f.File(), FormatCatagoryFile(CategoryTable()));
         f.page->InitCatagories();
         CategoryTable theirs;
         theirs[7].Name = "Theirs";
         test::WriteFile(f.File(), FormatCatagoryFile(theirs) + "\r\n");  // saved by another copy since
-        f.desktop.YesNoAnswers.push_back(false);
         f.colours.push_back(ColorOfRgb(4, 4, 4));
         f.Edit(0, [](TForm2& editor) {
             editor.ChangeColor()->click();
             editor.Button1()->click();
         });
-        QCOMPARE(f.desktop.Questions.size(), size_t(1));
+        QVERIFY(f.desktop.Questions.empty());
         QCOMPARE(f.state.Catagories[7].Name, std::string("Theirs"));
+        QCOMPARE(f.state.Catagories[0].Color, ColorOfRgb(4, 4, 4));
         QCOMPARE(f.page->ListView1()->item(7)->text(), QStringLiteral("Theirs"));
-        QCOMPARE(test::ReadFile(f.File()), FormatCatagoryFile(theirs) + "\r\n");
+        QCOMPARE(test::ReadFile(f.File()), FormatCatagoryFile(f.state.Catagories));
+        QVERIFY(!f.state.Shared.Catagories.Unsaved);
     }
 };
 

@@ -451,33 +451,21 @@ private slots:
         QCOMPARE(rig.state.TimeManagement.Projects.Size(), size_t{3});
     }
 
-    // Another user's save of the time projects since this copy read them is not written over
-    // unasked: No keeps theirs and loads it, Yes writes this copy's list.
-    void addingAsksWhenAnotherUserSavedTheTimeProjects_data() {
-        QTest::addColumn<bool>("overwrite");
-        QTest::newRow("no") << false;
-        QTest::newRow("yes") << true;
-    }
-    void addingAsksWhenAnotherUserSavedTheTimeProjects() {
-        QFETCH(bool, overwrite);
+    // Another user's save of the time projects since this copy read them is merged in, name
+    // by name: their rename of "audit" and this copy's new project both reach the file, unasked.
+    void addingMergesAnotherUsersSaveOfTheTimeProjects() {
         Rig rig;
         std::string theirs = kProjects;
         theirs.replace(theirs.find("audit"), 5, "Their");
         QVERIFY(WriteFileAtomically(rig.dir.File("TimePrjs.txt"), theirs).Ok);
-        rig.desktop.YesNoAnswers = {overwrite};
         rig.ScriptDialog(QStringLiteral("Aardvark"), QStringLiteral("Zoo"), QStringLiteral("1"), true);
         rig.page->AddTimeProject->click();
-        QCOMPARE(rig.desktop.Questions.size(), size_t{1});
-        QCOMPARE(rig.desktop.Questions[0].Text, OverwriteQuestion(rig.dir.File("TimePrjs.txt")));
+        QVERIFY(rig.desktop.Questions.empty());
         const std::string file = ReadFile(rig.dir.File("TimePrjs.txt"));
-        if (overwrite) {
-            QVERIFY(file.find("Aardvark") != std::string::npos);
-            QVERIFY(file.find("Their") == std::string::npos);
-        } else {
-            QCOMPARE(file, theirs);
-            QCOMPARE(rig.ComboItems(rig.page->TimeProjects), (std::vector<std::string>{"Their", "Web"}));
-            QCOMPARE(rig.LastMessage(), NotSavedMessage(rig.dir.File("TimePrjs.txt")));
-        }
+        QVERIFY(file.find("Aardvark") != std::string::npos);
+        QVERIFY(file.find("Their") != std::string::npos);
+        QVERIFY(file.find("audit") == std::string::npos);
+        QCOMPARE(rig.ComboItems(rig.page->TimeProjects), (std::vector<std::string>{"Aardvark", "Their", "Web"}));
         QVERIFY(!rig.page->TimeListsUnsaved());
     }
 
