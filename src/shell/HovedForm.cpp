@@ -155,8 +155,10 @@ TForm1::TForm1(const TForm1Services& services, QWidget* parent) : QMainWindow(pa
     };
     catagoriesView_->Editor()->Merged = [this](int theirChanges, bool written) {
         DrawCatagories();
-        if (written)
-            statusBar()->showMessage(ToQt(MergedStatusText(theirChanges, "the catagories")), kMergedStatusMs);
+        state_.Undo.Rebase(*state_.ThePlan, state_.Catagories);
+        std::string text = MergedStatusText(theirChanges, "the catagories");
+        if (const int dropped = state_.Undo.TakeDropped()) text += "; " + DroppedStepsText(dropped);
+        if (written) statusBar()->showMessage(ToQt(text), kMergedStatusMs);
     };
     setWindowIcon(ProgramIcon());
     trayIcon1_ = new TTrayIcon(this);
