@@ -241,6 +241,23 @@ private slots:
         QCOMPARE(form->windowTitle(), QStringLiteral("Veldrin - Theirs"));
     }
 
+    // File > Reload while a name is still being typed: the name is stored (and with Auto
+    // save on, written) on its project before the plan is read again.
+    void reloadDuringANameEditStoresTheNameFirst() {
+        auto form = Started(true);
+        QVERIFY(form);
+        ProjectsPage* page = form->ProjectsView();
+        page->Edit1Enter(1);
+        page->RowEdit(1)->setText(QStringLiteral("Web shop"));
+        page->RowEdit(1)->setModified(true);
+        form->Reload1()->trigger();
+        QVERIFY(desktop.Questions.empty());
+        QCOMPARE(form->State().ThePlan->Projects[1].Name, std::string("Web shop"));
+        QCOMPARE(form->State().ThePlan->Projects[0].Name, std::string("Office move"));
+        QVERIFY(test::ReadFile(plan).find("Web shop") != std::string::npos);
+        QCOMPARE(page->RowEdit(1)->text(), QStringLiteral("Web shop"));
+    }
+
     // The change watch does not reload under a name being typed.
     void theChangeWatchWaitsWhileANameIsTyped() {
         auto form = Started(true);
