@@ -2,11 +2,14 @@
 #include <QObject>
 #include <QWidget>
 
+#include <QSessionManager>
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "shell/CommandLine.h"
+#include "platform/SignalWatch.h"
 #include "shell/HovedForm.h"
 #include "shell/ProgramIcon.h"
 #include "shell/SingleInstance.h"
@@ -51,7 +54,14 @@ int main(int argc, char* argv[]) {
         }
     });
 
+    // A logout or a service manager ends the program with SIGTERM or SIGHUP: edits in
+    // memory are saved or kept in the copy of unsaved edits before it goes.
+    veldrin::SignalWatch endSignals({SIGTERM, SIGHUP});
     veldrin::TForm1 window;
+    QObject::connect(&endSignals, &veldrin::SignalWatch::Received, &window, [&window] { window.EndSession(true); });
+    // The desktop session asks for the data before it ends; it ends the program itself.
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &window,
+                     [&window](QSessionManager&) { window.EndSession(false); });
     // Left without finishing the first-run wizard: end, leaving no settings behind.
     if (!window.FormCreate()) return 0;
     window.CreateDialogs();

@@ -246,12 +246,29 @@ WriteOutcome CreateEmptyProjectFile(const std::string& path) {
     return WriteFileAtomically(path, std::string(kProjectFileHeader) + "\r\n0\r\n");
 }
 
-std::string RecoveryFilePath(const std::string& appDir) {
-    return SharedFilePath(appDir, "RecoveredProjects.txt");
+std::string RecoveryFilePath(const std::string& appDir, std::time_t when, int attempt) {
+    std::tm local{};
+    localtime_r(&when, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    std::string name = std::string("RecoveredProjects-") + stamp;
+    if (attempt > 1) name += "-" + std::to_string(attempt);
+    return SharedFilePath(appDir, name + ".txt");
 }
 
-WriteOutcome WriteRecoveryFile(const Plan& plan, const std::string& appDir, const DateText& dates) {
-    return WriteFileAtomically(RecoveryFilePath(appDir), FormatProjectFile(plan, dates));
+RecoveryFileOutcome WriteRecoveryFile(const Plan& plan, const std::string& appDir, const DateText& dates,
+                                      std::time_t when) {
+    RecoveryFileOutcome outcome;
+    // An empty plan is what a copy holds before it has read anything: nothing to keep.
+    if (plan.NrProjects <= 0) return outcome;
+    std::string path;
+    for (int attempt = 1;; ++attempt) {
+        path = RecoveryFilePath(appDir, when, attempt);
+        if (!FileExists(path)) break;
+    }
+    static_cast<WriteOutcome&>(outcome) = WriteFileAtomically(path, FormatProjectFile(plan, dates));
+    if (outcome.Ok) outcome.Path = path;
+    return outcome;
 }
 
 }  // namespace veldrin

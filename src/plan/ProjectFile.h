@@ -1,4 +1,5 @@
 #pragma once
+#include <ctime>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -79,8 +80,14 @@ bool HasProjectFileHeader(const std::string& path, HeaderCheck check);
 WriteOutcome CreateEmptyProjectFile(const std::string& path);
 
 // Where the plan goes when the user ends the program while the data directory is
-// unreachable, so that ending at once loses no edits.
-std::string RecoveryFilePath(const std::string& appDir);
-WriteOutcome WriteRecoveryFile(const Plan& plan, const std::string& appDir, const DateText& dates);
+// unreachable, so that ending at once loses no edits. Each file gets a name of its own
+// with the local time ("RecoveredProjects-20261221-154501.txt"), so that a second time
+// never replaces what the first kept; an empty plan is not written at all.
+std::string RecoveryFilePath(const std::string& appDir, std::time_t when, int attempt = 1);
+struct RecoveryFileOutcome : WriteOutcome {
+    std::string Path;  // empty when nothing was written
+};
+RecoveryFileOutcome WriteRecoveryFile(const Plan& plan, const std::string& appDir, const DateText& dates,
+                                      std::time_t when = std::time(nullptr));
 
 }  // namespace veldrin

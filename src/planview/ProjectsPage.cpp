@@ -227,6 +227,49 @@ void ProjectsPage::resizeEvent(QResizeEvent* event) {
 
 double ProjectsPage::Today() const { return std::floor(clock_.Now()); }
 
+void ProjectsPage::EndNameEdit() {
+    // The leave step runs here itself: moving the focus alone does nothing while the
+    // window is not active.
+    if (editingRow_ < 0) return;
+    add_->setFocus(Qt::OtherFocusReason);
+    if (editingRow_ >= 0) Edit1Exit(editingRow_);
+}
+
+bool ProjectsPage::NameEditPending() const {
+    return editingRow_ >= 0 && edits_[static_cast<size_t>(editingRow_)]->isModified();
+}
+
+void ProjectsPage::BeforeReload() {
+    EndNameEdit();
+    beforeReload_.reset();
+    const ViewState& view = state_.View;
+    if (!view.SingleProjectView || view.CurrentProject < 0 || view.CurrentProject >= state_.ThePlan->NrProjects)
+        return;
+    beforeReload_ = ShownProject{view.CurrentProject, state_.ThePlan->Projects[static_cast<size_t>(view.CurrentProject)].Name};
+}
+
+void ProjectsPage::AfterReload() {
+    if (!beforeReload_) return;
+    const ShownProject was = *beforeReload_;
+    beforeReload_.reset();
+    ViewState& view = state_.View;
+    const Plan& plan = *state_.ThePlan;
+    if (was.Project < plan.NrProjects && plan.Projects[static_cast<size_t>(was.Project)].Name == was.Name) {
+        view.SingleProjectView = true;
+        view.CurrentProject = static_cast<std::int8_t>(was.Project);
+        const int top = view.TopProcess;
+        SetScrollBarValues();
+        scrollBar1_->setValue(std::min(top, scrollBar1_->maximum()));
+        ScrollVertical(view, scrollBar1_->value());
+        ShowViewStatus();
+        DrawEverything();
+        return;
+    }
+    // The project is gone or another stands in its place: back to the overview, all of it.
+    view.SingleProjectView = true;
+    LeaveProjectView();
+}
+
 void ProjectsPage::DrawEverything() {
     // A name being typed is stored (or dropped) before the boxes are filled anew. The
     // leave step runs here itself: moving the focus alone does nothing while the window
@@ -280,26 +323,31 @@ void ProjectsPage::SetScrollBarValues() {
 }
 
 void ProjectsPage::ScrollBar1Change(int position) {
+    EndNameEdit();
     ScrollVertical(state_.View, position);
     DrawEverything();
 }
 
 void ProjectsPage::ScrollBar2Change(int position) {
+    EndNameEdit();
     ScrollHorizontal(state_.View, position);
     DrawEverything();
 }
 
 void ProjectsPage::TodayJumpClick() {
+    EndNameEdit();
     veldrin::TodayJump(state_.View, clock_.Now());
     DrawEverything();
 }
 
 void ProjectsPage::ScaleViewDownClick() {
+    EndNameEdit();
     state_.View.ViewDays = NextViewDaysDown(state_.View.ViewDays);
     DrawEverything();
 }
 
 void ProjectsPage::ScaleViewUpClick() {
+    EndNameEdit();
     state_.View.ViewDays = NextViewDaysUp(state_.View.ViewDays);
     DrawEverything();
 }
@@ -398,15 +446,15 @@ void ProjectsPage::Edit1Enter(int row) {
     }
     editMode_ = *mode;
     editingRow_ = row;
+    nameTarget_ = NameTargetOfRow(*state_.ThePlan, state_.View, row);
     emit StatusTextChanged(0, ToQt(NamingStatusText(state_.View, editMode_)));
 }
 
 void ProjectsPage::Edit1Exit(int row) {
     editingRow_ = -1;
     // A name the user did not change keeps its bytes, whatever their encoding.
-    const int item = editMode_ == EditMode::Creating ? -1 : ItemOfRow(state_.View, *state_.ThePlan, row);
-    const std::vector<std::string> names = ItemNames(*state_.ThePlan, state_.View);
-    const std::string original = item >= 0 && item < static_cast<int>(names.size()) ? names[static_cast<size_t>(item)] : "";
+    // The item the box was entered for, wherever the view has gone since.
+    const std::string original = editMode_ == EditMode::Creating ? "" : nameTarget_.NameWhenEntered;
     QLineEdit* box = edits_[static_cast<size_t>(row)];
     const std::optional<std::string> stored = FromQtAs(box->text(), original, state_.Shared.Plan.Encoding);
     if (!stored) {
@@ -416,7 +464,7 @@ void ProjectsPage::Edit1Exit(int row) {
         return;
     }
     const std::string& text = *stored;
-    LeaveResult left = LeaveNameBox(*state_.ThePlan, state_.View, editMode_, row, text);
+    LeaveResult left = LeaveNameBox(*state_.ThePlan, nameTarget_, editMode_, text);
     switch (left.What) {
         case LeaveResult::What::Appended: AfterAppend(); break;
         case LeaveResult::What::Renamed:
@@ -438,6 +486,7 @@ void ProjectsPage::AfterAppend() {
 }
 
 void ProjectsPage::AddProjectClick() {
+    EndNameEdit();
     const bool single = state_.View.SingleProjectView;
     std::optional<std::string> name =
         prompts_.AskText(single ? "Add process to current project" : "Add project",
@@ -452,6 +501,7 @@ void ProjectsPage::AddProjectClick() {
 
 void ProjectsPage::DeleteprojectClick(bool modify) {
     if (!names_) return;
+    EndNameEdit();
     const bool single = state_.View.SingleProjectView;
     names_->SetNames(ItemNames(*state_.ThePlan, state_.View));
     names_->Button1->setText(QStringLiteral("Delete"));
@@ -475,6 +525,7 @@ void ProjectsPage::DeleteprojectClick(bool modify) {
 
 void ProjectsPage::MoveClick() {
     if (!names_ || !moveDialog_ || !state_.Dates) return;
+    EndNameEdit();
     MoveRequest request{*state_.ThePlan,
                         state_.View.SingleProjectView,
                         state_.View.CurrentProject,
@@ -591,6 +642,9 @@ void ProjectsPage::ShowHint(int row, int k, int pitch, const std::string& text) 
 }
 
 void ProjectsPage::ProjectBar3MouseUp(int row, Qt::MouseButton button) {
+    // The click may change the view or open a dialog on the row: a name typed a moment
+    // ago belongs to the row as it was.
+    EndNameEdit();
     ViewState& view = state_.View;
     view.CurrentRow = row;
     if (button == Qt::RightButton) {

@@ -57,6 +57,17 @@ public:
     void DrawBox(int row, double start, double end);
     void SetScrollBarValues();
 
+    // Ends the name edit under way, storing the name on the item it was typed for; every
+    // action that changes what the rows show, or reloads the plan, calls this first.
+    void EndNameEdit();
+    // A name box holds typing that has not been stored yet.
+    bool NameEditPending() const;
+    // Around a reload of the plan: remembers the project shown (and ends the edit), and
+    // afterwards stays in it where it still stands at its place under its name, or goes
+    // back to the overview with the caption, status and buttons to match.
+    void BeforeReload();
+    void AfterReload();
+
     // What the bars are painted on a repaint, as an image (for checks and pictures).
     QImage RenderBar(int row);
     QImage RenderDateLine();
@@ -130,6 +141,12 @@ private:
     TMoveProjectOrProcess* moveDialog_ = nullptr;
     EditMode editMode_ = EditMode::Idle;
     int editingRow_ = -1;  // the name box being typed into, -1 for none
+    NameTarget nameTarget_;
+    struct ShownProject {
+        int Project = -1;
+        std::string Name;
+    };
+    std::optional<ShownProject> beforeReload_;
     QFrame* yellow_ = nullptr;
     QLabel* yellowLabel_ = nullptr;
     std::string lastHintText_;

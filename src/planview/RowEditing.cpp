@@ -76,6 +76,52 @@ LeaveResult LeaveNameBox(Plan& plan, const ViewState& view, EditMode& mode, int 
     return result;
 }
 
+NameTarget NameTargetOfRow(const Plan& plan, const ViewState& view, int row) {
+    NameTarget target;
+    target.SingleProjectView = view.SingleProjectView;
+    target.Project = view.CurrentProject;
+    target.Item = ItemOfRow(view, plan, row);
+    if (target.Item >= 0) {
+        target.NameWhenEntered =
+            view.SingleProjectView
+                ? plan.Projects[static_cast<size_t>(view.CurrentProject)].Processes[static_cast<size_t>(target.Item)].Name
+                : plan.Projects[static_cast<size_t>(target.Item)].Name;
+    }
+    return target;
+}
+
+LeaveResult LeaveNameBox(Plan& plan, const NameTarget& target, EditMode& mode, const std::string& text) {
+    ViewState where;
+    where.SingleProjectView = target.SingleProjectView;
+    where.CurrentProject = static_cast<std::int8_t>(target.Project);
+    LeaveResult result;
+    if (text.empty()) return result;
+    if (mode == EditMode::Creating) {
+        if (!AppendItem(plan, where, text)) {
+            result.What = LeaveResult::What::LimitReached;
+            return result;
+        }
+        mode = EditMode::Idle;
+        result.What = LeaveResult::What::Appended;
+        return result;
+    }
+    if (target.Item < 0) return result;
+    std::string* name = nullptr;
+    if (!target.SingleProjectView) {
+        if (target.Item < plan.NrProjects) name = &plan.Projects[static_cast<size_t>(target.Item)].Name;
+    } else if (target.Project >= 0 && target.Project < plan.NrProjects) {
+        Project& project = plan.Projects[static_cast<size_t>(target.Project)];
+        if (target.Item < project.NrProcesses) name = &project.Processes[static_cast<size_t>(target.Item)].Name;
+    }
+    // Gone, or another item has taken its slot: the name was not typed for that one.
+    if (!name || *name != target.NameWhenEntered) return result;
+    if (*name == text) return result;
+    mode = EditMode::Idle;
+    *name = text;
+    result.What = LeaveResult::What::Renamed;
+    return result;
+}
+
 std::vector<std::string> ItemNames(const Plan& plan, const ViewState& view) {
     std::vector<std::string> names;
     if (!view.SingleProjectView) {

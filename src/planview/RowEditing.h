@@ -36,6 +36,22 @@ struct LeaveResult {
 // mode as it was; a stored name sets the mode back to Idle.
 LeaveResult LeaveNameBox(Plan& plan, const ViewState& view, EditMode& mode, int row, const std::string& text);
 
+// What a name box was entered for, fixed at the moment it was entered: the view may move
+// (a scroll, entering or leaving a project, a reload) before the box is left, and the name
+// still belongs to the item the user saw beside it.
+struct NameTarget {
+    bool SingleProjectView = false;
+    int Project = -1;  // the shown project in the single-project view
+    int Item = -1;     // the project or process renamed; -1 when the row had none
+    std::string NameWhenEntered;  // to tell whether the item is still the one seen
+};
+NameTarget NameTargetOfRow(const Plan& plan, const ViewState& view, int row);
+
+// Leaving a name box for the target it was entered for. A rename whose item has gone or
+// now carries another name stores nothing; a new item is appended where it was typed (a
+// process to the project that was shown).
+LeaveResult LeaveNameBox(Plan& plan, const NameTarget& target, EditMode& mode, const std::string& text);
+
 // The names of all projects, or of the current project's processes, in order.
 std::vector<std::string> ItemNames(const Plan& plan, const ViewState& view);
 

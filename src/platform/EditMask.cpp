@@ -1,5 +1,7 @@
 #include "platform/EditMask.h"
 
+#include <algorithm>
+
 namespace veldrin {
 
 namespace {
@@ -262,6 +264,11 @@ bool EditMask::AlignGroupRight(Cells& cells, size_t cursor, size_t groupEnd) con
 bool EditMask::Type(Cells& cells, size_t& cursor, size_t selStart, size_t selEnd,
                     std::string_view text) const {
     if (cells.size() != slots_.size()) cells = EmptyCells();
+    // Worked on a copy: a text of which no character is taken leaves the field as it was,
+    // selection and all, instead of wiping what was selected.
+    const Cells before = cells;
+    const size_t cursorBefore = cursor;
+    bool took = false;
     bool changed = false;
     if (selStart < selEnd) {
         changed = ClearRange(cells, selStart, selEnd);
@@ -272,13 +279,16 @@ bool EditMask::Type(Cells& cells, size_t& cursor, size_t selStart, size_t selEnd
         // Typing a separator moves to the group after it; typed right after the cursor
         // skipped that separator by itself, it is simply taken as already there.
         if (cursor > 0 && slots_[cursor - 1].kind == Kind::Literal &&
-            slots_[cursor - 1].literal == ch)
+            slots_[cursor - 1].literal == ch) {
+            took = true;
             continue;
+        }
         size_t literalAt = cursor;
         while (literalAt < slots_.size() && slots_[literalAt].kind != Kind::Literal) ++literalAt;
         if (literalAt < slots_.size() && slots_[literalAt].literal == ch) {
             if (fillFromRight_) changed |= AlignGroupRight(cells, cursor, literalAt);
             cursor = SkipLiterals(literalAt + 1);
+            took = true;
             continue;
         }
         size_t n = NextInput(cursor);
@@ -293,9 +303,48 @@ bool EditMask::Type(Cells& cells, size_t& cursor, size_t selStart, size_t selEnd
         } else {
             continue;
         }
+        took = true;
         cursor = SkipLiterals(n + 1);
     }
+    if (!took) {
+        cells = before;
+        cursor = cursorBefore;
+        return false;
+    }
     return changed;
+}
+
+EditMask::Cells EditMask::OverDefault(const Cells& typed, const Cells& defaults) const {
+    if (typed.size() != slots_.size() || defaults.size() != slots_.size()) return typed;
+    Cells out = typed;
+    size_t i = 0;
+    while (i < slots_.size()) {
+        if (slots_[i].kind == Kind::Literal) {
+            ++i;
+            continue;
+        }
+        size_t end = i;
+        while (end < slots_.size() && slots_[end].kind != Kind::Literal) ++end;
+        size_t firstTyped = end, lastTyped = i;
+        for (size_t k = i; k < end; ++k)
+            if (!typed[k].empty()) {
+                firstTyped = std::min(firstTyped, k);
+                lastTyped = k;
+            }
+        if (firstTyped == end) {
+            // Not typed into: the default stays.
+            for (size_t k = i; k < end; ++k) out[k] = defaults[k];
+        } else if (firstTyped > i) {
+            // Closed early and moved to the right: the places in front are leading zeros
+            // where the mask takes a digit, as "1," means 01 and not a leftover 1 of the old value.
+            for (size_t k = i; k < firstTyped; ++k) out[k] = Accepts(k, "0") ? "0" : "";
+        } else {
+            // Typed from the start and not closed: what was not typed over stays.
+            for (size_t k = lastTyped + 1; k < end; ++k) out[k] = defaults[k];
+        }
+        i = end;
+    }
+    return out;
 }
 
 bool EditMask::Erase(Cells& cells, size_t& cursor, size_t selStart, size_t selEnd,
@@ -319,6 +368,11 @@ bool EditMask::Erase(Cells& cells, size_t& cursor, size_t selStart, size_t selEn
     }
     cursor = p - 1;
     return ClearRange(cells, p - 1, p);
+}
+
+std::string IncompleteFieldMessage(std::string_view field, std::string_view text) {
+    return "The field \"" + std::string(field) + "\" is not complete (\"" + std::string(text) +
+           "\"). Fill in every place of it; nothing was written.";
 }
 
 std::string DateEditMask(const RegionalSettings& regional) {

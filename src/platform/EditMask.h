@@ -57,6 +57,13 @@ public:
               std::string_view text) const;
     bool Erase(Cells& cells, size_t& cursor, size_t selStart, size_t selEnd, bool forward) const;
 
+    // Typing into a field that holds a value the program put there (a default such as
+    // "00,00" or today's date) replaces that value: typed is what the typing would give in an
+    // empty field, and the result keeps the default only where nothing was typed. A group
+    // closed early by its separator is right-aligned with leading zeros ("1," gives "01");
+    // a group typed from its start keeps the default after the typed part.
+    Cells OverDefault(const Cells& typed, const Cells& defaults) const;
+
 private:
     enum class Kind { Literal, Digit, DigitSign, Letter, AlphaNum, Any };
     enum class Case { AsTyped, Upper, Lower };
@@ -83,6 +90,9 @@ private:
 // two-digit year; otherwise the fields in the pattern's order, the year as wide as the
 // pattern writes it, so that every date the short form writes fits its field whole.
 std::string DateEditMask(const RegionalSettings& regional);
+
+// A field refused because a place the mask requires is empty; names the field.
+std::string IncompleteFieldMessage(std::string_view field, std::string_view text);
 
 // Splits UTF-8 text into its characters (code points); a broken sequence counts as one byte.
 std::vector<std::string> SplitCharacters(std::string_view text);

@@ -73,6 +73,10 @@ void TMaskEdit::SetText(const QString& text) {
         return;
     }
     cells_ = mask_.CellsFromText(FromQt(text));
+    defaults_ = cells_;
+    typed_ = mask_.EmptyCells();
+    typedCursor_ = -1;
+    overDefault_ = cells_ != typed_;
     Show(0);
 }
 
@@ -94,17 +98,59 @@ size_t TMaskEdit::SelectionEnd() const {
 }
 
 void TMaskEdit::UserType(const QString& text) {
+    if (overDefault_) {
+        const size_t at = static_cast<size_t>(cursorPosition());
+        const bool wholeSelected = hasSelectedText() && SelectionStart() == 0 &&
+                                   SelectionEnd() >= static_cast<size_t>(QLineEdit::text().size());
+        bool replacing = false;
+        size_t cursor = 0;
+        if (typedCursor_ < 0) {
+            // The first key: at the start of the field, or over all of it.
+            replacing = wholeSelected || (!hasSelectedText() && at == 0);
+        } else {
+            // Later keys go on where the last one left off; a click elsewhere or a selection
+            // ends the replacing, and the field is edited as it stands.
+            replacing = !hasSelectedText() && at == static_cast<size_t>(typedCursor_);
+            cursor = at;
+        }
+        if (replacing) {
+            EditMask::Cells typed = typed_;
+            const EditMask::Cells before = typed;
+            mask_.Type(typed, cursor, cursor, cursor, FromQt(text));
+            if (typed == before && typedCursor_ >= 0 && cursor == at) {
+                Show(static_cast<int>(at));
+                return;
+            }
+            if (typed == before && typedCursor_ < 0 && cursor == 0) {
+                // A refused first key changes nothing, selection included.
+                return;
+            }
+            typed_ = std::move(typed);
+            typedCursor_ = static_cast<int>(cursor);
+            cells_ = mask_.OverDefault(typed_, defaults_);
+            modified_ = true;
+            Show(static_cast<int>(cursor));
+            return;
+        }
+        overDefault_ = false;
+    }
     size_t cursor = static_cast<size_t>(cursorPosition());
     EditMask::Cells cells = cells_;
+    const size_t cursorBefore = cursor;
+    const EditMask::Cells cellsBefore = cells;
     bool changed = mask_.Type(cells, cursor, SelectionStart(), SelectionEnd(), FromQt(text));
     if (changed) {
         modified_ = true;
         cells_ = std::move(cells);
+    } else if (cells == cellsBefore && cursor == cursorBefore) {
+        // Refused: the field, its selection and its cursor stay as they were.
+        return;
     }
     Show(static_cast<int>(cursor));
 }
 
 void TMaskEdit::UserErase(bool forward) {
+    overDefault_ = false;
     size_t cursor = static_cast<size_t>(cursorPosition());
     EditMask::Cells cells = cells_;
     bool changed = mask_.Erase(cells, cursor, SelectionStart(), SelectionEnd(), forward);

@@ -58,6 +58,12 @@ private:
     EditMask mask_;
     EditMask::Cells cells_;
     bool modified_ = false;
+    // While the field holds the value the program set, typing replaces it (see
+    // EditMask::OverDefault): typed_ is the typing alone, defaults_ the value it replaces.
+    bool overDefault_ = false;
+    EditMask::Cells defaults_;
+    EditMask::Cells typed_;
+    int typedCursor_ = -1;  // where that typing left the cursor; -1 before the first key
 };
 
 }  // namespace veldrin

@@ -37,6 +37,10 @@ int RunBox(QWidget* parent, const std::string& text, MessageIcon icon,
     QMessageBox box(IconOf(icon), QGuiApplication::applicationDisplayName(), BoxText(text), buttons,
                     parent);
     box.setDefaultButton(defaultButton);
+    // Modal to the main window and what belongs to it, not to the whole program: the
+    // notification-area icon is a window of its own, and it must still take the click that
+    // brings the window back while a box (a reminder, say) waits for its answer.
+    if (parent) box.setWindowModality(Qt::WindowModal);
     return box.exec();
 }
 

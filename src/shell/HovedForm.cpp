@@ -71,6 +71,7 @@
 #include "shell/TrayIcon.h"
 #include "shell/UserGuide.h"
 #include "timemgmt/AddTimeProjectUnit.h"
+#include "shell/UnsavedEdits.h"
 #include "timemgmt/TimePageWidget.h"
 
 namespace veldrin {
@@ -182,6 +183,50 @@ TForm1::TForm1(const TForm1Services& services, QWidget* parent) : QMainWindow(pa
     qApp->installEventFilter(this);
     BuildSharedFilesSync();
     reports_ = new ReportsAndExports(*this);
+    BuildUnsavedEdits();
+}
+
+void TForm1::BuildUnsavedEdits() {
+    unsavedMark_ = new QLabel(statusBar());
+    unsavedMark_->setObjectName(QStringLiteral("UnsavedMark"));
+    statusBar()->addPermanentWidget(unsavedMark_);
+    UnsavedEdits::Hooks hooks;
+    hooks.ShowRestoredLists = [this](bool projects, bool categories) {
+        timePage_->ShowRestoredLists(projects, categories);
+    };
+    hooks.Redraw = [this] {
+        // The restored plan is where undo starts from, as after a reload.
+        state_.Undo.Rebase(*state_.ThePlan, state_.Catagories);
+        SetScrollBarValues();
+        DrawCatagories();
+        DrawEverything();
+    };
+    hooks.SaveAll = [this] { sync_->SaveClick(); };
+    unsaved_ = new UnsavedEdits(state_, *prompts_, std::move(hooks), unsavedMark_, this);
+}
+
+void TForm1::ReloadWithQuestion() {
+    projectsView_->EndNameEdit();
+    if (unsaved_->AskBeforeReload()) sync_->ReloadClick();
+    unsaved_->Refresh();
+}
+
+void TForm1::EndSession(bool quit) {
+    if (!created_ || destroyed_) {
+        if (quit) QApplication::exit(0);
+        return;
+    }
+    endingSession_ = true;
+    projectsView_->EndNameEdit();
+    unsaved_->SaveForSessionEnd(*lock_);
+    if (quit) {
+        destroyed_ = true;
+        SaveConfig();
+        HideTrayIcon();
+        QApplication::exit(0);
+        return;
+    }
+    endingSession_ = false;
 }
 
 void TForm1::BuildSharedFilesSync() {
@@ -208,8 +253,10 @@ void TForm1::BuildSharedFilesSync() {
         else if (categories && !state_.Shared.TimeCatagories.Unsaved)
             timePage_->LoadTimeManagement();
     };
+    // A reload under a name being typed would put the name on whatever the row shows then.
+    hooks.Busy = [this] { return projectsView_->NameEditPending(); };
     sync_ = new SharedFilesSync(state_, *lock_, *prompts_, std::move(hooks), this);
-    connect(reload_, &QAction::triggered, sync_, &SharedFilesSync::ReloadClick);
+    connect(reload_, &QAction::triggered, this, &TForm1::ReloadWithQuestion);
     connect(save_, &QAction::triggered, sync_, &SharedFilesSync::SaveClick);
 }
 
@@ -582,6 +629,7 @@ bool TForm1::FormCreate() {
     SetRowButtonPictures();
     LayoutTimeEntryPage();
     appointmentsPage_->StartReminders();
+    unsaved_->OfferRestore();
     sync_->Start();
     created_ = true;
     return true;
@@ -754,6 +802,12 @@ void TForm1::ReadProjects() {
 void TForm1::SaveProjects(bool force) {
     // Every edit of the plan ends in a save, so this is where it becomes an undo step.
     state_.Undo.Record(*state_.ThePlan);
+    // At the session's end no question may wait for an answer: the edit stays marked, and
+    // the session's own save writes it or keeps it in the copy.
+    if (endingSession_) {
+        state_.Shared.Plan.Unsaved = true;
+        return;
+    }
     SharedFileSave save = ProjectFileSave(*state_.ThePlan, state_.ProjectFile, *state_.FileDates);
     save.LoadTheirs = [this] {
         SetSingleProjectViewOff();
@@ -923,6 +977,7 @@ void TForm1::SetTimeEntryDateToToday() { timePage_->SetTimeEntryDateToToday(); }
 void TForm1::SetTimeEntryUser(const std::string& userName) { timePage_->SetTimeEntryUser(userName); }
 
 void TForm1::PageControl1Change(int index) {
+    projectsView_->EndNameEdit();
     if (index == TimeManagementPageIndex) SetTimeEntryDateToToday();
     if (index != ProjectsPageIndex && !statusPutAside_) {
         statusAside_ = statusPanels_[0]->text();
@@ -1004,7 +1059,22 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     return QMainWindow::eventFilter(watched, event);
 }
 
-void TForm1::Minimize() { MinimizeToTray(*this, *trayIcon1_); }
+void TForm1::Minimize() {
+    // A dialog waiting for an answer would go away with the window, and while it is modal
+    // the icon's clicks are blocked too: nothing could bring either back. Minimising waits
+    // until the dialog is closed.
+    if (QApplication::activeModalWidget()) {
+        if (!minimizeWaiting_) {
+            minimizeWaiting_ = true;
+            QTimer::singleShot(kMinimizeRetryMs, this, [this] {
+                minimizeWaiting_ = false;
+                Minimize();
+            });
+        }
+        return;
+    }
+    MinimizeToTray(*this, *trayIcon1_);
+}
 
 void TForm1::TrayIcon1LeftDblClick() { RestoreFromTray(*this, *trayIcon1_); }
 
@@ -1031,7 +1101,12 @@ bool TForm1::FormCloseQuery() { return prompts_->AskYesNo(kCloseQuestion, Messag
 
 void TForm1::closeEvent(QCloseEvent* event) {
     // A window that never started up has nothing to lose by closing.
-    if (!created_ || FormCloseQuery())
+    if (!created_ || destroyed_) {
+        event->accept();
+        return;
+    }
+    projectsView_->EndNameEdit();
+    if (FormCloseQuery() && unsaved_->AskBeforeClosing())
         event->accept();
     else
         event->ignore();
@@ -1048,6 +1123,9 @@ void TForm1::EndAtOnce() {
     // Whatever is in memory goes to the recovery file first, so that ending at once
     // loses no edits.
     WriteRecoveryFile(*state_.ThePlan, state_.AppDir, *state_.FileDates);
+    // The categories and time lists that are only in memory go to the copy of unsaved
+    // edits, which the next start offers back.
+    if (unsaved_) unsaved_->Refresh();
     HideTrayIcon();
     EndProgram(EXIT_FAILURE);
 }
@@ -1056,9 +1134,17 @@ void TForm1::EndAtOnce() {
 // The plan view and the categories
 
 void TForm1::PreparePlanView() { veldrin::PreparePlanView(state_.View, clock_->Now()); }
-void TForm1::SetSingleProjectViewOff() { state_.View.SingleProjectView = false; }
+void TForm1::SetSingleProjectViewOff() {
+    // Every reload starts here: the name being typed is stored first, and the project
+    // shown is remembered so that the redraw after the reload can stay in it.
+    projectsView_->BeforeReload();
+    state_.View.SingleProjectView = false;
+}
 void TForm1::SetViewDays(int days) { state_.View.ViewDays = days; }
-void TForm1::DrawEverything() { projectsView_->DrawEverything(); }
+void TForm1::DrawEverything() {
+    projectsView_->DrawEverything();
+    projectsView_->AfterReload();
+}
 void TForm1::SetScrollBarValues() { projectsView_->SetScrollBarValues(); }
 void TForm1::InitCatagories() {
     catagoriesView_->InitCatagories();

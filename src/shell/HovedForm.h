@@ -50,6 +50,7 @@ class TEventProperty;
 class TMoveProjectOrProcess;
 class THistoryForm;
 struct HistoryVersion;
+class UnsavedEdits;
 
 // What the main window may be given in place of the real desktop; tests pass their
 // fakes, the program leaves everything empty.
@@ -111,6 +112,9 @@ public:
 
     // Menu items.
     SharedFilesSync* Sync() const { return sync_; }
+    UnsavedEdits* Unsaved() const { return unsaved_; }
+    // Shown in the status bar while edits are only in memory.
+    QLabel* UnsavedMark() const { return unsavedMark_; }
     QAction* Reload1() const { return reload_; }
     QAction* Save1() const { return save_; }
     QAction* Print1() const { return print_; }
@@ -199,6 +203,10 @@ public slots:
     void UndoClick();
     void RedoClick();
     void HistoryClick();
+    // The session ends (a logout, SIGTERM, SIGHUP): saves what Auto save would save,
+    // keeps the rest in the copy of unsaved edits, asks nothing, and ends the program
+    // when quit is set.
+    void EndSession(bool quit);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -213,6 +221,8 @@ private:
     void ShowNotice(const QString& text);
     void RestoreVersion(const HistoryVersion& version);
     void BuildSharedFilesSync();
+    void BuildUnsavedEdits();
+    void ReloadWithQuestion();
     void BuildStatusBar();
     // Widens the date panels to the longest date of the regional settings, and gives the
     // first size that shows them and every page's controls whole.
@@ -283,6 +293,11 @@ private:
     std::array<QWidget*, 5> pages_{};
     std::array<QLabel*, 3> statusPanels_{};
     SharedFilesSync* sync_ = nullptr;
+    UnsavedEdits* unsaved_ = nullptr;
+    QLabel* unsavedMark_ = nullptr;
+    bool endingSession_ = false;
+    bool minimizeWaiting_ = false;
+    static constexpr int kMinimizeRetryMs = 300;
     QAction* reload_ = nullptr;
     QAction* save_ = nullptr;
     QAction* print_ = nullptr;

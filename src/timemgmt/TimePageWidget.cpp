@@ -288,6 +288,13 @@ bool TimePageWidget::TimeListsUnsaved() const {
     return state_.Shared.TimeProjects.Unsaved || state_.Shared.TimeCatagories.Unsaved;
 }
 
+void TimePageWidget::ShowRestoredLists(bool projects, bool categories) {
+    if (projects) state_.Shared.TimeProjects.Unsaved = true;
+    if (categories) state_.Shared.TimeCatagories.Unsaved = true;
+    ShowTimeProjects(false);
+    ShowTimeCategories(false);
+}
+
 void TimePageWidget::SaveCatagories(bool force) {
     SharedFileSave save =
         TimeCategoriesSave(state_.TimeManagement, state_.DataDir, lock_, state_.Shared.TimeCatagories);
@@ -440,6 +447,14 @@ void TimePageWidget::UpdateTimeSpentToDatabaseClick() {
     const int category = TimeCatagory->currentIndex();
     if (category < 0) {
         prompts_.ShowMessage(kSpecifyCatagory);
+        return;
+    }
+    // A place left empty would go into the shared file as a blank and read back as
+    // another date or time; refused here, before anything is written.
+    for (const auto& [field, name] : {std::pair{DateMask, "Date"}, std::pair{TimeUsageMask, "Time spent"}}) {
+        if (field->Complete()) continue;
+        prompts_.ShowMessage(IncompleteFieldMessage(name, FromQt(field->Text())), MessageIcon::Warning);
+        field->setFocus(Qt::OtherFocusReason);
         return;
     }
     // The project and category go down as their lists hold them, byte for byte, so that

@@ -50,6 +50,9 @@ public:
     void SaveCatagories(bool force);
     // Edits of either list that no save has written yet; a reload would drop them.
     bool TimeListsUnsaved() const;
+    // The lists were put back from the copy of unsaved edits: they count as unsaved, and
+    // the drop-downs show them.
+    void ShowRestoredLists(bool projects, bool categories);
 
     // Steps of the main window's start-up and page changes.
     void ShowEnterTimeUsagePage();

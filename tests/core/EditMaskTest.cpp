@@ -109,7 +109,8 @@ const EditCase kEditCases[] = {
     {"designator upper-cased", kClock, "", 0, 0, 0, Op::Type, "0930pm", "09:30 PM", 8, true},
     {"digit refused for a letter", kClock, "09:30 AM", 6, 6, 6, Op::Type, "1", "09:30 AM", 6, false},
     {"hours typed over a selection", kHours, "00,00", 0, 0, 5, Op::Type, "1,5", " 1,5 ", 4, true},
-    {"hours typed over zero", kHours, "00,00", 0, 0, 0, Op::Type, "1,5", "10,50", 4, true},
+    {"refused key over a selection keeps it", kDate, "12/21/26", 0, 0, 5, Op::Type, "x", "12/21/26", 0,
+     false},
     {"backspace over a separator", kDate, "12/21/26", 3, 3, 3, Op::Backspace, "", "1 /21/26", 1, true},
     {"backspace at the start", kDate, "12/21/26", 0, 0, 0, Op::Backspace, "", "12/21/26", 0, false},
     {"delete on a separator takes the next digit", kDate, "12/21/26", 2, 2, 2, Op::Delete, "",
@@ -221,3 +222,35 @@ INSTANTIATE_TEST_SUITE_P(Patterns, DateEditMaskFor, ::testing::ValuesIn(kDateMas
                                  if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
                              return n;
                          });
+
+// Typing into a field that holds the program's value replaces that value.
+TEST(EditMask, TypingOverADefaultReplacesIt) {
+    const RegionalSettings us = RegionalSettings::EnUs();
+    struct Case {
+        const char* mask;
+        const char* value;
+        const char* typed;
+        const char* expected;
+    } cases[] = {
+        {"!90,00;1;_", "00,00", "1,5", "01,50"},
+        {"!90,00;1;_", "00,00", "12,25", "12,25"},
+        {"!90,00;1;_", "00,00", "3,", "03,00"},
+        {"!90,00;1;_", "00,00", "0150", "01,50"},
+        {"!99/99/00;1;_", "12/21/26", "1/5/27", "01/05/27"},
+        {"!99/99/00;1;_", "12/21/26", "3/", "03/21/26"},
+        {"!99/99/00;1;_", "12/21/26", "010527", "01/05/27"},
+    };
+    for (const Case& c : cases) {
+        EditMask mask(c.mask, us);
+        EditMask::Cells typed = mask.EmptyCells();
+        size_t cursor = 0;
+        mask.Type(typed, cursor, 0, 0, c.typed);
+        EXPECT_EQ(mask.TextOf(mask.OverDefault(typed, mask.CellsFromText(c.value))), c.expected) << c.typed;
+    }
+}
+
+TEST(EditMask, IncompleteFieldMessageNamesTheField) {
+    const std::string message = IncompleteFieldMessage("Time spent", "5 ,  ");
+    EXPECT_NE(message.find("\"Time spent\""), std::string::npos);
+    EXPECT_NE(message.find("\"5 ,  \""), std::string::npos);
+}

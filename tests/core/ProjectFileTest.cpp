@@ -278,8 +278,27 @@ TEST_F(ProjectFileTest, NewFileReplacesAnExistingPlanFile) {
 TEST_F(ProjectFileTest, RecoveryFileHoldsThePlanInTheSameFormat) {
     plan->NrProjects = 1;
     plan->Projects[0].Name = "unsaved";
-    ASSERT_TRUE(WriteRecoveryFile(*plan, dir.Path(), dates).Ok);
-    EXPECT_EQ(ReadFile(RecoveryFilePath(dir.Path())), FormatProjectFile(*plan, dates));
+    const std::time_t when = 1'800'000'000;
+    RecoveryFileOutcome first = WriteRecoveryFile(*plan, dir.Path(), dates, when);
+    ASSERT_TRUE(first.Ok);
+    EXPECT_EQ(first.Path, RecoveryFilePath(dir.Path(), when));
+    EXPECT_NE(first.Path.find("RecoveredProjects-"), std::string::npos);
+    EXPECT_EQ(ReadFile(first.Path), FormatProjectFile(*plan, dates));
+
+    // A second one in the same second gets its own name; the first stays as it was.
+    const std::string firstBytes = ReadFile(first.Path);
+    plan->Projects[0].Name = "later";
+    RecoveryFileOutcome second = WriteRecoveryFile(*plan, dir.Path(), dates, when);
+    ASSERT_TRUE(second.Ok);
+    EXPECT_NE(second.Path, first.Path);
+    EXPECT_EQ(ReadFile(first.Path), firstBytes);
+
+    // An empty plan (nothing read yet) is never written.
+    plan->NrProjects = 0;
+    RecoveryFileOutcome empty = WriteRecoveryFile(*plan, dir.Path(), dates, when + 5);
+    EXPECT_TRUE(empty.Ok);
+    EXPECT_TRUE(empty.Path.empty());
+    EXPECT_FALSE(FileExists(RecoveryFilePath(dir.Path(), when + 5)));
 }
 
 TEST(SharedPaths, DataDirectoryOfTheProjectFile) {

@@ -156,3 +156,52 @@ TEST(RowEditing, EnteringAndLeavingAProject) {
     LeaveProject(view);
     EXPECT_FALSE(view.SingleProjectView);
 }
+
+// The target is taken when the box is entered; what happens to the view afterwards does
+// not move the name to another item.
+TEST(RowEditing, ANameGoesToTheItemItsBoxWasEnteredFor) {
+    auto plan = PlanOf({"Office move", "Web site", "Audit"});
+    plan->Projects[0].Processes[0].Name = "Build";
+    plan->Projects[0].NrProcesses = 1;
+    ViewState view;
+    view.SingleProjectView = true;
+    view.CurrentProject = 0;
+    NameTarget process = NameTargetOfRow(*plan, view, 0);
+    NameTarget newProcess = NameTargetOfRow(*plan, view, 1);
+    view.SingleProjectView = false;
+    view.TopProject = 1;
+    NameTarget project = NameTargetOfRow(*plan, view, 0);  // "Web site"
+
+    // The view now shows the overview from "Audit" on.
+    view.TopProject = 2;
+    EditMode mode = EditMode::Renaming;
+    EXPECT_EQ(LeaveNameBox(*plan, process, mode, "Build all").What, LeaveResult::What::Renamed);
+    EXPECT_EQ(plan->Projects[0].Processes[0].Name, "Build all");
+    EXPECT_EQ(plan->Projects[0].Name, "Office move");
+
+    mode = EditMode::Renaming;
+    EXPECT_EQ(LeaveNameBox(*plan, project, mode, "Web shop").What, LeaveResult::What::Renamed);
+    EXPECT_EQ(plan->Projects[1].Name, "Web shop");
+    EXPECT_EQ(plan->Projects[2].Name, "Audit");
+
+    mode = EditMode::Creating;
+    EXPECT_EQ(LeaveNameBox(*plan, newProcess, mode, "Ship").What, LeaveResult::What::Appended);
+    EXPECT_EQ(plan->Projects[0].NrProcesses, 2);
+    EXPECT_EQ(plan->Projects[0].Processes[1].Name, "Ship");
+    EXPECT_EQ(plan->NrProjects, 3);
+}
+
+TEST(RowEditing, ARenameWhoseItemWentOrChangedStoresNothing) {
+    auto plan = PlanOf({"A", "B"});
+    ViewState view;
+    NameTarget second = NameTargetOfRow(*plan, view, 1);
+    NameTarget empty = NameTargetOfRow(*plan, view, 5);
+    EditMode mode = EditMode::Renaming;
+    plan->Projects[1].Name = "B by someone else";
+    EXPECT_EQ(LeaveNameBox(*plan, second, mode, "Mine").What, LeaveResult::What::Nothing);
+    EXPECT_EQ(plan->Projects[1].Name, "B by someone else");
+    plan->NrProjects = 1;
+    EXPECT_EQ(LeaveNameBox(*plan, second, mode, "Mine").What, LeaveResult::What::Nothing);
+    EXPECT_EQ(LeaveNameBox(*plan, empty, mode, "Mine").What, LeaveResult::What::Nothing);
+    EXPECT_EQ(mode, EditMode::Renaming);
+}

@@ -14,8 +14,15 @@ e2e_start
 main="$(e2e_window '^Veldrin - Overview')"
 
 # The icon is a window the notification area has taken in.
-icon_window() { xdotool search --onlyvisible --classname '^veldrin$' 2>/dev/null | while read -r id; do
-    [ "$id" = "$main" ] || { echo "$id"; break; }; done; }
+# All ids are read first: leaving a pipe early would end xdotool with SIGPIPE, which under
+# pipefail ends the journey without a word.
+icon_window() {
+    local ids id
+    ids="$(xdotool search --onlyvisible --classname '^veldrin$' 2>/dev/null || true)"
+    for id in $ids; do
+        [ "$id" = "$main" ] || { echo "$id"; return 0; }
+    done
+}
 e2e_wait_for "the notification-area icon" eval '[ -n "$(icon_window)" ]'
 icon="$(icon_window)"
 e2e_screenshot shown

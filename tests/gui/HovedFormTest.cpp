@@ -76,6 +76,15 @@ struct ScriptedDialogs {
     }
 };
 
+// Everything the recovery files of a data directory hold, one after another.
+std::string RecoveredPlans(const std::string& appDir) {
+    std::string all;
+    for (const auto& entry : std::filesystem::directory_iterator(appDir))
+        if (entry.path().filename().string().rfind("RecoveredProjects-", 0) == 0)
+            all += test::ReadFile(entry.path().string());
+    return all;
+}
+
 QStringList MenuTexts(QMenu* menu) {
     QStringList out;
     for (QAction* a : menu->actions()) out << (a->isSeparator() ? QStringLiteral("-") : a->text());
@@ -452,7 +461,7 @@ private slots:
         form->CheckBox2()->click();
         QCOMPARE(ended, 1);
         QVERIFY(settings.Values.empty());
-        QVERIFY(test::ReadFile(RecoveryFilePath(form->State().AppDir)).find("Unsaved edit") != std::string::npos);
+        QVERIFY(RecoveredPlans(form->State().AppDir).find("Unsaved edit") != std::string::npos);
     }
 
     void settingsThatCannotBeWrittenAreReported() {
@@ -482,8 +491,7 @@ private slots:
         holder.ReleaseFileLock();
         QCOMPARE(ended, 1);
         QCOMPARE(desktop.Questions.size(), size_t(1));
-        QVERIFY(test::ReadFile(RecoveryFilePath(form->State().AppDir)).find("Edited while offline") !=
-                std::string::npos);
+        QVERIFY(RecoveredPlans(form->State().AppDir).find("Edited while offline") != std::string::npos);
         // The read that was given up changed nothing in memory.
         QCOMPARE(form->State().ThePlan->Projects[0].Name, std::string("Edited while offline"));
     }

@@ -50,6 +50,59 @@ private slots:
         QCOMPARE(changed.count(), 0);
     }
 
+    // The value the program put there is replaced by what is typed, not overwritten place
+    // by place: "1,5" over "00,00" is one and a half hours.
+    void typingOverTheProgramsValueReplacesIt_data() {
+        QTest::addColumn<QString>("mask");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("selectAll");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("hours from the start") << "!90,00;1;_" << "00,00" << false << "1,5" << "01,50";
+        QTest::newRow("hours over a selection") << "!90,00;1;_" << "00,00" << true << "1,5" << "01,50";
+        QTest::newRow("date over today") << "!99/99/00;1;_" << "12/21/26" << true << "1/5/27" << "01/05/27";
+    }
+    void typingOverTheProgramsValueReplacesIt() {
+        QFETCH(QString, mask);
+        QFETCH(QString, value);
+        QFETCH(bool, selectAll);
+        QFETCH(QString, typed);
+        QFETCH(QString, expected);
+        TMaskEdit edit;
+        edit.SetEditMask(mask, RegionalSettings::EnUs());
+        edit.SetText(value);
+        edit.setCursorPosition(0);
+        if (selectAll) edit.selectAll();
+        QTest::keyClicks(&edit, typed);
+        QCOMPARE(edit.Text(), expected);
+        QVERIFY(edit.Modified());
+        QVERIFY(edit.Complete());
+    }
+
+    // Once the user has clicked elsewhere in the field, keys overwrite in place as before.
+    void aClickInsideEndsTheReplacing() {
+        TMaskEdit edit;
+        edit.SetEditMask(QStringLiteral("!99/99/00;1;_"), RegionalSettings::EnUs());
+        edit.SetText(QStringLiteral("12/21/26"));
+        edit.setCursorPosition(3);
+        QTest::keyClicks(&edit, QStringLiteral("3"));
+        QCOMPARE(edit.Text(), QStringLiteral("12/31/26"));
+    }
+
+    void aRefusedKeyOverASelectionLeavesTheField() {
+        TMaskEdit edit;
+        edit.SetEditMask(QStringLiteral("!99/99/00;1;_"), RegionalSettings::EnUs());
+        edit.SetText(QStringLiteral("12/21/26"));
+        edit.SetModified(true);
+        edit.setCursorPosition(3);
+        QTest::keyClick(&edit, Qt::Key_1);  // no longer the program's value
+        edit.selectAll();
+        QTest::keyClick(&edit, Qt::Key_X);
+        QCOMPARE(edit.Text(), QStringLiteral("12/11/26"));
+        QVERIFY(edit.hasSelectedText());
+        QCOMPARE(edit.selectedText(), QStringLiteral("12/11/26"));
+    }
+
     void erasingLeavesSpacesAndKeepsLiterals() {
         TMaskEdit edit;
         edit.SetEditMask(QStringLiteral("!99/99/00;1;_"), RegionalSettings::EnUs());

@@ -228,6 +228,47 @@ private slots:
         QVERIFY2(usage.ends_with("\"audit\";A-7;12/21/26;\"kari\";\"Travel\";\"10,00\";\"No\";\"\"\r\n"), usage.c_str());
     }
 
+    // After a commit the field holds "00,00"; "1,5" typed over it is one and a half hours.
+    void timeTypedOverTheResetValueIsWhatWasMeant() {
+        Rig rig;
+        rig.TypeTime(QStringLiteral("0750"));
+        rig.Choose(rig.page->TimeProjects, 1);
+        rig.Choose(rig.page->TimeCatagory, 1);
+        rig.page->UpdateTimeSpentToDatabase->click();
+        QCOMPARE(rig.page->TimeUsageMask->Text(), QStringLiteral("00,00"));
+        rig.TypeTime(QStringLiteral("1,5"));
+        QCOMPARE(rig.page->TimeUsageMask->Text(), QStringLiteral("01,50"));
+        rig.Choose(rig.page->TimeProjects, 1);
+        rig.Choose(rig.page->TimeCatagory, 1);
+        rig.page->UpdateTimeSpentToDatabase->click();
+        QVERIFY2(rig.Usage().find("\"01,50\"") != std::string::npos, rig.Usage().c_str());
+    }
+
+    // A place left empty is refused, naming the field, before anything is written.
+    void incompleteMaskedValuesAreRefused_data() {
+        QTest::addColumn<bool>("inDate");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("time spent") << false << QStringLiteral("5 ,  ") << QStringLiteral("\"Time spent\"");
+        QTest::newRow("date") << true << QStringLiteral("12/  /  ") << QStringLiteral("\"Date\"");
+    }
+    void incompleteMaskedValuesAreRefused() {
+        QFETCH(bool, inDate);
+        QFETCH(QString, text);
+        QFETCH(QString, named);
+        Rig rig;
+        rig.TypeTime(QStringLiteral("0750"));
+        TMaskEdit* field = inDate ? rig.page->DateMask : rig.page->TimeUsageMask;
+        field->SetText(text);
+        field->SetModified(true);
+        rig.Choose(rig.page->TimeProjects, 1);
+        rig.Choose(rig.page->TimeCatagory, 1);
+        rig.page->UpdateTimeSpentToDatabase->click();
+        QVERIFY(QString::fromStdString(rig.LastMessage()).contains(named));
+        QVERIFY(!FileExists(rig.dir.File("TimeUse.txt")));
+        QCOMPARE(field->Text(), text);
+    }
+
     void commitRefusesTextThatWouldBreakTheRecord() {
         struct Case {
             const char* comment;
