@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "shell/CommandLine.h"
+#include "shell/FirstPaintExit.h"
 #include "shell/HovedForm.h"
 #include "shell/ProgramIcon.h"
 #include "shell/SingleInstance.h"
@@ -25,6 +26,7 @@ int main(int argc, char* argv[]) {
     }
 
     QApplication app(argc, argv);
+    veldrin::FirstPaintExit::InstallIfAsked(app);
     // The settings and the per-user data directory are found by these two names; the
     // application name is also the title of the message boxes and the task bar entry.
     QApplication::setOrganizationName(QStringLiteral("Quillmere"));
