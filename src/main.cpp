@@ -10,6 +10,7 @@
 
 #include "shell/CommandLine.h"
 #include "platform/SignalWatch.h"
+#include "shell/FirstPaintExit.h"
 #include "shell/HovedForm.h"
 #include "shell/ProgramIcon.h"
 #include "shell/SingleInstance.h"
@@ -28,6 +29,7 @@ int main(int argc, char* argv[]) {
     }
 
     QApplication app(argc, argv);
+    veldrin::FirstPaintExit::InstallIfAsked(app);
     // The settings and the per-user data directory are found by these two names; the
     // application name is also the title of the message boxes and the task bar entry.
     QApplication::setOrganizationName(QStringLiteral("Quillmere"));

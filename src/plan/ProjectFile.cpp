@@ -1,8 +1,12 @@
 #include "plan/ProjectFile.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "plan/SharedPaths.h"
 #include "plan/SharedSave.h"
@@ -83,6 +87,70 @@ private:
     int line_ = 0;
 };
 
+// What a read found before any of it goes into the plan: texts as views into the bytes.
+struct ReadPlan {
+    struct Part {
+        std::string_view Name;
+        std::int32_t Count = 0;
+    };
+    struct EventRead {
+        std::string_view Description;
+        std::int8_t Catagory = 0;
+        double StartDate = 0;
+        double EndDate = 0;
+    };
+    std::int32_t NrProjects = 0;
+    std::array<Part, kProjectSlots> Projects{};
+    std::array<std::array<Part, kProcessSlots>, kProjectSlots> Processes{};
+    std::vector<EventRead> Events;  // in file order
+};
+
+// A plan names the same few thousand days over and over, each one twice per event; a
+// date text already read is looked up instead of read again. Within one file the form
+// and the year are fixed, so the same text always reads as the same day. Texts that did
+// not read are never kept (the read stops at the first).
+class DateMemo {
+public:
+    DateMemo(const RegionalSettings& regional, int year)
+        : regional_(regional), year_(year), slots_(std::make_unique<Slot[]>(kSlots)) {}
+    std::optional<double> Parse(std::string_view text) {
+        if (text.empty() || text.size() > kLongest) return ParseDate(text, regional_, year_);
+        // With the length known, the first eight bytes and the last eight (overlapping on
+        // a shorter text) name the text; fixed-size loads cost less than a copy of n bytes.
+        std::uint64_t key[2] = {0, 0};
+        if (text.size() >= 8) {
+            std::memcpy(&key[0], text.data(), 8);
+            std::memcpy(&key[1], text.data() + text.size() - 8, 8);
+        } else {
+            for (size_t i = 0; i < text.size(); ++i)
+                key[0] |= static_cast<std::uint64_t>(static_cast<unsigned char>(text[i])) << (8 * i);
+        }
+        std::uint64_t h = (key[0] * 0x9E3779B97F4A7C15ULL) ^ (key[1] * 0xC2B2AE3D27D4EB4FULL) ^ text.size();
+        Slot& slot = slots_[(h ^ (h >> 29)) & (kSlots - 1)];
+        if (slot.Length == text.size() && slot.Key[0] == key[0] && slot.Key[1] == key[1]) return slot.Day;
+        auto day = ParseDate(text, regional_, year_);
+        if (day) {
+            slot.Key[0] = key[0];
+            slot.Key[1] = key[1];
+            slot.Length = text.size();
+            slot.Day = *day;
+        }
+        return day;
+    }
+
+private:
+    static constexpr size_t kLongest = 16;
+    static constexpr size_t kSlots = 4096;
+    struct Slot {
+        std::uint64_t Key[2] = {0, 0};
+        size_t Length = 0;  // 0: empty, as an empty text never gets here
+        double Day = 0;
+    };
+    const RegionalSettings& regional_;
+    int year_;
+    std::unique_ptr<Slot[]> slots_;
+};
+
 bool Fail(ProjectFileError* error, const CountedLines& in, std::string_view found, std::string expected,
           bool date = false) {
     if (error) *error = {in.Line(), std::string(found), std::move(expected), date};
@@ -141,28 +209,36 @@ bool ParseProjectFile(std::string_view bytes, Plan& plan, const DateText& dates,
     CountedLines in(bytes);
     // Taken once: the year cannot change meaningfully while one file is read.
     const int year = dates.CurrentYear();
+    DateMemo memo(dates.Regional(), year);
     auto date = [&](double& into) {
         std::string_view text = in.Next();
-        auto day = ParseDate(text, dates.Regional(), year);
+        auto day = memo.Parse(text);
         if (!day) return Fail(error, in, text, "a date in the form " + DateFormForUsers(dates.Regional()), true);
         into = *day;
         return true;
     };
+    // Everything is converted first and kept as views into the bytes; only a file that
+    // converts to the end is copied into the plan, so a broken one leaves it as it was.
+    // Copying into the plan's own strings keeps their room, so a re-read of a file of the
+    // same shape allocates nothing.
+    auto owned = std::make_unique<ReadPlan>();
+    ReadPlan& read = *owned;
+    read.Events.reserve(static_cast<size_t>(kProjectSlots) * kProcessSlots * kEventSlots);
     in.Skip(1);  // the header is not compared
-    if (!ReadCount(in, kProjectSlots, plan.NrProjects, "projects", error)) return false;
-    for (int p = 0; p < plan.NrProjects; ++p) {
-        Project& project = plan.Projects[p];
+    if (!ReadCount(in, kProjectSlots, read.NrProjects, "projects", error)) return false;
+    for (int p = 0; p < read.NrProjects; ++p) {
+        ReadPlan::Part& project = read.Projects[p];
         in.Skip(2);
         project.Name = in.Next();
         in.Skip(1);
-        if (!ReadCount(in, kProcessSlots, project.NrProcesses, "processes", error)) return false;
-        for (int q = 0; q < project.NrProcesses; ++q) {
-            Process& process = project.Processes[q];
+        if (!ReadCount(in, kProcessSlots, project.Count, "processes", error)) return false;
+        for (int q = 0; q < project.Count; ++q) {
+            ReadPlan::Part& process = read.Processes[p][q];
             process.Name = in.Next();
             in.Skip(1);
-            if (!ReadCount(in, kEventSlots, process.NrEvents, "events", error)) return false;
-            for (int e = 0; e < process.NrEvents; ++e) {
-                Event& event = process.Events[e];
+            if (!ReadCount(in, kEventSlots, process.Count, "events", error)) return false;
+            for (int e = 0; e < process.Count; ++e) {
+                ReadPlan::EventRead& event = read.Events.emplace_back();
                 event.Description = in.Next();
                 std::string_view text = in.Next();
                 auto catagory = ParseInteger(text);
@@ -170,6 +246,25 @@ bool ParseProjectFile(std::string_view bytes, Plan& plan, const DateText& dates,
                 // Only the low eight bits are kept, as a signed byte.
                 event.Catagory = static_cast<std::int8_t>(static_cast<std::uint8_t>(*catagory & 0xFF));
                 if (!date(event.StartDate) || !date(event.EndDate)) return false;
+            }
+        }
+    }
+    const ReadPlan::EventRead* next = read.Events.data();
+    plan.NrProjects = read.NrProjects;
+    for (int p = 0; p < read.NrProjects; ++p) {
+        Project& project = plan.Projects[p];
+        project.Name.assign(read.Projects[p].Name);
+        project.NrProcesses = read.Projects[p].Count;
+        for (int q = 0; q < project.NrProcesses; ++q) {
+            Process& process = project.Processes[q];
+            process.Name.assign(read.Processes[p][q].Name);
+            process.NrEvents = read.Processes[p][q].Count;
+            for (int e = 0; e < process.NrEvents; ++e, ++next) {
+                Event& event = process.Events[e];
+                event.Description.assign(next->Description);
+                event.Catagory = next->Catagory;
+                event.StartDate = next->StartDate;
+                event.EndDate = next->EndDate;
             }
         }
     }
@@ -202,10 +297,9 @@ ReadProjectsResult ReadProjects(Plan& plan, const std::string& projectFile, Shar
         result.Stamp = StampOf(projectFile);
         return result;
     }
-    auto scratch = std::make_unique<Plan>();
     ProjectFileError error;
-    if (ParseProjectFile(bytes, *scratch, dates, &error)) {
-        plan = std::move(*scratch);
+    // The plan is only written once the whole file converted.
+    if (ParseProjectFile(bytes, plan, dates, &error)) {
         result.Status = ReadProjectsResult::Status::Read;
         result.Encoding = EncodingOf(bytes);
     } else {

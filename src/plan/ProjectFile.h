@@ -33,8 +33,9 @@ struct ProjectFileError {
     bool Date = false;  // the value was a date, so other regional settings may be the cause
 };
 
-// Reads project file bytes into a fresh plan. False on the first line that does not
-// convert, or on a count beyond the capacity of the plan; error then says where.
+// Reads project file bytes into the plan. False on the first line that does not convert,
+// or on a count beyond the capacity of the plan; error then says where, and the plan is
+// left exactly as it was.
 bool ParseProjectFile(std::string_view bytes, Plan& into, const DateText& dates, ProjectFileError* error = nullptr);
 
 // "Projects.txt, line 12: '21/12/26' is not a date in the form MM/dd/yy. ..."

@@ -1,6 +1,7 @@
 #include "plan/TextEncoding.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace veldrin {
 namespace {
@@ -63,7 +64,15 @@ std::optional<char32_t> NextCodePoint(std::string_view s, size_t& i) {
 
 bool IsValidUtf8(std::string_view bytes) {
     for (size_t i = 0; i < bytes.size();) {
-        // Runs of ASCII, which is nearly all of a file, go by without decoding.
+        // Runs of ASCII, which is nearly all of a file, go by without decoding, eight
+        // bytes at a time while no high bit is set.
+        while (bytes.size() - i >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, bytes.data() + i, 8);
+            if (word & 0x8080808080808080ULL) break;
+            i += 8;
+        }
+        if (i == bytes.size()) break;
         if (static_cast<unsigned char>(bytes[i]) < 0x80) {
             ++i;
             continue;

@@ -229,6 +229,53 @@ TEST_F(ProjectFileTest, FullCapacityIsAcceptedAtTheLimits) {
     EXPECT_TRUE(SamePlan(*plan, *back));
 }
 
+// A read goes into the plan it is given: whatever that plan held before (more projects,
+// longer texts) must not show through, and each date text, short or long, written once or
+// many times, reads as its own day.
+TEST_F(ProjectFileTest, ReadingAgainReplacesALargerPlanAndEveryDateReadsAsItself) {
+    auto big = std::make_unique<Plan>();
+    big->NrProjects = 3;
+    for (int p = 0; p < 3; ++p) {
+        big->Projects[p].Name = std::string(40, static_cast<char>('a' + p));
+        big->Projects[p].NrProcesses = 2;
+        for (int e = 0; e < kEventSlots; ++e)
+            AddEvent(big->Projects[p].Processes[1], std::string(30, 'x'), 7, 35431.0 + e, 35500.0 + e);
+    }
+    ASSERT_TRUE(SaveProjects(*big, true, false, file, lock, dates).Written);
+    ASSERT_EQ(ReadProjects(*plan, file, lock, dates).Status, ReadProjectsResult::Status::Read);
+    ASSERT_TRUE(SamePlan(*big, *plan));
+
+    // The same days written long and short, and days that differ in one digit.
+    WriteFile(file, "[Projects]\r\n1\r\n\r\n[Name]\r\nW\r\n[NrProcesses]\r\n1\r\nD\r\n[NrEvents]\r\n4\r\n"
+                    "a\r\n1\r\n03/03/97\r\n3/3/97\r\n"
+                    "b\r\n2\r\n03/04/97\r\n3/4\r\n"
+                    "c\r\n3\r\n  03/03/97 \r\n03/03/98\r\n"
+                    "d\r\n4\r\n03/03/97\r\n13/03/97\r\n");
+    ReadProjectsResult broken = ReadProjects(*plan, file, lock, dates);
+    ASSERT_EQ(broken.Status, ReadProjectsResult::Status::Failed);
+    EXPECT_NE(broken.Message.find("line 26: '13/03/97' is not a date"), std::string::npos) << broken.Message;
+    EXPECT_TRUE(SamePlan(*big, *plan));
+
+    WriteFile(file, ReadFile(file).substr(0, ReadFile(file).find("13/03/97")) + "12/31/97\r\n");
+    ASSERT_EQ(ReadProjects(*plan, file, lock, dates).Status, ReadProjectsResult::Status::Read);
+    ASSERT_EQ(plan->NrProjects, 1);
+    EXPECT_EQ(plan->Projects[0].Name, "W");
+    ASSERT_EQ(plan->Projects[0].NrProcesses, 1);
+    const Process& row = plan->Projects[0].Processes[0];
+    ASSERT_EQ(row.NrEvents, 4);
+    const double march3 = *EncodeDate(1997, 3, 3);
+    const double expected[4][2] = {{march3, march3},
+                                   {march3 + 1, march3 + 1},
+                                   {march3, *EncodeDate(1998, 3, 3)},
+                                   {march3, *EncodeDate(1997, 12, 31)}};
+    for (int e = 0; e < 4; ++e) {
+        EXPECT_EQ(row.Events[e].Description, std::string(1, static_cast<char>('a' + e))) << e;
+        EXPECT_EQ(row.Events[e].Catagory, e + 1) << e;
+        EXPECT_EQ(row.Events[e].StartDate, expected[e][0]) << e;
+        EXPECT_EQ(row.Events[e].EndDate, expected[e][1]) << e;
+    }
+}
+
 TEST_F(ProjectFileTest, FailedSaveKeepsTheOldFileAndSaysWhich) {
     WriteFile(file, kWebSite);
     plan->NrProjects = 1;
