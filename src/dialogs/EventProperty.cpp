@@ -22,6 +22,7 @@
 #include "dialogs/DialogPlacement.h"
 #include "plan/SharedPaths.h"
 #include "plan/DayNumber.h"
+#include "plan/TextCase.h"
 #include "planview/ViewState.h"
 #include "platform/MaskEdit.h"
 #include "platform/QtConvert.h"

@@ -50,9 +50,8 @@ std::string ResolveChosenPath(const std::string& path) {
     if (!whole.empty()) return whole;
     // Not there yet (or a dangling link, which the reader refuses later): resolve the
     // directory, keep the name.
-    size_t slash = path.rfind('/');
-    std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::string dir = DirectoryOf(path);
+    const std::string name = BaseNameOf(path);
     std::string realDir = RealPathOf(dir);
     if (realDir.empty() || name.empty()) return path;
     return SharedFilePath(realDir, name);

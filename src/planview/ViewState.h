@@ -59,9 +59,6 @@ int ItemOfRow(const ViewState& view, const Plan& plan, int row);
 std::string ViewStatusText(const ViewState& view);
 std::string ViewCaption(const ViewState& view, const Plan& plan);
 
-// Upper-cases the first byte when it is an ASCII letter a to z; nothing else changes.
-std::string CapitalizeFirst(std::string text);
-
 // The long date of a day as the status bar shows it.
 std::string LongDateText(double day, const RegionalSettings& regional);
 

@@ -1,5 +1,7 @@
 #include "platform/EditMask.h"
 
+#include "plan/TextCase.h"
+
 namespace veldrin {
 
 namespace {
@@ -127,10 +129,10 @@ std::string EditMask::Fold(size_t index, std::string_view ch) const {
     char& c = out[0];
     switch (slots_[index].caseMode) {
         case Case::Upper:
-            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+            c = UpperAscii(c);
             break;
         case Case::Lower:
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+            c = LowerAscii(c);
             break;
         case Case::AsTyped:
             break;
@@ -324,7 +326,7 @@ bool EditMask::Erase(Cells& cells, size_t& cursor, size_t selStart, size_t selEn
 std::string DateEditMask(const RegionalSettings& regional) {
     static constexpr const char* kDefault = "!99/99/00;1;_";
     const std::string& p = regional.ShortDateFormat;
-    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+    auto lower = [](char c) { return LowerAscii(c); };
     std::string fields;
     bool seen[3] = {false, false, false};  // d, m, y
     auto literal = [&](char c) {

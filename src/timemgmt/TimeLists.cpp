@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <numeric>
 
+#include "plan/TextCase.h"
 #include "plan/TextLines.h"
 
 namespace veldrin {
@@ -10,10 +11,7 @@ namespace {
 
 constexpr std::string_view kCrLf = "\r\n";
 
-unsigned char Lowered(char c) {
-    unsigned char u = static_cast<unsigned char>(c);
-    return (u >= 'A' && u <= 'Z') ? static_cast<unsigned char>(u - 'A' + 'a') : u;
-}
+unsigned char Lowered(char c) { return static_cast<unsigned char>(LowerAscii(c)); }
 
 // Every text is one line of its file: a line break in it (a paste can bring one) would
 // turn its pieces into markers and names of their own at the next read.
