@@ -6,7 +6,7 @@
 
 #include "plan/MergingSave.h"
 #include "plan/SharedFileLock.h"
-#include "platform/UserPrompts.h"
+#include "plan/UserPrompts.h"
 #include "shell/AppState.h"
 
 class QLabel;

@@ -6,8 +6,8 @@
 #include <optional>
 
 #include "plan/DateText.h"
-#include "platform/RegionalSettings.h"
-#include "platform/UserPrompts.h"
+#include "plan/RegionalSettings.h"
+#include "plan/UserPrompts.h"
 
 class QCalendarWidget;
 class QLabel;

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "plan/Plan.h"
-#include "platform/UserPrompts.h"
+#include "plan/UserPrompts.h"
 
 class QLabel;
 class QListWidget;

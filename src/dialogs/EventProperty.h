@@ -9,8 +9,8 @@
 #include "categories/CategoryTable.h"
 #include "dialogs/EventRules.h"
 #include "plan/DateText.h"
-#include "platform/Clock.h"
-#include "platform/UserPrompts.h"
+#include "plan/Clock.h"
+#include "plan/UserPrompts.h"
 #include "shell/AppState.h"
 
 class QGroupBox;

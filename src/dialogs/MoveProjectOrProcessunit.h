@@ -4,8 +4,8 @@
 
 #include "plan/DateText.h"
 #include "plan/Plan.h"
-#include "platform/RegionalSettings.h"
-#include "platform/UserPrompts.h"
+#include "plan/RegionalSettings.h"
+#include "plan/UserPrompts.h"
 
 class QLabel;
 class QPushButton;

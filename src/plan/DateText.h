@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/RegionalSettings.h"
+#include "plan/RegionalSettings.h"
 
 namespace veldrin {
 

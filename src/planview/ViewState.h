@@ -3,7 +3,7 @@
 #include <string>
 
 #include "plan/Plan.h"
-#include "platform/RegionalSettings.h"
+#include "plan/RegionalSettings.h"
 
 namespace veldrin {
 

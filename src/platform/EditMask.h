@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/RegionalSettings.h"
+#include "plan/RegionalSettings.h"
 
 namespace veldrin {
 

@@ -3,7 +3,7 @@
 #include <QString>
 
 #include "platform/EditMask.h"
-#include "platform/RegionalSettings.h"
+#include "plan/RegionalSettings.h"
 
 class QContextMenuEvent;
 class QDropEvent;

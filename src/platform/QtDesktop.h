@@ -1,9 +1,9 @@
 #pragma once
 #include <QPointer>
 
-#include "platform/Clock.h"
-#include "platform/UserPrompts.h"
-#include "platform/WaitUi.h"
+#include "plan/Clock.h"
+#include "plan/UserPrompts.h"
+#include "plan/WaitUi.h"
 
 class QLabel;
 class QWidget;

@@ -2,7 +2,7 @@
 #include <QLocale>
 #include <string>
 
-#include "platform/RegionalSettings.h"
+#include "plan/RegionalSettings.h"
 
 namespace veldrin {
 
