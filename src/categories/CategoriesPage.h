@@ -1,4 +1,5 @@
 #pragma once
+// The Categories page: the list of catagor.txt's categories and their colours.
 #include <QWidget>
 #include <functional>
 

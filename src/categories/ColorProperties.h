@@ -1,4 +1,5 @@
 #pragma once
+// The category editor: the name and colour of one category.
 #include <QDialog>
 #include <cstdint>
 #include <functional>

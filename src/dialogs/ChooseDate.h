@@ -1,4 +1,5 @@
 #pragma once
+// The small calendar that fills a date field.
 #include <QDate>
 #include <QDialog>
 #include <QPoint>

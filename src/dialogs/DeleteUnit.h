@@ -1,4 +1,5 @@
 #pragma once
+// The name list dialog: picks a project or process to delete, rename or move.
 #include <QDialog>
 #include <string>
 #include <vector>

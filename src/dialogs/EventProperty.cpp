@@ -1,3 +1,4 @@
+// The event dialog: dates, category and description of one event.
 #include "dialogs/EventProperty.h"
 
 #include <QAbstractItemView>

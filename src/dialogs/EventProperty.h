@@ -1,4 +1,5 @@
 #pragma once
+// The event dialog: dates, category and description of one event.
 #include <QComboBox>
 #include <QDialog>
 #include <QStyledItemDelegate>

@@ -1,4 +1,5 @@
 #pragma once
+// The move dialog: asks for the day on which a project or process starts instead.
 #include <QDialog>
 #include <functional>
 

@@ -1,4 +1,5 @@
 #pragma once
+// The name list dialog's rules without Qt: its three jobs, the names it lists, renaming, deleting.
 #include <string>
 #include <string_view>
 #include <vector>

@@ -1,3 +1,4 @@
+// Whole-file saves that leave the old content or the new, durable appends, reads never through a link.
 #include "plan/AtomicFile.h"
 
 #include <dirent.h>

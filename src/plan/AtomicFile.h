@@ -1,4 +1,5 @@
 #pragma once
+// Whole-file saves that leave the old content or the new, durable appends, reads never through a link.
 #include <sys/types.h>
 
 #include <functional>

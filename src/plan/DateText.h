@@ -1,4 +1,5 @@
 #pragma once
+// Dates and times as text: the program's patterns, formatting, parsing, and the integer reader.
 #include <array>
 #include <cstdint>
 #include <functional>

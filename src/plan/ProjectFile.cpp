@@ -1,3 +1,4 @@
+// The project file: reading and writing the plan, its header check, and the recovery file.
 #include "plan/ProjectFile.h"
 
 #include <algorithm>

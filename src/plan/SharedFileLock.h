@@ -1,4 +1,5 @@
 #pragma once
+// The lock file every copy of the program takes around each read or write of a shared file.
 #include <functional>
 #include <string>
 

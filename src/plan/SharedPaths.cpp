@@ -1,3 +1,4 @@
+// Paths of the data directory: a path's directory and name, opening a shared file safely, new files' bits.
 #include "plan/SharedPaths.h"
 
 #include <fcntl.h>

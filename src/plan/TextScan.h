@@ -1,4 +1,5 @@
 #pragma once
+// The small scanners the date and time readers share.
 #include <string_view>
 
 #include "plan/TextCase.h"

@@ -1,3 +1,4 @@
+// The rules of the typed fields' edit masks, without Qt.
 #include "platform/EditMask.h"
 
 #include "plan/TextCase.h"

@@ -1,4 +1,5 @@
 #pragma once
+// The rules of the typed fields' edit masks, without Qt.
 #include <cstddef>
 #include <string>
 #include <string_view>

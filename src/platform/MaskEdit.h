@@ -1,4 +1,5 @@
 #pragma once
+// The line edit under an edit mask.
 #include <QLineEdit>
 #include <QString>
 

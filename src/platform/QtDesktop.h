@@ -1,4 +1,5 @@
 #pragma once
+// The desktop interfaces of plan/ (UserPrompts, WaitUi, Clock) on Qt.
 #include <QPointer>
 
 #include "plan/Clock.h"

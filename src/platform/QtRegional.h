@@ -1,4 +1,5 @@
 #pragma once
+// The regional settings built from the Qt locale the user chose.
 #include <QLocale>
 #include <string>
 

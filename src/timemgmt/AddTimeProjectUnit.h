@@ -1,4 +1,5 @@
 #pragma once
+// The time project dialog: adds or changes a time project and saves TimePrjs.txt.
 #include <QDialog>
 #include <functional>
 #include <string>

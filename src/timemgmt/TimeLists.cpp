@@ -1,3 +1,4 @@
+// The time projects and time categories lists: their order and their file forms.
 #include "timemgmt/TimeLists.h"
 
 #include <algorithm>

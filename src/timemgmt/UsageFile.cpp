@@ -1,3 +1,4 @@
+// The time usage file, TimeUse.txt: appending a record, reading the list, deleting lines.
 #include "timemgmt/UsageFile.h"
 
 #include <fcntl.h>

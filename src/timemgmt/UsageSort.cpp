@@ -1,3 +1,4 @@
+// The usage list's columns and its sort.
 #include "timemgmt/UsageSort.h"
 
 #include <algorithm>
