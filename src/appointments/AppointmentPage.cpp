@@ -25,6 +25,7 @@
 #include "appointments/TimeText.h"
 #include "dialogs/ChooseDate.h"
 #include "plan/DateText.h"
+#include "plan/TextCase.h"
 #include "planview/ViewState.h"
 #include "platform/MaskEdit.h"
 #include "platform/QtConvert.h"

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "appointments/Reminder.h"
-#include "platform/Clock.h"
-#include "platform/UserPrompts.h"
+#include "plan/Clock.h"
+#include "plan/UserPrompts.h"
 #include "shell/AppState.h"
 #include "shell/FileDialogs.h"
 #include "shell/HovedForm.h"

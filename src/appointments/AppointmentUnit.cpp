@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 
 #include "appointments/Appointments.h"
-#include "planview/ViewState.h"
+#include "plan/TextCase.h"
 #include "platform/EditMask.h"
 #include "platform/MaskEdit.h"
 #include "platform/QtConvert.h"

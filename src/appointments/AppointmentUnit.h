@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "plan/DateText.h"
-#include "platform/RegionalSettings.h"
+#include "plan/RegionalSettings.h"
 
 class QLabel;
 class QLineEdit;

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/RegionalSettings.h"
+#include "plan/RegionalSettings.h"
 
 namespace veldrin {
 

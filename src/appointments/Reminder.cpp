@@ -1,7 +1,7 @@
 #include "appointments/Reminder.h"
 
 #include "plan/DateText.h"
-#include "planview/ViewState.h"
+#include "plan/TextCase.h"
 
 namespace veldrin {
 

@@ -2,9 +2,9 @@
 #include <string>
 
 #include "appointments/Appointments.h"
-#include "platform/Clock.h"
-#include "platform/RegionalSettings.h"
-#include "platform/UserPrompts.h"
+#include "plan/Clock.h"
+#include "plan/RegionalSettings.h"
+#include "plan/UserPrompts.h"
 
 namespace veldrin {
 

@@ -2,7 +2,7 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/RegionalSettings.h"
+#include "plan/RegionalSettings.h"
 
 namespace veldrin {
 

@@ -1,3 +1,4 @@
+// The Categories page: the list of catagor.txt's categories and their colours.
 #include "categories/CategoriesPage.h"
 
 #include <QGroupBox>

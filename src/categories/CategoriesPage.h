@@ -1,9 +1,10 @@
 #pragma once
+// The Categories page: the list of catagor.txt's categories and their colours.
 #include <QWidget>
 #include <functional>
 
 #include "plan/SharedFileLock.h"
-#include "platform/UserPrompts.h"
+#include "plan/UserPrompts.h"
 #include "shell/AppState.h"
 
 class QGroupBox;

@@ -1,3 +1,4 @@
+// The category table and its file, catagor.txt.
 #include "categories/CategoryTable.h"
 
 #include <limits>

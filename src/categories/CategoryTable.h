@@ -1,4 +1,5 @@
 #pragma once
+// The category table and its file, catagor.txt.
 #include <array>
 #include <cstdint>
 #include <optional>

@@ -1,3 +1,4 @@
+// The category editor: the name and colour of one category.
 #include "categories/ColorProperties.h"
 
 #include <QColorDialog>

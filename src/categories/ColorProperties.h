@@ -1,4 +1,5 @@
 #pragma once
+// The category editor: the name and colour of one category.
 #include <QDialog>
 #include <cstdint>
 #include <functional>
@@ -6,7 +7,7 @@
 
 #include "plan/MergingSave.h"
 #include "plan/SharedFileLock.h"
-#include "platform/UserPrompts.h"
+#include "plan/UserPrompts.h"
 #include "shell/AppState.h"
 
 class QLabel;

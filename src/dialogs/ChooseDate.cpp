@@ -1,3 +1,4 @@
+// The small calendar that fills a date field.
 #include "dialogs/ChooseDate.h"
 
 #include <QCalendarWidget>

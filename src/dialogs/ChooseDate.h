@@ -1,4 +1,5 @@
 #pragma once
+// The small calendar that fills a date field.
 #include <QDate>
 #include <QDialog>
 #include <QPoint>
@@ -6,8 +7,8 @@
 #include <optional>
 
 #include "plan/DateText.h"
-#include "platform/RegionalSettings.h"
-#include "platform/UserPrompts.h"
+#include "plan/RegionalSettings.h"
+#include "plan/UserPrompts.h"
 
 class QCalendarWidget;
 class QLabel;

@@ -1,3 +1,4 @@
+// The date picker's rules without Qt: the scroll bar's month steps and the invalid-date message.
 #include "dialogs/DatePickerRules.h"
 
 namespace veldrin {

@@ -1,4 +1,5 @@
 #pragma once
+// The date picker's rules without Qt: the scroll bar's month steps and the invalid-date message.
 #include <string>
 #include <string_view>
 

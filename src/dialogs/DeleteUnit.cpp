@@ -1,3 +1,4 @@
+// The name list dialog: picks a project or process to delete, rename or move.
 #include "dialogs/DeleteUnit.h"
 
 #include <QGuiApplication>

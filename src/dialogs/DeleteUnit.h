@@ -1,10 +1,11 @@
 #pragma once
+// The name list dialog: picks a project or process to delete, rename or move.
 #include <QDialog>
 #include <string>
 #include <vector>
 
 #include "plan/Plan.h"
-#include "platform/UserPrompts.h"
+#include "plan/UserPrompts.h"
 
 class QLabel;
 class QListWidget;

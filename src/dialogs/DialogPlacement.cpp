@@ -1,3 +1,4 @@
+// Sizes and places a dialog for what it shows.
 #include "dialogs/DialogPlacement.h"
 
 #include <QFont>

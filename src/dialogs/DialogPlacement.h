@@ -1,4 +1,5 @@
 #pragma once
+// Sizes and places a dialog for what it shows.
 
 class QWidget;
 

@@ -1,3 +1,4 @@
+// The event dialog: dates, category and description of one event.
 #include "dialogs/EventProperty.h"
 
 #include <QAbstractItemView>
@@ -22,6 +23,7 @@
 #include "dialogs/DialogPlacement.h"
 #include "plan/SharedPaths.h"
 #include "plan/DayNumber.h"
+#include "plan/TextCase.h"
 #include "planview/ViewState.h"
 #include "platform/MaskEdit.h"
 #include "platform/QtConvert.h"

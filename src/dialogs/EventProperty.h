@@ -1,4 +1,5 @@
 #pragma once
+// The event dialog: dates, category and description of one event.
 #include <QComboBox>
 #include <QDialog>
 #include <QStyledItemDelegate>
@@ -9,8 +10,8 @@
 #include "categories/CategoryTable.h"
 #include "dialogs/EventRules.h"
 #include "plan/DateText.h"
-#include "platform/Clock.h"
-#include "platform/UserPrompts.h"
+#include "plan/Clock.h"
+#include "plan/UserPrompts.h"
 #include "shell/AppState.h"
 
 class QGroupBox;

@@ -1,3 +1,4 @@
+// The event dialog's rules without Qt: the checks of a new or changed event against its neighbours.
 #include "dialogs/EventRules.h"
 
 #include <algorithm>

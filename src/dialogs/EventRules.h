@@ -1,4 +1,5 @@
 #pragma once
+// The event dialog's rules without Qt: the checks of a new or changed event against its neighbours.
 #include <functional>
 #include <string>
 #include <string_view>

@@ -1,3 +1,4 @@
+// The move rules without Qt: which events a move of a project or process shifts, and from which day.
 #include "dialogs/MoveProjectOrProcess.h"
 
 #include <algorithm>

@@ -1,4 +1,5 @@
 #pragma once
+// The move rules without Qt: which events a move of a project or process shifts, and from which day.
 #include <optional>
 #include <string>
 

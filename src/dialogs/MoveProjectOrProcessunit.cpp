@@ -1,3 +1,4 @@
+// The move dialog: asks for the day on which a project or process starts instead.
 #include "dialogs/MoveProjectOrProcessunit.h"
 
 #include <QGuiApplication>

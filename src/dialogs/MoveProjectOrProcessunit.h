@@ -1,11 +1,12 @@
 #pragma once
+// The move dialog: asks for the day on which a project or process starts instead.
 #include <QDialog>
 #include <functional>
 
 #include "plan/DateText.h"
 #include "plan/Plan.h"
-#include "platform/RegionalSettings.h"
-#include "platform/UserPrompts.h"
+#include "plan/RegionalSettings.h"
+#include "plan/UserPrompts.h"
 
 class QLabel;
 class QPushButton;

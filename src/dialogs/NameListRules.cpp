@@ -1,3 +1,4 @@
+// The name list dialog's rules without Qt: its three jobs, the names it lists, renaming, deleting.
 #include "dialogs/NameListRules.h"
 
 #include <algorithm>

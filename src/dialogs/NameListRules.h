@@ -1,10 +1,11 @@
 #pragma once
+// The name list dialog's rules without Qt: its three jobs, the names it lists, renaming, deleting.
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "plan/Plan.h"
-#include "platform/UserPrompts.h"
+#include "plan/UserPrompts.h"
 
 namespace veldrin {
 

@@ -1,3 +1,4 @@
+// Whole-file saves that leave the old content or the new, durable appends, reads never through a link.
 #include "plan/AtomicFile.h"
 
 #include <dirent.h>
@@ -37,12 +38,7 @@ std::string Reason(int err) { return FileErrorReason(err); }
 
 WriteOutcome Failure(int err) { return {false, Reason(err), true}; }
 
-std::string BaseOf(const std::string& path) {
-    size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string TempPrefix(const std::string& path) { return "." + BaseOf(path) + ".tmp-"; }
+std::string TempPrefix(const std::string& path) { return "." + BaseNameOf(path) + ".tmp-"; }
 
 std::uint64_t HashOf(std::string_view bytes) {
     std::uint64_t h = 0xCBF29CE484222325ULL;
@@ -416,6 +412,17 @@ WriteOutcome WriteFileAtomically(const std::string& path, std::string_view bytes
 void ClearLeftoverTemporaries(const std::string& path) {
     MendIfCut(path);
     RemoveStaleTemporaries(DirectoryOf(path), TempPrefix(path));
+}
+
+WriteOutcome AppendDurably(int fd, off_t end, std::string_view bytes) {
+    int err = 0;
+    bool ok = ::lseek(fd, end, SEEK_SET) >= 0 || ((err = errno), false);
+    ok = ok && WriteAll(fd, bytes, err);
+    ok = ok && (::fsync(fd) == 0 || ((err = errno), false));
+    if (ok) return {};
+    // Take back whatever part of the bytes made it.
+    [[maybe_unused]] int ignored = ::ftruncate(fd, end);
+    return Failure(err);
 }
 
 bool ReadWholeFile(const std::string& path, std::string& bytes) {

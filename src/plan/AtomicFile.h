@@ -1,4 +1,7 @@
 #pragma once
+// Whole-file saves that leave the old content or the new, durable appends, reads never through a link.
+#include <sys/types.h>
+
 #include <functional>
 #include <string>
 #include <string_view>
@@ -26,6 +29,12 @@ struct WriteOutcome {
 // length reserved first, a copy of the new content kept in the recovery directory (see
 // SetInPlaceRecovery) until the file is whole.
 WriteOutcome WriteFileAtomically(const std::string& path, std::string_view bytes);
+
+// Adds bytes at offset end (the file's length, which the caller has just looked at) of a
+// file opened for writing, and flushes them to the disk before it returns. On failure
+// the file is cut back to end, so a list of records keeps whole records; Error then gives
+// the system's reason. The caller holds the shared-file lock and closes fd.
+WriteOutcome AppendDurably(int fd, off_t end, std::string_view bytes);
 
 // Removes the temporary files that saves of this file left when they were killed, and
 // mends a file an in-place rewrite left cut. Every save does it first; a writer that

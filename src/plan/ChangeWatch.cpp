@@ -1,3 +1,4 @@
+// The change watch: noticing and reloading a shared file another copy of the program saved.
 #include "plan/ChangeWatch.h"
 
 namespace veldrin {

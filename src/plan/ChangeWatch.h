@@ -7,7 +7,7 @@
 #include "plan/FileStamp.h"
 #include "plan/SharedFileLock.h"
 #include "plan/SharedSave.h"
-#include "platform/UserPrompts.h"
+#include "plan/UserPrompts.h"
 
 namespace veldrin {
 

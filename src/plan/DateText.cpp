@@ -1,3 +1,4 @@
+// Dates and times as text: the program's patterns, formatting, parsing, and the integer reader.
 #include "plan/DateText.h"
 
 #include <cmath>

@@ -1,4 +1,5 @@
 #pragma once
+// Dates and times as text: the program's patterns, formatting, parsing, and the integer reader.
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -8,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/RegionalSettings.h"
+#include "plan/RegionalSettings.h"
 
 namespace veldrin {
 

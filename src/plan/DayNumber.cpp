@@ -1,3 +1,4 @@
+// Day numbers (days since 30 December 1899, time of day as the fraction) and calendar dates.
 #include "plan/DayNumber.h"
 
 #include <cmath>

@@ -1,4 +1,5 @@
 #pragma once
+// Day numbers (days since 30 December 1899, time of day as the fraction) and calendar dates.
 #include <cstdint>
 #include <optional>
 

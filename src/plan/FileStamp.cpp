@@ -1,3 +1,4 @@
+// A shared file's stamp (time, size, content hash), by which another copy's save is seen.
 #include "plan/FileStamp.h"
 
 #include <sys/stat.h>

@@ -1,4 +1,5 @@
 #pragma once
+// A shared file's stamp (time, size, content hash), by which another copy's save is seen.
 #include <cstdint>
 #include <optional>
 #include <string>

@@ -1,3 +1,4 @@
+// Who wrote a shared file last, and when: the record beside it and the text that says so.
 #include "plan/LastSave.h"
 
 #include <pwd.h>

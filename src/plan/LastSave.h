@@ -1,4 +1,5 @@
 #pragma once
+// Who wrote a shared file last, and when: the record beside it and the text that says so.
 #include <ctime>
 #include <optional>
 #include <string>

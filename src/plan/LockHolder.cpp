@@ -1,3 +1,4 @@
+// Who holds the shared-file lock, as the holder wrote it beside the lock.
 #include "plan/LockHolder.h"
 
 #include <fcntl.h>

@@ -1,4 +1,5 @@
 #pragma once
+// Who holds the shared-file lock, as the holder wrote it beside the lock.
 #include <ctime>
 #include <functional>
 #include <optional>

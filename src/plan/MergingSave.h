@@ -9,7 +9,7 @@
 #include "plan/MergeConflict.h"
 #include "plan/SharedFileLock.h"
 #include "plan/SharedSave.h"
-#include "platform/UserPrompts.h"
+#include "plan/UserPrompts.h"
 
 namespace veldrin {
 

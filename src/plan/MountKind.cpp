@@ -1,3 +1,4 @@
+// Which file system the data directory lies on, and the warning for one whose locks stay on this machine.
 #include "plan/MountKind.h"
 
 #include <sys/vfs.h>

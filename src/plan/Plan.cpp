@@ -1,3 +1,4 @@
+// The plan in memory: projects, their processes and the events on them.
 #include "plan/Plan.h"
 
 namespace veldrin {

@@ -1,4 +1,5 @@
 #pragma once
+// The plan in memory: projects, their processes and the events on them.
 #include <array>
 #include <cstdint>
 #include <string>

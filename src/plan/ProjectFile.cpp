@@ -1,3 +1,4 @@
+// The project file: reading and writing the plan, its header check, and the recovery file.
 #include "plan/ProjectFile.h"
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 
 #include "plan/SharedPaths.h"
 #include "plan/SharedSave.h"
+#include "plan/TextCase.h"
 #include "plan/TextLines.h"
 
 namespace veldrin {
@@ -331,9 +333,7 @@ bool HasProjectFileHeader(const std::string& path, HeaderCheck check) {
     LineReader in(bytes);
     std::string line(in.Next());
     if (check == HeaderCheck::CaseSensitive) return line == kProjectFileHeader;
-    for (char& c : line)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return line == "[PROJECTS]";
+    return UpperAscii(std::move(line)) == "[PROJECTS]";
 }
 
 WriteOutcome CreateEmptyProjectFile(const std::string& path) {

@@ -1,4 +1,5 @@
 #pragma once
+// The project file: reading and writing the plan, its header check, and the recovery file.
 #include <ctime>
 #include <optional>
 #include <string>

@@ -1,3 +1,4 @@
+// The History folder: the versions of a shared file that saves replaced, kept and listed.
 #include "plan/SaveHistory.h"
 
 #include <dirent.h>
@@ -21,17 +22,6 @@ namespace {
 
 constexpr std::string_view kWhoHeader = "[Replaced by]";
 constexpr const char* kWhoSuffix = ".who";
-
-std::string DirOf(const std::string& file) {
-    const size_t slash = file.rfind('/');
-    if (slash == std::string::npos) return {};
-    return slash == 0 ? "/" : file.substr(0, slash);
-}
-
-std::string BaseOf(const std::string& file) {
-    const size_t slash = file.rfind('/');
-    return slash == std::string::npos ? file : file.substr(slash + 1);
-}
 
 // "Projects.txt~1766325731.000123456~4242": the file's name, the time to the nanosecond
 // and the saving process, so that two saves in one second by two copies never meet.
@@ -90,14 +80,14 @@ bool KeepReplacedVersion(const std::string& file, const std::string& user, std::
     struct stat st {};
     if (::lstat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return true;
     if (!ReadWholeFile(file, bytes)) return false;
-    const std::string dataDir = DirOf(file);
+    const std::string dataDir = DataDirOf(file);
     const std::string folder = HistoryFolder(dataDir);
     if (!EnsureFolder(folder, dataDir)) return false;
     const long nanoseconds = static_cast<long>(
         std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
             .count() %
         1000000000);
-    const std::string version = folder + "/" + VersionName(BaseOf(file), now, nanoseconds, ::getpid());
+    const std::string version = folder + "/" + VersionName(BaseNameOf(file), now, nanoseconds, ::getpid());
     // The record goes first and the bytes last: a kill in between leaves a record with no
     // version, which the list does not show, never a version that claims the wrong saver.
     std::string who;
@@ -112,8 +102,8 @@ bool KeepReplacedVersion(const std::string& file, const std::string& user, std::
 
 std::vector<HistoryVersion> HistoryOf(const std::string& file) {
     std::vector<HistoryVersion> versions;
-    const std::string folder = HistoryFolder(DirOf(file));
-    const std::string base = BaseOf(file);
+    const std::string folder = HistoryFolder(DataDirOf(file));
+    const std::string base = BaseNameOf(file);
     // A member's link in the folder's place would list files from anywhere.
     struct stat st {};
     if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return versions;

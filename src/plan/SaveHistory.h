@@ -1,4 +1,5 @@
 #pragma once
+// The History folder: the versions of a shared file that saves replaced, kept and listed.
 #include <ctime>
 #include <optional>
 #include <string>

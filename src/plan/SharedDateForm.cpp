@@ -1,3 +1,4 @@
+// The team's date form for the shared files, set on the Options page.
 #include "plan/SharedDateForm.h"
 
 #include "plan/DateText.h"

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/RegionalSettings.h"
+#include "plan/RegionalSettings.h"
 
 namespace veldrin {
 

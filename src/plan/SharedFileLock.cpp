@@ -1,3 +1,4 @@
+// The lock file every copy of the program takes around each read or write of a shared file.
 #include "plan/SharedFileLock.h"
 
 #include <fcntl.h>

@@ -1,9 +1,10 @@
 #pragma once
+// The lock file every copy of the program takes around each read or write of a shared file.
 #include <functional>
 #include <string>
 
-#include "platform/UserPrompts.h"
-#include "platform/WaitUi.h"
+#include "plan/UserPrompts.h"
+#include "plan/WaitUi.h"
 
 namespace veldrin {
 

@@ -1,3 +1,4 @@
+// Paths of the data directory: a path's directory and name, opening a shared file safely, new files' bits.
 #include "plan/SharedPaths.h"
 
 #include <fcntl.h>
@@ -50,9 +51,8 @@ std::string ResolveChosenPath(const std::string& path) {
     if (!whole.empty()) return whole;
     // Not there yet (or a dangling link, which the reader refuses later): resolve the
     // directory, keep the name.
-    size_t slash = path.rfind('/');
-    std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::string dir = DirectoryOf(path);
+    const std::string name = BaseNameOf(path);
     std::string realDir = RealPathOf(dir);
     if (realDir.empty() || name.empty()) return path;
     return SharedFilePath(realDir, name);

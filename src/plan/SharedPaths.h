@@ -1,4 +1,5 @@
 #pragma once
+// Paths of the data directory: a path's directory and name, opening a shared file safely, new files' bits.
 #include <sys/stat.h>
 #include <sys/types.h>
 

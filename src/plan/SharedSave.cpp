@@ -1,3 +1,4 @@
+// The one save flow of every shared file: Auto save, the read guard, the locked write, the conflict step.
 #include "plan/SharedSave.h"
 
 #include <ctime>

@@ -9,7 +9,7 @@
 #include "plan/FileStamp.h"
 #include "plan/SharedFileLock.h"
 #include "plan/TextEncoding.h"
-#include "platform/UserPrompts.h"
+#include "plan/UserPrompts.h"
 
 namespace veldrin {
 

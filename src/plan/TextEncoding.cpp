@@ -1,3 +1,4 @@
+// Texts keep their bytes: UTF-8 or the single-byte Windows-1252 of older copies' files.
 #include "plan/TextEncoding.h"
 
 #include <cstdint>

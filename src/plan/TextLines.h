@@ -1,4 +1,5 @@
 #pragma once
+// Reading and writing the shared files' lines: CR LF ends, the byte-order mark, one line per text.
 #include <string>
 #include <string_view>
 

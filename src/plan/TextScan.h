@@ -1,12 +1,13 @@
 #pragma once
+// The small scanners the date and time readers share.
 #include <string_view>
+
+#include "plan/TextCase.h"
 
 namespace veldrin {
 
 // The small scanners the date and time readers share. Each moves pos past what it read
 // and leaves it where it was when it reads nothing.
-
-inline char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 inline void SkipBlanks(std::string_view s, size_t& pos) {
     while (pos < s.size() && s[pos] == ' ') ++pos;

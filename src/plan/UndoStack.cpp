@@ -1,3 +1,4 @@
+// Undo and redo of plan and category edits, each step found by comparing copies of both.
 #include "plan/UndoStack.h"
 
 #include <algorithm>

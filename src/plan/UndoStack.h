@@ -1,4 +1,5 @@
 #pragma once
+// Undo and redo of plan and category edits, each step found by comparing copies of both.
 #include <cstddef>
 #include <functional>
 #include <optional>

@@ -9,8 +9,8 @@
 #include "planview/ViewGeometry.h"
 #include "planview/ViewState.h"
 #include "shell/AppState.h"
-#include "platform/Clock.h"
-#include "platform/UserPrompts.h"
+#include "plan/Clock.h"
+#include "plan/UserPrompts.h"
 
 class QFrame;
 class QGroupBox;

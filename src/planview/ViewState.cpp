@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "plan/DateText.h"
+#include "plan/TextCase.h"
 
 namespace veldrin {
 namespace {
@@ -65,11 +66,6 @@ std::string ViewCaption(const ViewState& view, const Plan& plan) {
     if (view.CurrentProject >= 0 && view.CurrentProject < plan.NrProjects)
         name = plan.Projects[static_cast<size_t>(view.CurrentProject)].Name;
     return "Veldrin - " + name;
-}
-
-std::string CapitalizeFirst(std::string text) {
-    if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = static_cast<char>(text[0] - 'a' + 'A');
-    return text;
 }
 
 std::string LongDateText(double day, const RegionalSettings& regional) {

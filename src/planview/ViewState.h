@@ -3,7 +3,7 @@
 #include <string>
 
 #include "plan/Plan.h"
-#include "platform/RegionalSettings.h"
+#include "plan/RegionalSettings.h"
 
 namespace veldrin {
 
@@ -58,9 +58,6 @@ int ItemOfRow(const ViewState& view, const Plan& plan, int row);
 
 std::string ViewStatusText(const ViewState& view);
 std::string ViewCaption(const ViewState& view, const Plan& plan);
-
-// Upper-cases the first byte when it is an ASCII letter a to z; nothing else changes.
-std::string CapitalizeFirst(std::string text);
 
 // The long date of a day as the status bar shows it.
 std::string LongDateText(double day, const RegionalSettings& regional);

@@ -1,6 +1,9 @@
+// The rules of the typed fields' edit masks, without Qt.
 #include "platform/EditMask.h"
 
 #include <algorithm>
+
+#include "plan/TextCase.h"
 
 namespace veldrin {
 
@@ -129,10 +132,10 @@ std::string EditMask::Fold(size_t index, std::string_view ch) const {
     char& c = out[0];
     switch (slots_[index].caseMode) {
         case Case::Upper:
-            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+            c = UpperAscii(c);
             break;
         case Case::Lower:
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+            c = LowerAscii(c);
             break;
         case Case::AsTyped:
             break;
@@ -378,7 +381,7 @@ std::string IncompleteFieldMessage(std::string_view field, std::string_view text
 std::string DateEditMask(const RegionalSettings& regional) {
     static constexpr const char* kDefault = "!99/99/00;1;_";
     const std::string& p = regional.ShortDateFormat;
-    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+    auto lower = [](char c) { return LowerAscii(c); };
     std::string fields;
     bool seen[3] = {false, false, false};  // d, m, y
     auto literal = [&](char c) {

@@ -1,10 +1,11 @@
 #pragma once
+// The rules of the typed fields' edit masks, without Qt.
 #include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "platform/RegionalSettings.h"
+#include "plan/RegionalSettings.h"
 
 namespace veldrin {
 

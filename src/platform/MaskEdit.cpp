@@ -1,3 +1,4 @@
+// The line edit under an edit mask.
 #include "platform/MaskEdit.h"
 
 #include <QApplication>

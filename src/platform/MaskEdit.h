@@ -1,9 +1,10 @@
 #pragma once
+// The line edit under an edit mask.
 #include <QLineEdit>
 #include <QString>
 
 #include "platform/EditMask.h"
-#include "platform/RegionalSettings.h"
+#include "plan/RegionalSettings.h"
 
 class QContextMenuEvent;
 class QDropEvent;

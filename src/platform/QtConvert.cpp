@@ -1,3 +1,4 @@
+// Conversions between the core's byte texts and day numbers and Qt's types.
 #include "platform/QtConvert.h"
 
 #include <cmath>

@@ -1,4 +1,5 @@
 #pragma once
+// Conversions between the core's byte texts and day numbers and Qt's types.
 #include <QDate>
 #include <QDateTime>
 #include <QString>

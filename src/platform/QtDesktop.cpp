@@ -1,3 +1,4 @@
+// The desktop interfaces of plan/ (UserPrompts, WaitUi, Clock) on Qt.
 #include "platform/QtDesktop.h"
 
 #include <QApplication>

@@ -1,9 +1,10 @@
 #pragma once
+// The desktop interfaces of plan/ (UserPrompts, WaitUi, Clock) on Qt.
 #include <QPointer>
 
-#include "platform/Clock.h"
-#include "platform/UserPrompts.h"
-#include "platform/WaitUi.h"
+#include "plan/Clock.h"
+#include "plan/UserPrompts.h"
+#include "plan/WaitUi.h"
 
 class QLabel;
 class QWidget;

@@ -1,3 +1,4 @@
+// The regional settings built from the Qt locale the user chose.
 #include "platform/QtRegional.h"
 
 #include "plan/DateText.h"

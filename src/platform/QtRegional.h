@@ -1,8 +1,9 @@
 #pragma once
+// The regional settings built from the Qt locale the user chose.
 #include <QLocale>
 #include <string>
 
-#include "platform/RegionalSettings.h"
+#include "plan/RegionalSettings.h"
 
 namespace veldrin {
 

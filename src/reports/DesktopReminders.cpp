@@ -8,6 +8,7 @@
 #include <QVariantMap>
 
 #include "plan/DateText.h"
+#include "plan/TextCase.h"
 #include "planview/ViewState.h"
 #include "platform/QtConvert.h"
 

@@ -4,7 +4,7 @@
 #include <map>
 
 #include "appointments/Appointments.h"
-#include "platform/RegionalSettings.h"
+#include "plan/RegionalSettings.h"
 
 namespace veldrin {
 

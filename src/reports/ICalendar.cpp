@@ -6,6 +6,7 @@
 #include <map>
 
 #include "plan/DayNumber.h"
+#include "plan/TextCase.h"
 #include "plan/TextLines.h"
 #include "plan/TextEncoding.h"
 
@@ -102,7 +103,7 @@ struct ContentLine {
     std::string Value;
 };
 
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+char Upper(char c) { return UpperAscii(c); }
 std::string UpperText(std::string_view s) {
     std::string out(s);
     for (char& c : out) c = Upper(c);

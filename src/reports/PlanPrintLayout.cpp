@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "plan/DateText.h"
+#include "plan/TextCase.h"
 
 namespace veldrin {
 

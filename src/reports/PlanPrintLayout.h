@@ -4,7 +4,7 @@
 
 #include "plan/Plan.h"
 #include "planview/ViewState.h"
-#include "platform/RegionalSettings.h"
+#include "plan/RegionalSettings.h"
 
 namespace veldrin {
 

@@ -5,7 +5,7 @@
 #include "categories/CategoryTable.h"
 #include "plan/Plan.h"
 #include "planview/ViewState.h"
-#include "platform/RegionalSettings.h"
+#include "plan/RegionalSettings.h"
 
 class QPaintDevice;
 class QPainter;

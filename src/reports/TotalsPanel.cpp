@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "plan/DayNumber.h"
+#include "plan/TextCase.h"
 #include "planview/ViewState.h"
 #include "platform/QtConvert.h"
 #include "timemgmt/UsageListModel.h"

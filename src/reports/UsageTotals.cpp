@@ -5,13 +5,14 @@
 #include <map>
 
 #include "plan/DayNumber.h"
+#include "plan/TextCase.h"
 
 namespace veldrin {
 namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-char Fold(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+char Fold(char c) { return UpperAscii(c); }
 
 // The lists' order: ASCII letters folded, then bytes as unsigned values; the exact bytes
 // break ties so that two spellings of one name stay two groups in a fixed order.

@@ -11,7 +11,7 @@
 #include "plan/SharedSave.h"
 #include "plan/UndoStack.h"
 #include "planview/ViewState.h"
-#include "platform/RegionalSettings.h"
+#include "plan/RegionalSettings.h"
 #include "timemgmt/TimeLists.h"
 
 namespace veldrin {

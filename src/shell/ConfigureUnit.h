@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/UserPrompts.h"
+#include "plan/UserPrompts.h"
 #include "shell/FileDialogs.h"
 
 class QLabel;

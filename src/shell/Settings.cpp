@@ -4,14 +4,10 @@
 #include <optional>
 #include <system_error>
 
+#include "plan/TextCase.h"
+
 namespace veldrin {
 namespace {
-
-std::string UpperAscii(std::string s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
 
 // A missing text value reads as an empty text.
 std::string Text(const SettingsStore& store, const char* name) {

@@ -3,7 +3,7 @@
 #include <functional>
 
 #include "plan/SharedFileLock.h"
-#include "platform/UserPrompts.h"
+#include "plan/UserPrompts.h"
 #include "shell/AppState.h"
 
 class QTimer;

@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "platform/RegionalSettings.h"
+#include "plan/RegionalSettings.h"
 
 namespace veldrin {
 

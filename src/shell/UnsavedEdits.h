@@ -5,7 +5,7 @@
 #include <string>
 
 #include "plan/SharedFileLock.h"
-#include "platform/UserPrompts.h"
+#include "plan/UserPrompts.h"
 #include "shell/AppState.h"
 #include "shell/RecoveryCopy.h"
 

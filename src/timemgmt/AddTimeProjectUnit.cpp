@@ -1,3 +1,4 @@
+// The time project dialog: adds or changes a time project and saves TimePrjs.txt.
 #include "timemgmt/AddTimeProjectUnit.h"
 
 #include <QGridLayout>

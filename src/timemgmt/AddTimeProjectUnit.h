@@ -1,11 +1,12 @@
 #pragma once
+// The time project dialog: adds or changes a time project and saves TimePrjs.txt.
 #include <QDialog>
 #include <functional>
 #include <string>
 
 #include "plan/MergingSave.h"
 #include "plan/SharedFileLock.h"
-#include "platform/UserPrompts.h"
+#include "plan/UserPrompts.h"
 #include "shell/AppState.h"
 
 class QLabel;

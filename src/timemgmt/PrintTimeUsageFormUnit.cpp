@@ -1,3 +1,4 @@
+// The print dialog of the time usage report.
 #include "timemgmt/PrintTimeUsageFormUnit.h"
 
 #include <QCheckBox>

@@ -1,4 +1,5 @@
 #pragma once
+// The print dialog of the time usage report.
 #include <QDialog>
 #include <functional>
 #include <optional>

@@ -1,3 +1,4 @@
+// The usage report's canvas on a real printer.
 #include "timemgmt/PrinterReportCanvas.h"
 
 #include <QFontMetrics>

@@ -1,4 +1,5 @@
 #pragma once
+// The usage report's canvas on a real printer.
 #include <QFont>
 #include <string_view>
 

@@ -1,4 +1,5 @@
 #pragma once
+// Runs of consecutive rows, as a list selection holds them.
 #include <algorithm>
 #include <cstddef>
 #include <vector>

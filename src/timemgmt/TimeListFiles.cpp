@@ -1,3 +1,4 @@
+// Reading and saving TimePrjs.txt and TimeTypes.txt.
 #include "timemgmt/TimeListFiles.h"
 
 #include "plan/AtomicFile.h"

@@ -1,8 +1,10 @@
+// The time projects and time categories lists: their order and their file forms.
 #include "timemgmt/TimeLists.h"
 
 #include <algorithm>
 #include <numeric>
 
+#include "plan/TextCase.h"
 #include "plan/TextLines.h"
 
 namespace veldrin {
@@ -10,10 +12,7 @@ namespace {
 
 constexpr std::string_view kCrLf = "\r\n";
 
-unsigned char Lowered(char c) {
-    unsigned char u = static_cast<unsigned char>(c);
-    return (u >= 'A' && u <= 'Z') ? static_cast<unsigned char>(u - 'A' + 'a') : u;
-}
+unsigned char Lowered(char c) { return static_cast<unsigned char>(LowerAscii(c)); }
 
 // Every text is one line of its file: a line break in it (a paste can bring one) would
 // turn its pieces into markers and names of their own at the next read.

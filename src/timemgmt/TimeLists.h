@@ -1,4 +1,5 @@
 #pragma once
+// The time projects and time categories lists: their order and their file forms.
 #include <cstddef>
 #include <string>
 #include <string_view>

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "plan/SharedFileLock.h"
-#include "platform/Clock.h"
-#include "platform/UserPrompts.h"
-#include "platform/WaitUi.h"
+#include "plan/Clock.h"
+#include "plan/UserPrompts.h"
+#include "plan/WaitUi.h"
 #include "shell/AppState.h"
 
 class QCheckBox;

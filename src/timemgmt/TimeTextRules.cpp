@@ -1,3 +1,4 @@
+// Which texts a time project or usage record may hold.
 #include "timemgmt/TimeTextRules.h"
 
 namespace veldrin {

@@ -1,4 +1,5 @@
 #pragma once
+// Which texts a time project or usage record may hold.
 #include <string>
 
 #include "timemgmt/UsageRecords.h"

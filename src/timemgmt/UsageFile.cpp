@@ -1,3 +1,4 @@
+// The time usage file, TimeUse.txt: appending a record, reading the list, deleting lines.
 #include "timemgmt/UsageFile.h"
 
 #include <fcntl.h>
@@ -18,27 +19,11 @@ namespace {
 
 std::string UsagePath(const std::string& dataDir) { return SharedFilePath(dataDir, kTimeUsageFileName); }
 
-std::string AppendFailure(const std::string& path, int err) {
-    return "The time usage could not be added to " + path + " (" + FileErrorReason(err) +
-           ").\rThe record was not written.";
+std::string AppendFailure(const std::string& path, const std::string& reason) {
+    return "The time usage could not be added to " + path + " (" + reason + ").\rThe record was not written.";
 }
 
-bool WriteAll(int fd, std::string_view bytes, int& err) {
-    if (AtomicFileFaults::FailWriteWithErrno != 0) {
-        err = AtomicFileFaults::FailWriteWithErrno;
-        return false;
-    }
-    while (!bytes.empty()) {
-        ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            err = errno;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<size_t>(n));
-    }
-    return true;
-}
+std::string AppendFailure(const std::string& path, int err) { return AppendFailure(path, FileErrorReason(err)); }
 
 // Whether the file's last byte ends a line; an empty file counts as ended.
 bool EndsWithLineEnd(int fd, off_t size) {
@@ -126,15 +111,9 @@ AppendUsageResult AppendUsageRecord(const UsageRecord& record, const std::string
     if (!EndsWithLineEnd(fd, st.st_size)) line += "\r\n";
     AppendUsageLine(line, record);
     line += "\r\n";
-    int err = 0;
-    bool ok = ::lseek(fd, st.st_size, SEEK_SET) >= 0 || ((err = errno), false);
-    ok = ok && WriteAll(fd, line, err);
-    ok = ok && (::fsync(fd) == 0 || ((err = errno), false));
-    if (!ok) {
-        // Take back whatever part of the line made it, so the file keeps whole lines.
-        [[maybe_unused]] int ignored = ::ftruncate(fd, st.st_size);
+    if (WriteOutcome appended = AppendDurably(fd, st.st_size, line); !appended.Ok) {
         ::close(fd);
-        result.Message = AppendFailure(path, err);
+        result.Message = AppendFailure(path, appended.Error);
         return result;
     }
     if (::close(fd) != 0) {

@@ -1,4 +1,5 @@
 #pragma once
+// The time usage file, TimeUse.txt: appending a record, reading the list, deleting lines.
 #include <cstdint>
 #include <functional>
 #include <string>

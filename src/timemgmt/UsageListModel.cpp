@@ -1,3 +1,4 @@
+// The usage list as a Qt table model over the core's rows.
 #include "timemgmt/UsageListModel.h"
 
 #include <QItemSelectionModel>

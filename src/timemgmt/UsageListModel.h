@@ -1,4 +1,5 @@
 #pragma once
+// The usage list as a Qt table model over the core's rows.
 #include <QAbstractTableModel>
 #include <cstdint>
 #include <functional>

@@ -1,3 +1,4 @@
+// A time usage record and its line in TimeUse.txt.
 #include "timemgmt/UsageRecords.h"
 
 #include <cstring>

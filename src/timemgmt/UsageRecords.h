@@ -1,4 +1,5 @@
 #pragma once
+// A time usage record and its line in TimeUse.txt.
 #include <algorithm>
 #include <array>
 #include <cstdint>

@@ -1,3 +1,4 @@
+// The printed time usage report: its layout on any canvas.
 #include "timemgmt/UsageReport.h"
 
 #include <algorithm>

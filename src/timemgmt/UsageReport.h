@@ -1,4 +1,5 @@
 #pragma once
+// The printed time usage report: its layout on any canvas.
 #include <array>
 #include <cstddef>
 #include <functional>

@@ -1,3 +1,4 @@
+// The usage list's columns and its sort.
 #include "timemgmt/UsageSort.h"
 
 #include <algorithm>
@@ -7,13 +8,12 @@
 #include <numeric>
 #include <unordered_map>
 
+#include "plan/TextCase.h"
+
 namespace veldrin {
 namespace {
 
-unsigned char Upper(char c) {
-    unsigned char u = static_cast<unsigned char>(c);
-    return (u >= 'a' && u <= 'z') ? static_cast<unsigned char>(u - 'a' + 'A') : u;
-}
+unsigned char Upper(char c) { return static_cast<unsigned char>(UpperAscii(c)); }
 
 // Unreadable dates sort last and tie with each other.
 double DateKey(std::string_view text, const DateText& dates) {

@@ -1,4 +1,5 @@
 #pragma once
+// The usage list's columns and its sort.
 #include <array>
 #include <cstdint>
 #include <string_view>

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "plan/DayNumber.h"
+#include "plan/TextCase.h"
 #include "planview/ViewState.h"
 
 using namespace veldrin;

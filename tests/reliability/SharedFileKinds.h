@@ -6,7 +6,7 @@
 
 #include "plan/DateText.h"
 #include "plan/SharedFileLock.h"
-#include "platform/RegionalSettings.h"
+#include "plan/RegionalSettings.h"
 
 namespace veldrin::reliability {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/Clock.h"
-#include "platform/UserPrompts.h"
-#include "platform/WaitUi.h"
+#include "plan/Clock.h"
+#include "plan/UserPrompts.h"
+#include "plan/WaitUi.h"
 
 namespace veldrin::test {
 

@@ -2,8 +2,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/UserPrompts.h"
-#include "platform/WaitUi.h"
+#include "plan/UserPrompts.h"
+#include "plan/WaitUi.h"
 
 namespace veldrin::test {
 

@@ -1,4 +1,5 @@
 #pragma once
+// What a long wait on the user-interface thread needs from the desktop: pauses, pointer, status text.
 #include <string>
 
 namespace veldrin {

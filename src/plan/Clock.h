@@ -1,4 +1,5 @@
 #pragma once
+// The wall clock the core asks for the time, so tests can set it.
 
 namespace veldrin {
 

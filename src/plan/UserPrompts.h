@@ -1,4 +1,5 @@
 #pragma once
+// The questions and messages the core may put to the user, answered by the desktop or a test.
 #include <optional>
 #include <string>
 

@@ -1,4 +1,5 @@
 #pragma once
+// The user's regional date and time conventions as a plain value.
 #include <array>
 #include <string>
 
