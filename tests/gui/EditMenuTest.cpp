@@ -19,6 +19,7 @@
 #include "plan/UndoStack.h"
 #include "shell/HovedForm.h"
 #include "support/FakeDesktop.h"
+#include "support/ReturningUser.h"
 #include "support/GuiTestSupport.h"
 #include "support/MemorySettingsStore.h"
 #include "support/TempDir.h"
@@ -56,14 +57,8 @@ class EditMenuTest : public QObject {
     std::string planFile;
 
     std::unique_ptr<TForm1> Started(bool autoSave) {
-        settings.Values = {{"Version info", "Version 1.0"}, {"Autosave", autoSave ? "Yes" : "No"},
-                           {"User name", "Ann"},           {"Project File", planFile},
-                           {"View mode", "Two weeks"},     {"WindowW", "700"},
-                           {"WindowH", "500"}};
-        auto form = std::make_unique<TForm1>(TForm1Services{&desktop, &desktop, &desktop, &settings});
-        form->State().Regional = RegionalSettings::EnUs();
-        form->EndProgram = [](int) { QFAIL("the program ended at once"); };
-        if (!form->FormCreate()) return nullptr;
+        auto form = test::StartReturningUser(desktop, settings, planFile, autoSave);
+        if (!form) return nullptr;
         return form;
     }
     // What the event dialog does on "Delete": the rule, then the plan's save.

@@ -21,6 +21,7 @@
 #include "timemgmt/TimePageWidget.h"
 #include "support/MemorySettingsStore.h"
 #include "support/FakeDesktop.h"
+#include "support/ReturningUser.h"
 #include "support/GuiTestSupport.h"
 #include "support/TempDir.h"
 
@@ -43,14 +44,8 @@ class HovedFormSharingTest : public QObject {
     std::string plan;
 
     std::unique_ptr<TForm1> Started(bool autoSave) {
-        settings.Values = {{"Version info", "Version 1.0"}, {"Autosave", autoSave ? "Yes" : "No"},
-                           {"User name", "Ann"},           {"Project File", plan},
-                           {"View mode", "Two weeks"},     {"WindowW", "700"},
-                           {"WindowH", "500"}};
-        auto form = std::make_unique<TForm1>(TForm1Services{&desktop, &desktop, &desktop, &settings});
-        form->State().Regional = RegionalSettings::EnUs();
-        form->EndProgram = [](int) { QFAIL("the program ended at once"); };
-        if (!form->FormCreate()) return nullptr;
+        auto form = test::StartReturningUser(desktop, settings, plan, autoSave);
+        if (!form) return nullptr;
         return form;
     }
     // Another user's copy writes the plan file.

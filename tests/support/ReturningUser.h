@@ -1,0 +1,29 @@
+#pragma once
+// The main window as a returning user's copy starts it, for the GUI tests of the main window.
+#include <memory>
+#include <string>
+
+#include <QTest>
+
+#include "plan/RegionalSettings.h"
+#include "shell/HovedForm.h"
+#include "support/FakeDesktop.h"
+#include "support/MemorySettingsStore.h"
+
+namespace veldrin::test {
+
+// Ann's settings on planFile, en_US dates, a 700 x 500 window; null when the start-up ended.
+inline std::unique_ptr<TForm1> StartReturningUser(FakeDesktop& desktop, MemorySettingsStore& settings,
+                                                  const std::string& planFile, bool autoSave) {
+    settings.Values = {{"Version info", "Version 1.0"}, {"Autosave", autoSave ? "Yes" : "No"},
+                       {"User name", "Ann"},           {"Project File", planFile},
+                       {"View mode", "Two weeks"},     {"WindowW", "700"},
+                       {"WindowH", "500"}};
+    auto form = std::make_unique<TForm1>(TForm1Services{&desktop, &desktop, &desktop, &settings});
+    form->State().Regional = RegionalSettings::EnUs();
+    form->EndProgram = [](int) { QFAIL("the program ended at once"); };
+    if (!form->FormCreate()) return nullptr;
+    return form;
+}
+
+}  // namespace veldrin::test
