@@ -25,13 +25,16 @@ TDateForm::TDateForm(const RegionalSettings& regional, QWidget* parent)
     Pages->addTab(page, QStringLiteral("Event date"));
 
     CurMonth = new QLabel(page);
+    CurMonth->setObjectName(QStringLiteral("CurMonth"));
     CurMonth->setAlignment(Qt::AlignCenter);
     Calendar1 = new QCalendarWidget(page);
+    Calendar1->setObjectName(QStringLiteral("Calendar1"));
     Calendar1->setFirstDayOfWeek(Qt::Sunday);
     // The picker shows no year: months are changed with the bar below.
     Calendar1->setNavigationBarVisible(false);
     Calendar1->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     Scroll = new QScrollBar(Qt::Horizontal, page);
+    Scroll->setObjectName(QStringLiteral("Scroll"));
     Scroll->setRange(-1000, 1000);
     Scroll->setValue(0);
     Scroll->setFocusPolicy(Qt::NoFocus);
@@ -44,6 +47,8 @@ TDateForm::TDateForm(const RegionalSettings& regional, QWidget* parent)
     OkButton = new QPushButton(QStringLiteral("OK"), this);
     OkButton->setDefault(true);
     CancelButton = new QPushButton(QStringLiteral("Cancel"), this);
+    OkButton->setObjectName(QStringLiteral("OkButton"));
+    CancelButton->setObjectName(QStringLiteral("CancelButton"));
     connect(OkButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -62,7 +67,7 @@ TDateForm::TDateForm(const RegionalSettings& regional, QWidget* parent)
 }
 
 void TDateForm::FormCreate() {
-    LastScrollPosition = Scroll->value();
+    lastScrollPosition_ = Scroll->value();
     ShowMonthName();
 }
 
@@ -74,14 +79,14 @@ void TDateForm::SetDate(const QDate& date) {
 QDate TDateForm::SelectedDate() const { return Calendar1->selectedDate(); }
 
 void TDateForm::ScrollChange(int position) {
-    const bool back = ScrollMovesBack(LastScrollPosition, position);
+    const bool back = ScrollMovesBack(lastScrollPosition_, position);
     const QDate current = Calendar1->selectedDate();
     const CivilDate next = StepMonth({current.year(), current.month(), current.day()}, !back);
     const QDate target(next.Year, next.Month, next.Day);
     // Past the calendar's own range the page simply stays.
     if (target.isValid() && target >= Calendar1->minimumDate() && target <= Calendar1->maximumDate())
         Calendar1->setSelectedDate(target);
-    LastScrollPosition = position;
+    lastScrollPosition_ = position;
     ShowMonthName();
 }
 

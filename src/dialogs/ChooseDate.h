@@ -29,17 +29,9 @@ public:
 
     void SetDate(const QDate& date);
     QDate SelectedDate() const;
-    int LastScrollPosition = 0;
 
     // Shows the picker modally; tests put a script here instead.
     std::function<int()> RunModal;
-
-    QLabel* CurMonth = nullptr;
-    QCalendarWidget* Calendar1 = nullptr;
-    QScrollBar* Scroll = nullptr;
-    QPushButton* OkButton = nullptr;
-    QPushButton* CancelButton = nullptr;
-    QTabWidget* Pages = nullptr;
 
 public slots:
     void ScrollChange(int position);
@@ -49,6 +41,15 @@ private:
     void ShowMonthName();
 
     const RegionalSettings& regional_;
+    // Where the scroll bar was after its last change: the next change steps back or forward from it.
+    int lastScrollPosition_ = 0;
+
+    QLabel* CurMonth = nullptr;             // the shown month's name above the calendar
+    QCalendarWidget* Calendar1 = nullptr;   // the month, without its own navigation bar
+    QScrollBar* Scroll = nullptr;           // one month back or forward per change
+    QPushButton* OkButton = nullptr;
+    QPushButton* CancelButton = nullptr;
+    QTabWidget* Pages = nullptr;            // the one "Event date" page
 };
 
 // The date a masked field holds: none while a required position is empty (a year "2_" is

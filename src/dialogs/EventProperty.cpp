@@ -195,6 +195,30 @@ TEventProperty::TEventProperty(AppState& state, UserPrompts& prompts, Clock& clo
     layout->addWidget(Page1);
     layout->addLayout(buttons);
 
+    // Names for the tests, which reach the controls only through them.
+    for (auto [widget, name] : std::initializer_list<std::pair<QWidget*, const char*>>{
+             {Page1, "Page1"},
+             {DatesGroup, "DatesGroup"},
+             {MaskDate1, "MaskDate1"},
+             {MaskDate2, "MaskDate2"},
+             {FullDate1, "FullDate1"},
+             {FullDate2, "FullDate2"},
+             {CalendarButton1, "CalendarButton1"},
+             {CalendarButton2, "CalendarButton2"},
+             {Description, "Description"},
+             {ComboBox1, "ComboBox1"},
+             {CollisionGroupBox, "CollisionGroupBox"},
+             {MoveEvents, "MoveEvents"},
+             {Donotmove, "Donotmove"},
+             {ShortenGroupBox, "ShortenGroupBox"},
+             {ShortLeaveEvent, "ShortLeaveEvent"},
+             {ShortMoveEvent, "ShortMoveEvent"},
+             {okbutton, "okbutton"},
+             {CancelButton, "CancelButton"},
+             {DeleteEvent, "DeleteEvent"},
+         })
+        widget->setObjectName(QString::fromLatin1(name));
+
     connect(MaskDate1, &TMaskEdit::Changed, this, &TEventProperty::MaskDate1Change);
     connect(MaskDate2, &TMaskEdit::Changed, this, &TEventProperty::MaskDate2Change);
     connect(CalendarButton1, &QPushButton::clicked, this, &TEventProperty::MaskDate1Click);

@@ -76,13 +76,8 @@ public:
 
     EventDialogLinks Links;
 
-    // Set by the caller before each showing.
-    int CurrentProject = 0;
-    int CurrentProcess = 0;
-    std::int8_t CurrentEvent = -1;
-    bool NewEventMode = true;
-
-    // What the plan view does before showing the dialog. Create mode is refused (false)
+    // The two modes, each with its caption: "Create new event" over dates of the caller's
+    // choosing, "Modify event" over an event of the row. Create mode is refused (false)
     // once the process holds the most events editing allows, and for a row that is not there.
     bool PrepareCreate(int project, int process, double start, double end);
     bool PrepareModify(int project, int process, int event);
@@ -90,26 +85,6 @@ public:
     int Open();
     // Shows it modally; tests put a script here instead.
     std::function<int()> RunModal;
-
-    QWidget* Page1 = nullptr;
-    QGroupBox* DatesGroup = nullptr;
-    TMaskEdit* MaskDate1 = nullptr;
-    TMaskEdit* MaskDate2 = nullptr;
-    QLabel* FullDate1 = nullptr;
-    QLabel* FullDate2 = nullptr;
-    QPushButton* CalendarButton1 = nullptr;
-    QPushButton* CalendarButton2 = nullptr;
-    QLineEdit* Description = nullptr;
-    TCategoryCombo* ComboBox1 = nullptr;
-    QGroupBox* CollisionGroupBox = nullptr;
-    QRadioButton* MoveEvents = nullptr;
-    QRadioButton* Donotmove = nullptr;
-    QGroupBox* ShortenGroupBox = nullptr;
-    QRadioButton* ShortLeaveEvent = nullptr;
-    QRadioButton* ShortMoveEvent = nullptr;
-    QPushButton* okbutton = nullptr;
-    QPushButton* CancelButton = nullptr;
-    QPushButton* DeleteEvent = nullptr;
 
 public slots:
     void FormShow();
@@ -138,6 +113,32 @@ private:
     Clock& clock_;
     TDateForm& picker_;
     std::unique_ptr<DateText> ownDates_;
+
+    // The row and event the dialog works on, set by the two Prepare calls.
+    int CurrentProject = 0;
+    int CurrentProcess = 0;
+    std::int8_t CurrentEvent = -1;
+    bool NewEventMode = true;
+
+    QWidget* Page1 = nullptr;                  // the page holding every field
+    QGroupBox* DatesGroup = nullptr;           // "Dates:", start and end
+    TMaskEdit* MaskDate1 = nullptr;            // start date
+    TMaskEdit* MaskDate2 = nullptr;            // end date
+    QLabel* FullDate1 = nullptr;               // the start date written out, empty while it is not a date
+    QLabel* FullDate2 = nullptr;               // the end date written out
+    QPushButton* CalendarButton1 = nullptr;    // "<": the calendar for the start date
+    QPushButton* CalendarButton2 = nullptr;    // "<": the calendar for the end date
+    QLineEdit* Description = nullptr;
+    TCategoryCombo* ComboBox1 = nullptr;       // the event's category
+    QGroupBox* CollisionGroupBox = nullptr;    // what a collision with the next event does
+    QRadioButton* MoveEvents = nullptr;        // push the events on the right
+    QRadioButton* Donotmove = nullptr;         // refuse with a message
+    QGroupBox* ShortenGroupBox = nullptr;      // what shortening an event does
+    QRadioButton* ShortLeaveEvent = nullptr;   // the others stay
+    QRadioButton* ShortMoveEvent = nullptr;    // the others on the right follow
+    QPushButton* okbutton = nullptr;
+    QPushButton* CancelButton = nullptr;
+    QPushButton* DeleteEvent = nullptr;
 };
 
 }  // namespace veldrin

@@ -13,7 +13,7 @@
 #include "dialogs/ChooseDate.h"
 #include "dialogs/DatePickerRules.h"
 #include "dialogs/DeleteUnit.h"
-#include "dialogs/MoveProjectOrProcess.h"
+#include "dialogs/MoveRules.h"
 #include "dialogs/NameListRules.h"
 #include "platform/MaskEdit.h"
 #include "platform/QtConvert.h"
@@ -24,13 +24,17 @@ TMoveProjectOrProcess::TMoveProjectOrProcess(const RegionalSettings& regional, c
                                              TDateForm& picker, UserPrompts& prompts, QWidget* parent)
     : QDialog(parent), dates_(dates), picker_(picker), prompts_(prompts) {
     Label1 = new QLabel(this);
+    Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setAlignment(Qt::AlignCenter);
     DateMask = new TMaskEdit(this);
+    DateMask->setObjectName(QStringLiteral("DateMask"));
     DateMask->SetEditMask(ToQt(DateEditMask(regional)), regional);
     DateMask->setToolTip(QStringLiteral("Double click to bring up a calendar"));
     DateMask->setAlignment(Qt::AlignCenter);
     OkButton = new QPushButton(QStringLiteral("&OK"), this);
     CancelButton = new QPushButton(QStringLiteral("&Cancel"), this);
+    OkButton->setObjectName(QStringLiteral("OkButton"));
+    CancelButton->setObjectName(QStringLiteral("CancelButton"));
     OkButton->setDefault(true);
 
     auto* buttons = new QHBoxLayout;
@@ -56,6 +60,16 @@ void TMoveProjectOrProcess::showEvent(QShowEvent* event) {
         move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
 }
 
+std::optional<TMoveProjectOrProcess::Answer> TMoveProjectOrProcess::Ask(Mode mode, double firstDay) {
+    const MoveTexts texts = MoveTextsFor(mode == Mode::Process);
+    DateMask->SetText(ToQt(dates_.Format(firstDay)));
+    setWindowTitle(QString::fromUtf8(texts.MoveTitle));
+    Label1->setText(QString::fromUtf8(texts.Label));
+    const int result = RunModal ? RunModal() : exec();
+    if (result != QDialog::Accepted) return std::nullopt;
+    return Answer{FromQt(DateMask->Text()), FieldDate(*DateMask, dates_)};
+}
+
 void TMoveProjectOrProcess::DateMaskDblClick() {
     PickDateIntoField(picker_, *DateMask, dates_, prompts_,
                       FieldPickerPlace(*this, *DateMask, kMoveDialogPickerOffset.x(),
@@ -63,12 +77,11 @@ void TMoveProjectOrProcess::DateMaskDblClick() {
 }
 
 bool MoveClick(const MoveRequest& r) {
-    const MoveTexts texts = MoveTextsFor(r.SingleProjectView);
-    r.Select.SetNames(ListedNames(r.ThePlan, r.SingleProjectView, r.CurrentProject));
-    r.Select.setWindowTitle(QString::fromUtf8(texts.SelectTitle));
-    r.Select.Button1->setText(QStringLiteral("OK"));
+    r.Select.Prepare(TDeleteForm::Mode::Select, r.SingleProjectView,
+                     ListedNames(r.ThePlan, r.SingleProjectView, r.CurrentProject));
     const int chosen = r.RunSelect ? r.RunSelect() : r.Select.exec();
-    if (chosen != QDialog::Accepted || r.Select.SelectedIndex < 0) {
+    const std::optional<int> line = r.Select.Chosen();
+    if (chosen != QDialog::Accepted || !line) {
         if (r.Redraw) r.Redraw();
         return false;
     }
@@ -76,9 +89,9 @@ bool MoveClick(const MoveRequest& r) {
     MoveTarget target;
     if (r.SingleProjectView) {
         target.Project = r.CurrentProject;
-        target.Process = r.Select.SelectedIndex;
+        target.Process = *line;
     } else {
-        target.Project = r.Select.SelectedIndex;
+        target.Project = *line;
     }
     const std::optional<double> first = FirstUsedDate(r.ThePlan, target);
     if (!first) {
@@ -86,21 +99,17 @@ bool MoveClick(const MoveRequest& r) {
         return false;
     }
 
-    r.Move.DateMask->SetText(ToQt(r.Dates.Format(*first)));
-    r.Move.setWindowTitle(QString::fromUtf8(texts.MoveTitle));
-    r.Move.Label1->setText(QString::fromUtf8(texts.Label));
-    const int moved = r.Move.RunModal ? r.Move.RunModal() : r.Move.exec();
-    if (moved != QDialog::Accepted) {
+    const std::optional<TMoveProjectOrProcess::Answer> answer = r.Move.Ask(
+        r.SingleProjectView ? TMoveProjectOrProcess::Mode::Process : TMoveProjectOrProcess::Mode::Project, *first);
+    if (!answer) {
         if (r.Redraw) r.Redraw();
         return false;
     }
-    const std::string text = FromQt(r.Move.DateMask->Text());
-    const std::optional<double> day = FieldDate(*r.Move.DateMask, r.Dates);
-    if (!day) {
-        r.Prompts.ShowMessage(InvalidDateMessage(text), MessageIcon::Error);
+    if (!answer->Day) {
+        r.Prompts.ShowMessage(InvalidDateMessage(answer->Text), MessageIcon::Error);
         return false;
     }
-    MoveEvents(r.ThePlan, target, *day - *first);
+    MoveEvents(r.ThePlan, target, *answer->Day - *first);
     r.PlanUnsaved = true;
     if (r.Redraw) r.Redraw();
     return true;

@@ -2,6 +2,8 @@
 // The move dialog: asks for the day on which a project or process starts instead.
 #include <QDialog>
 #include <functional>
+#include <optional>
+#include <string>
 
 #include "plan/DateText.h"
 #include "plan/Plan.h"
@@ -21,13 +23,20 @@ class TMaskEdit;
 class TMoveProjectOrProcess : public QDialog {
     Q_OBJECT
 public:
+    // What moves; sets the window title and the label above the date.
+    enum class Mode { Project, Process };
+
+    // What the user left in the date field after OK: its text, and its day where it holds one.
+    struct Answer {
+        std::string Text;
+        std::optional<double> Day;
+    };
+
     TMoveProjectOrProcess(const RegionalSettings& regional, const DateText& dates, TDateForm& picker,
                           UserPrompts& prompts, QWidget* parent = nullptr);
 
-    QLabel* Label1 = nullptr;
-    TMaskEdit* DateMask = nullptr;
-    QPushButton* OkButton = nullptr;
-    QPushButton* CancelButton = nullptr;
+    // Shows firstDay in the field and the dialog modally; nothing after Cancel.
+    std::optional<Answer> Ask(Mode mode, double firstDay);
 
     // Shows the dialog modally; tests put a script here instead.
     std::function<int()> RunModal;
@@ -42,6 +51,11 @@ private:
     const DateText& dates_;
     TDateForm& picker_;
     UserPrompts& prompts_;
+
+    QLabel* Label1 = nullptr;        // "First used date of ..." above the field
+    TMaskEdit* DateMask = nullptr;   // the new first date; a double click opens the calendar
+    QPushButton* OkButton = nullptr;
+    QPushButton* CancelButton = nullptr;
 };
 
 // What the "Move" button works on and with.

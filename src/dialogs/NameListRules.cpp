@@ -5,10 +5,16 @@
 
 namespace veldrin {
 
-NameListMode ModeOfCaption(std::string_view caption) {
-    if (caption == "OK") return NameListMode::Select;
-    if (caption == "Delete") return NameListMode::ConfirmDeletion;
-    return NameListMode::Rename;
+NameListTexts NameListTextsFor(NameListMode mode, bool processes) {
+    switch (mode) {
+        case NameListMode::Select:
+            return {processes ? "Select process to move" : "Select entire project to move", "OK"};
+        case NameListMode::ConfirmDeletion:
+            return {processes ? "Delete process" : "Delete entire project", "Delete"};
+        case NameListMode::Rename:
+            break;
+    }
+    return {processes ? "Modify process name" : "Modify project name", "Modify"};
 }
 
 std::string ConfirmDeletionText(std::string_view line) {

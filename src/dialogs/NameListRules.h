@@ -9,9 +9,16 @@
 
 namespace veldrin {
 
-// The name list dialog serves three jobs; its action button's caption tells which.
+// The name list dialog serves three jobs: choosing a line for a move, deleting, renaming.
 enum class NameListMode { Select, ConfirmDeletion, Rename };
-NameListMode ModeOfCaption(std::string_view caption);
+
+// The dialog's window title and action button caption for a job, over the projects of the
+// overview or the processes of one project.
+struct NameListTexts {
+    const char* Title;
+    const char* Action;
+};
+NameListTexts NameListTextsFor(NameListMode mode, bool processes);
 
 inline constexpr const char* kConfirmDeletionPrefix = "Please confirm deletion of: ";
 inline constexpr const char* kRenameCaption = "Modify name";

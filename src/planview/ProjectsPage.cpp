@@ -503,20 +503,16 @@ void ProjectsPage::DeleteprojectClick(bool modify) {
     if (!names_) return;
     EndNameEdit();
     const bool single = state_.View.SingleProjectView;
-    names_->SetNames(ItemNames(*state_.ThePlan, state_.View));
-    names_->Button1->setText(QStringLiteral("Delete"));
-    names_->setWindowTitle(single ? QStringLiteral("Delete process") : QStringLiteral("Delete entire project"));
-    names_->SelectedIndex = -1;
+    names_->Prepare(modify ? TDeleteForm::Mode::Rename : TDeleteForm::Mode::ConfirmDeletion, single,
+                    ItemNames(*state_.ThePlan, state_.View));
     if (modify) {
-        names_->setWindowTitle(single ? QStringLiteral("Modify process name") : QStringLiteral("Modify project name"));
-        names_->Button1->setText(QStringLiteral("Modify"));
         names_->SetRenameTarget(state_.ThePlan.get(), single, state_.View.CurrentProject);
         if (RunNameList(*names_) == QDialog::Accepted) Save();
         DrawEverything();
         return;
     }
     if (RunNameList(*names_) == QDialog::Accepted) {
-        DeleteItem(*state_.ThePlan, state_.View, names_->SelectedIndex);
+        DeleteItem(*state_.ThePlan, state_.View, names_->Chosen().value_or(-1));
         DrawEverything();
     }
     // Saved also after Cancel.
@@ -539,7 +535,7 @@ void ProjectsPage::MoveClick() {
     if (!veldrin::MoveClick(request)) return;
     // A move is kept unsaved rather than saved, so it is recorded here.
     state_.Undo.NameNextStep(MoveStepName(*state_.ThePlan, state_.View.SingleProjectView, state_.View.CurrentProject,
-                                          names_->SelectedIndex));
+                                          names_->Chosen().value_or(-1)));
     state_.Undo.Record(*state_.ThePlan);
 }
 

@@ -37,11 +37,25 @@ std::unique_ptr<Plan> TwoProjects() {
 
 }  // namespace
 
-TEST(NameList, CaptionNamesTheMode) {
-    EXPECT_EQ(ModeOfCaption("OK"), NameListMode::Select);
-    EXPECT_EQ(ModeOfCaption("Delete"), NameListMode::ConfirmDeletion);
-    EXPECT_EQ(ModeOfCaption("Modify"), NameListMode::Rename);
-    EXPECT_EQ(ModeOfCaption("ok"), NameListMode::Rename);
+TEST(NameList, EachJobHasItsTitleAndActionOverProjectsOrProcesses) {
+    const struct {
+        NameListMode Mode;
+        bool Processes;
+        const char* Title;
+        const char* Action;
+    } cases[] = {
+        {NameListMode::Select, false, "Select entire project to move", "OK"},
+        {NameListMode::Select, true, "Select process to move", "OK"},
+        {NameListMode::ConfirmDeletion, false, "Delete entire project", "Delete"},
+        {NameListMode::ConfirmDeletion, true, "Delete process", "Delete"},
+        {NameListMode::Rename, false, "Modify project name", "Modify"},
+        {NameListMode::Rename, true, "Modify process name", "Modify"},
+    };
+    for (const auto& c : cases) {
+        const NameListTexts texts = NameListTextsFor(c.Mode, c.Processes);
+        EXPECT_STREQ(texts.Title, c.Title);
+        EXPECT_STREQ(texts.Action, c.Action);
+    }
     EXPECT_EQ(ConfirmDeletionText("Beta"), "Please confirm deletion of: \rBeta");
 }
 

@@ -5,7 +5,7 @@
 
 #include "categories/CategoryTable.h"
 #include "dialogs/EventRules.h"
-#include "dialogs/MoveProjectOrProcess.h"
+#include "dialogs/MoveRules.h"
 #include "plan/UndoStack.h"
 #include "planview/RowEditing.h"
 

@@ -8,6 +8,7 @@
 #include "plan/DateText.h"
 #include "platform/MaskEdit.h"
 #include "support/FakeDesktop.h"
+#include "support/FindChild.h"
 #include "support/GuiTestSupport.h"
 
 using namespace veldrin;
@@ -30,26 +31,29 @@ class ChooseDateTest : public QObject {
 private slots:
     void scrollMovesOneMonthPerChange() {
         TDateForm picker(regional_);
+        QScrollBar* scroll = test::Child<QScrollBar>(picker, "Scroll");
+        QLabel* month = test::Child<QLabel>(picker, "CurMonth");
         QCOMPARE(picker.windowTitle(), QStringLiteral("Choose a date"));
-        QCOMPARE(picker.Scroll->minimum(), -1000);
-        QCOMPARE(picker.Scroll->maximum(), 1000);
-        QCOMPARE(picker.Scroll->focusPolicy(), Qt::NoFocus);
-        QCOMPARE(picker.Calendar1->firstDayOfWeek(), Qt::Sunday);
+        QCOMPARE(scroll->minimum(), -1000);
+        QCOMPARE(scroll->maximum(), 1000);
+        QCOMPARE(scroll->focusPolicy(), Qt::NoFocus);
+        QCOMPARE(test::Child<QCalendarWidget>(picker, "Calendar1")->firstDayOfWeek(), Qt::Sunday);
         picker.SetDate(QDate(2028, 1, 31));
-        picker.Scroll->setValue(7);  // a drag of several positions in one change
+        scroll->setValue(7);  // a drag of several positions in one change
         QCOMPARE(picker.SelectedDate(), QDate(2028, 2, 29));
-        QCOMPARE(picker.CurMonth->text(), QStringLiteral("February"));
-        QCOMPARE(picker.LastScrollPosition, 7);
-        picker.Scroll->setValue(3);
+        QCOMPARE(month->text(), QStringLiteral("February"));
+        scroll->setValue(3);
         QCOMPARE(picker.SelectedDate(), QDate(2028, 1, 29));
-        QCOMPARE(picker.CurMonth->text(), QStringLiteral("January"));
-        picker.Scroll->setValue(2);
+        QCOMPARE(month->text(), QStringLiteral("January"));
+        scroll->setValue(2);
         QCOMPARE(picker.SelectedDate(), QDate(2027, 12, 29));
-        QCOMPARE(picker.CurMonth->text(), QStringLiteral("December"));
+        QCOMPARE(month->text(), QStringLiteral("December"));
     }
 
     void openerShowsTheFieldsDateAndWritesThePickBack() {
         TDateForm picker(regional_);
+        QScrollBar* scroll = test::Child<QScrollBar>(picker, "Scroll");
+        QLabel* month = test::Child<QLabel>(picker, "CurMonth");
         picker.SetDate(QDate(2026, 2, 10));  // where it was left last time
         TMaskEdit field;
         field.SetEditMask(QStringLiteral("!99/99/00;1;_"), regional_);
@@ -60,10 +64,10 @@ private slots:
             ++shown;
             [&] {
                 QCOMPARE(picker.SelectedDate(), QDate(2026, 4, 30));
-                QCOMPARE(picker.CurMonth->text(), QStringLiteral("April"));
+                QCOMPARE(month->text(), QStringLiteral("April"));
                 QCOMPARE(picker.pos(), QPoint(120, 340));
             }();
-            picker.Scroll->setValue(picker.Scroll->value() + 1);
+            scroll->setValue(scroll->value() + 1);
             return int(QDialog::Accepted);
         };
         QVERIFY(PickDateIntoField(picker, field, dates_, desktop, QPoint(120, 340)));
@@ -73,12 +77,12 @@ private slots:
 
         // Cancel leaves the field; the picker keeps its state for the next opening.
         picker.RunModal = [&] {
-            picker.Scroll->setValue(picker.Scroll->value() + 1);
+            scroll->setValue(scroll->value() + 1);
             return int(QDialog::Rejected);
         };
         QVERIFY(!PickDateIntoField(picker, field, dates_, desktop, QPoint(0, 0)));
         QCOMPARE(field.Text(), QStringLiteral("05/30/26"));
-        QCOMPARE(picker.LastScrollPosition, 2);
+        QCOMPARE(scroll->value(), 2);
     }
 
     void fieldWithoutADateKeepsThePickerClosed() {

@@ -7,6 +7,7 @@
 #include "dialogs/DeleteUnit.h"
 #include "dialogs/NameListRules.h"
 #include "support/FakeDesktop.h"
+#include "support/FindChild.h"
 #include "support/GuiTestSupport.h"
 
 using namespace veldrin;
@@ -24,16 +25,17 @@ std::unique_ptr<Plan> OneProjectThreeProcesses() {
     return plan;
 }
 
-void Prepare(TDeleteForm& form, const char* title, const char* caption,
-             const std::vector<std::string>& names) {
-    form.SetNames(names);
-    form.setWindowTitle(QString::fromLatin1(title));
-    form.Button1->setText(QString::fromLatin1(caption));
+using Mode = TDeleteForm::Mode;
+
+void Prepare(TDeleteForm& form, Mode mode, bool processes, const std::vector<std::string>& names) {
+    form.Prepare(mode, processes, names);
     form.setResult(0);
     form.show();
 }
 
-void Select(TDeleteForm& form, int line) { form.ListBox1->setCurrentRow(line); }
+QListWidget* List(TDeleteForm& form) { return test::Child<QListWidget>(form, "ListBox1"); }
+QPushButton* Action(TDeleteForm& form) { return test::Child<QPushButton>(form, "Button1"); }
+void Select(TDeleteForm& form, int line) { List(form)->setCurrentRow(line); }
 
 }  // namespace
 
@@ -43,14 +45,14 @@ private slots:
     void actionWithoutSelectionDoesNothing() {
         test::FakeDesktop desktop;
         TDeleteForm form(desktop);
-        for (const char* caption : {"OK", "Delete", "Modify"}) {
-            Prepare(form, "Select process to move", caption, {"Survey", "Piers"});
-            QTest::mouseClick(form.Button1, Qt::LeftButton);
+        for (Mode mode : {Mode::Select, Mode::ConfirmDeletion, Mode::Rename}) {
+            Prepare(form, mode, true, {"Survey", "Piers"});
+            QTest::mouseClick(Action(form), Qt::LeftButton);
             QVERIFY(form.isVisible());
-            QCOMPARE(form.SelectedIndex, -1);
+            QVERIFY(!form.Chosen());
         }
-        Prepare(form, "Delete entire project", "Delete", {});
-        QTest::mouseClick(form.Button1, Qt::LeftButton);
+        Prepare(form, Mode::ConfirmDeletion, false, {});
+        QTest::mouseClick(Action(form), Qt::LeftButton);
         QVERIFY(form.isVisible());
         QVERIFY(desktop.Questions.empty());
         form.reject();
@@ -59,29 +61,33 @@ private slots:
     void selectModeReportsTheLine() {
         test::FakeDesktop desktop;
         TDeleteForm form(desktop);
-        Prepare(form, "Select entire project to move", "OK", {"Bridge", "Tunnel", "Road"});
+        Prepare(form, Mode::Select, false, {"Bridge", "Tunnel", "Road"});
+        QCOMPARE(form.windowTitle(), QStringLiteral("Select entire project to move"));
+        QCOMPARE(Action(form)->text(), QStringLiteral("OK"));
         Select(form, 2);
-        QTest::mouseClick(form.Button1, Qt::LeftButton);
+        QTest::mouseClick(Action(form), Qt::LeftButton);
         QCOMPARE(form.result(), int(QDialog::Accepted));
-        QCOMPARE(form.SelectedIndex, 2);
+        QCOMPARE(form.Chosen(), std::optional<int>(2));
         QVERIFY(desktop.Questions.empty());
     }
 
     void deletionAsksAndOnlyYesCloses() {
         test::FakeDesktop desktop;
         TDeleteForm form(desktop);
-        Prepare(form, "Delete process", "Delete", {"Survey", "Piers", "Deck"});
+        Prepare(form, Mode::ConfirmDeletion, true, {"Survey", "Piers", "Deck"});
+        QCOMPARE(form.windowTitle(), QStringLiteral("Delete process"));
+        QCOMPARE(Action(form)->text(), QStringLiteral("Delete"));
         Select(form, 1);
         desktop.YesNoCancelAnswers = {Answer::No, Answer::Cancel, Answer::Yes};
-        QTest::mouseClick(form.Button1, Qt::LeftButton);
+        QTest::mouseClick(Action(form), Qt::LeftButton);
         QVERIFY(form.isVisible());
-        QCOMPARE(form.ListBox1->currentRow(), 1);
-        QTest::mouseClick(form.Button1, Qt::LeftButton);
+        QCOMPARE(List(form)->currentRow(), 1);
+        QTest::mouseClick(Action(form), Qt::LeftButton);
         QVERIFY(form.isVisible());
         Select(form, 2);
-        QTest::mouseClick(form.Button1, Qt::LeftButton);
+        QTest::mouseClick(Action(form), Qt::LeftButton);
         QCOMPARE(form.result(), int(QDialog::Accepted));
-        QCOMPARE(form.SelectedIndex, 2);
+        QCOMPARE(form.Chosen(), std::optional<int>(2));
         QCOMPARE(desktop.Questions.size(), size_t(3));
         QCOMPARE(QString::fromStdString(desktop.Questions[0].Text),
                  QStringLiteral("Please confirm deletion of: \rPiers"));
@@ -95,10 +101,12 @@ private slots:
         test::FakeDesktop desktop;
         TDeleteForm form(desktop);
         form.SetRenameTarget(plan.get(), true, 0);
-        Prepare(form, "Modify process name", "Modify", ListedNames(*plan, true, 0));
+        Prepare(form, Mode::Rename, true, ListedNames(*plan, true, 0));
+        QCOMPARE(form.windowTitle(), QStringLiteral("Modify process name"));
+        QCOMPARE(Action(form)->text(), QStringLiteral("Modify"));
         Select(form, 2);
         desktop.TextAnswers = {std::string(), std::string("Deck and rails")};
-        QTest::mouseClick(form.Button1, Qt::LeftButton);
+        QTest::mouseClick(Action(form), Qt::LeftButton);
         QCOMPARE(form.result(), int(QDialog::Accepted));
         QCOMPARE(desktop.TextPrompts.size(), size_t(2));
         QCOMPARE(QString::fromStdString(plan->Projects[0].Processes[2].Name), QStringLiteral("Deck and rails"));
@@ -107,26 +115,26 @@ private slots:
 
         // Cancel in the input box keeps the name and still closes with OK.
         form.SetRenameTarget(plan.get(), false, 0);
-        Prepare(form, "Modify project name", "Modify", ListedNames(*plan, false, 0));
+        Prepare(form, Mode::Rename, false, ListedNames(*plan, false, 0));
         Select(form, 0);
         desktop.TextAnswers = {std::nullopt};
-        QTest::mouseClick(form.Button1, Qt::LeftButton);
+        QTest::mouseClick(Action(form), Qt::LeftButton);
         QCOMPARE(form.result(), int(QDialog::Accepted));
-        QCOMPARE(form.SelectedIndex, 0);
+        QCOMPARE(form.Chosen(), std::optional<int>(0));
         QCOMPARE(QString::fromStdString(plan->Projects[0].Name), QStringLiteral("Bridge"));
     }
 
     void doubleClickIsTheAction() {
         test::FakeDesktop desktop;
         TDeleteForm form(desktop);
-        Prepare(form, "Select process to move", "OK", {"Survey", "Piers"});
+        Prepare(form, Mode::Select, true, {"Survey", "Piers"});
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        QListWidgetItem* item = form.ListBox1->item(1);
-        const QPoint at = form.ListBox1->visualItemRect(item).center();
-        QTest::mouseClick(form.ListBox1->viewport(), Qt::LeftButton, {}, at);
-        QTest::mouseDClick(form.ListBox1->viewport(), Qt::LeftButton, {}, at);
+        QListWidgetItem* item = List(form)->item(1);
+        const QPoint at = List(form)->visualItemRect(item).center();
+        QTest::mouseClick(List(form)->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(List(form)->viewport(), Qt::LeftButton, {}, at);
         QCOMPARE(form.result(), int(QDialog::Accepted));
-        QCOMPARE(form.SelectedIndex, 1);
+        QCOMPARE(form.Chosen(), std::optional<int>(1));
     }
 
     void enterAndEscapeCancel() {
@@ -134,12 +142,12 @@ private slots:
         TDeleteForm form(desktop);
         for (int focus = 0; focus < 3; ++focus) {
             for (Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
-                Prepare(form, "Delete entire project", "Delete", {"Bridge"});
+                Prepare(form, Mode::ConfirmDeletion, false, {"Bridge"});
                 QVERIFY(QTest::qWaitForWindowActive(&form));
                 Select(form, 0);
-                QWidget* target = focus == 0 ? static_cast<QWidget*>(form.ListBox1)
-                                  : focus == 1 ? static_cast<QWidget*>(form.Button1)
-                                               : static_cast<QWidget*>(form.Button2);
+                QWidget* target = focus == 0 ? static_cast<QWidget*>(List(form))
+                                  : focus == 1 ? static_cast<QWidget*>(Action(form))
+                                               : static_cast<QWidget*>(test::Child<QPushButton>(form, "Button2"));
                 target->setFocus();
                 QTest::keyClick(target, key);
                 QVERIFY2(!form.isVisible(), qPrintable(QStringLiteral("focus %1").arg(focus)));

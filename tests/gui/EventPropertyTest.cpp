@@ -20,6 +20,7 @@
 #include "plan/DayNumber.h"
 #include "platform/MaskEdit.h"
 #include "support/FakeDesktop.h"
+#include "support/FindChild.h"
 #include "support/GuiTestSupport.h"
 
 using namespace veldrin;
@@ -86,16 +87,16 @@ private slots:
         QVERIFY(f.dialog->PrepareCreate(1, 1, Day(2026, 12, 14), Day(2026, 12, 15)));
         const int result = f.Open([&] {
             QCOMPARE(f.dialog->windowTitle(), QStringLiteral("Create new event"));
-            QCOMPARE(f.dialog->MaskDate1->Text(), QStringLiteral("12/14/26"));
-            QCOMPARE(f.dialog->FullDate2->text(), QStringLiteral("12/15/26"));
-            QCOMPARE(f.dialog->ComboBox1->count(), 51);
-            QCOMPARE(f.dialog->ComboBox1->currentIndex(), -1);
-            QVERIFY(!f.dialog->DeleteEvent->isEnabled());
-            QVERIFY(!f.dialog->ShortMoveEvent->isEnabled());
-            QVERIFY(f.dialog->okbutton->isDefault());
-            f.dialog->ComboBox1->setCurrentIndex(50);
-            f.dialog->Description->setText(QStringLiteral("Review"));
-            QTest::mouseClick(f.dialog->okbutton, Qt::LeftButton);
+            QCOMPARE(test::Child<TMaskEdit>(*f.dialog, "MaskDate1")->Text(), QStringLiteral("12/14/26"));
+            QCOMPARE(test::Child<QLabel>(*f.dialog, "FullDate2")->text(), QStringLiteral("12/15/26"));
+            QCOMPARE(test::Child<TCategoryCombo>(*f.dialog, "ComboBox1")->count(), 51);
+            QCOMPARE(test::Child<TCategoryCombo>(*f.dialog, "ComboBox1")->currentIndex(), -1);
+            QVERIFY(!test::Child<QPushButton>(*f.dialog, "DeleteEvent")->isEnabled());
+            QVERIFY(!test::Child<QRadioButton>(*f.dialog, "ShortMoveEvent")->isEnabled());
+            QVERIFY(test::Child<QPushButton>(*f.dialog, "okbutton")->isDefault());
+            test::Child<TCategoryCombo>(*f.dialog, "ComboBox1")->setCurrentIndex(50);
+            test::Child<QLineEdit>(*f.dialog, "Description")->setText(QStringLiteral("Review"));
+            QTest::mouseClick(test::Child<QPushButton>(*f.dialog, "okbutton"), Qt::LeftButton);
         });
         QCOMPARE(result, int(QDialog::Accepted));
         QCOMPARE(f.Row().NrEvents, 2);
@@ -133,11 +134,11 @@ private slots:
             QVERIFY(f.dialog->PrepareCreate(1, 1, Day(2026, 12, 1), Day(2026, 12, 2)));
             bool stayedOpen = false;
             f.Open([&] {
-                f.dialog->MaskDate1->SetText(QString::fromLatin1(c.start));
-                f.dialog->MaskDate2->SetText(QString::fromLatin1(c.end));
-                f.dialog->ComboBox1->setCurrentIndex(c.catagory);
-                (c.doNotMove ? f.dialog->Donotmove : f.dialog->MoveEvents)->setChecked(true);
-                QTest::mouseClick(f.dialog->okbutton, Qt::LeftButton);
+                test::Child<TMaskEdit>(*f.dialog, "MaskDate1")->SetText(QString::fromLatin1(c.start));
+                test::Child<TMaskEdit>(*f.dialog, "MaskDate2")->SetText(QString::fromLatin1(c.end));
+                test::Child<TCategoryCombo>(*f.dialog, "ComboBox1")->setCurrentIndex(c.catagory);
+                (c.doNotMove ? test::Child<QRadioButton>(*f.dialog, "Donotmove") : test::Child<QRadioButton>(*f.dialog, "MoveEvents"))->setChecked(true);
+                QTest::mouseClick(test::Child<QPushButton>(*f.dialog, "okbutton"), Qt::LeftButton);
                 stayedOpen = f.dialog->isVisible();
             });
             QVERIFY2(stayedOpen, c.name);
@@ -154,15 +155,15 @@ private slots:
         QVERIFY(f.dialog->PrepareModify(1, 1, 0));
         f.Open([&] {
             QCOMPARE(f.dialog->windowTitle(), QStringLiteral("Modify event"));
-            QCOMPARE(f.dialog->MaskDate2->Text(), QStringLiteral("12/05/26"));
-            QCOMPARE(f.dialog->Description->text(), QStringLiteral("event 0"));
-            QCOMPARE(f.dialog->ComboBox1->currentIndex(), 2);
-            QVERIFY(f.dialog->DeleteEvent->isEnabled());
-            QVERIFY(f.dialog->ShortMoveEvent->isEnabled());
-            f.dialog->ShortMoveEvent->setChecked(true);
-            f.dialog->Donotmove->setChecked(true);
-            f.dialog->MaskDate2->SetText(QStringLiteral("12/03/26"));
-            QTest::mouseClick(f.dialog->okbutton, Qt::LeftButton);
+            QCOMPARE(test::Child<TMaskEdit>(*f.dialog, "MaskDate2")->Text(), QStringLiteral("12/05/26"));
+            QCOMPARE(test::Child<QLineEdit>(*f.dialog, "Description")->text(), QStringLiteral("event 0"));
+            QCOMPARE(test::Child<TCategoryCombo>(*f.dialog, "ComboBox1")->currentIndex(), 2);
+            QVERIFY(test::Child<QPushButton>(*f.dialog, "DeleteEvent")->isEnabled());
+            QVERIFY(test::Child<QRadioButton>(*f.dialog, "ShortMoveEvent")->isEnabled());
+            test::Child<QRadioButton>(*f.dialog, "ShortMoveEvent")->setChecked(true);
+            test::Child<QRadioButton>(*f.dialog, "Donotmove")->setChecked(true);
+            test::Child<TMaskEdit>(*f.dialog, "MaskDate2")->SetText(QStringLiteral("12/03/26"));
+            QTest::mouseClick(test::Child<QPushButton>(*f.dialog, "okbutton"), Qt::LeftButton);
         });
         QCOMPARE(f.Row().Events[0].EndDate, Day(2026, 12, 3));
         QCOMPARE(f.Row().Events[0].Catagory, std::int8_t(2));
@@ -173,12 +174,12 @@ private slots:
         // Reused for the next click: the choices are still there, the rest is refilled.
         QVERIFY(f.dialog->PrepareCreate(1, 1, Day(2026, 12, 20), Day(2026, 12, 21)));
         f.Open([&] {
-            QVERIFY(f.dialog->ShortMoveEvent->isChecked());
-            QVERIFY(f.dialog->Donotmove->isChecked());
-            QVERIFY(!f.dialog->ShortMoveEvent->isEnabled());
-            QCOMPARE(f.dialog->Description->text(), QString());
-            QCOMPARE(f.dialog->ComboBox1->currentIndex(), -1);
-            QTest::mouseClick(f.dialog->CancelButton, Qt::LeftButton);
+            QVERIFY(test::Child<QRadioButton>(*f.dialog, "ShortMoveEvent")->isChecked());
+            QVERIFY(test::Child<QRadioButton>(*f.dialog, "Donotmove")->isChecked());
+            QVERIFY(!test::Child<QRadioButton>(*f.dialog, "ShortMoveEvent")->isEnabled());
+            QCOMPARE(test::Child<QLineEdit>(*f.dialog, "Description")->text(), QString());
+            QCOMPARE(test::Child<TCategoryCombo>(*f.dialog, "ComboBox1")->currentIndex(), -1);
+            QTest::mouseClick(test::Child<QPushButton>(*f.dialog, "CancelButton"), Qt::LeftButton);
         });
         QCOMPARE(f.Row().NrEvents, 2);
         QCOMPARE(f.drawn.size(), size_t(2));  // redrawn after Cancel too
@@ -193,7 +194,7 @@ private slots:
         for (const RegionalSettings& regional : {fourDigits, yearFirst}) {
             Fixture f({{Day(2026, 12, 1), Day(2026, 12, 5)}}, regional);
             QVERIFY(f.dialog->PrepareModify(1, 1, 0));
-            f.Open([&] { QTest::mouseClick(f.dialog->okbutton, Qt::LeftButton); });
+            f.Open([&] { QTest::mouseClick(test::Child<QPushButton>(*f.dialog, "okbutton"), Qt::LeftButton); });
             QVERIFY(f.desktop.Messages.empty());
             QCOMPARE(f.Row().Events[0].StartDate, Day(2026, 12, 1));
             QCOMPARE(f.Row().Events[0].EndDate, Day(2026, 12, 5));
@@ -203,7 +204,7 @@ private slots:
     void deleteClosesTheGap() {
         Fixture f({{10, 11}, {20, 21}, {30, 31}});
         QVERIFY(f.dialog->PrepareModify(1, 1, 0));
-        const int result = f.Open([&] { QTest::mouseClick(f.dialog->DeleteEvent, Qt::LeftButton); });
+        const int result = f.Open([&] { QTest::mouseClick(test::Child<QPushButton>(*f.dialog, "DeleteEvent"), Qt::LeftButton); });
         QCOMPARE(result, int(QDialog::Accepted));
         QCOMPARE(f.Row().NrEvents, 2);
         QCOMPARE(f.Row().Events[0].StartDate, 20.0);
@@ -218,8 +219,8 @@ private slots:
         Fixture f(nine);
         QVERIFY(f.dialog->PrepareCreate(1, 1, 500, 501));
         f.Open([&] {
-            f.dialog->ComboBox1->setCurrentIndex(0);
-            QTest::mouseClick(f.dialog->okbutton, Qt::LeftButton);
+            test::Child<TCategoryCombo>(*f.dialog, "ComboBox1")->setCurrentIndex(0);
+            QTest::mouseClick(test::Child<QPushButton>(*f.dialog, "okbutton"), Qt::LeftButton);
         });
         QCOMPARE(f.Row().NrEvents, 10);
         QCOMPARE(f.desktop.Messages.size(), size_t(1));
@@ -237,28 +238,28 @@ private slots:
         QDate shownOn;
         f.picker->RunModal = [&] {
             shownOn = f.picker->SelectedDate();
-            expected = EventDialogPickerPlace(*f.dialog, *f.dialog->CalendarButton1, *f.dialog->DatesGroup,
-                                              *f.dialog->Page1, f.picker->height());
+            expected = EventDialogPickerPlace(*f.dialog, *test::Child<QPushButton>(*f.dialog, "CalendarButton1"), *test::Child<QGroupBox>(*f.dialog, "DatesGroup"),
+                                              *test::Child<QWidget>(*f.dialog, "Page1"), f.picker->height());
             [&] { QCOMPARE(f.picker->pos(), expected); }();
-            f.picker->Scroll->setValue(f.picker->Scroll->value() - 1);
+            test::Child<QScrollBar>(*f.picker, "Scroll")->setValue(test::Child<QScrollBar>(*f.picker, "Scroll")->value() - 1);
             return int(QDialog::Accepted);
         };
         f.Open([&] {
-            f.dialog->MaskDate1->SetText(QString());
-            QCOMPARE(f.dialog->FullDate1->text(), QString());
-            QTest::mouseClick(f.dialog->CalendarButton1, Qt::LeftButton);
+            test::Child<TMaskEdit>(*f.dialog, "MaskDate1")->SetText(QString());
+            QCOMPARE(test::Child<QLabel>(*f.dialog, "FullDate1")->text(), QString());
+            QTest::mouseClick(test::Child<QPushButton>(*f.dialog, "CalendarButton1"), Qt::LeftButton);
             QVERIFY(f.dialog->isVisible());
         });
         QCOMPARE(shownOn, QDate(2026, 12, 21));
-        QCOMPARE(f.dialog->MaskDate1->Text(), QStringLiteral("11/21/26"));
-        QCOMPARE(f.dialog->FullDate1->text(), QStringLiteral("11/21/26"));
+        QCOMPARE(test::Child<TMaskEdit>(*f.dialog, "MaskDate1")->Text(), QStringLiteral("11/21/26"));
+        QCOMPARE(test::Child<QLabel>(*f.dialog, "FullDate1")->text(), QStringLiteral("11/21/26"));
         QCOMPARE(f.drawn, (std::vector<std::string>{"all", "box 11/21/26 12/30/26", "all"}));
 
         // Cancel in the picker draws nothing and leaves the field.
         f.drawn.clear();
         f.picker->RunModal = [] { return int(QDialog::Rejected); };
-        f.Open([&] { QTest::mouseClick(f.dialog->CalendarButton2, Qt::LeftButton); });
-        QCOMPARE(f.dialog->MaskDate2->Text(), QStringLiteral("12/30/26"));
+        f.Open([&] { QTest::mouseClick(test::Child<QPushButton>(*f.dialog, "CalendarButton2"), Qt::LeftButton); });
+        QCOMPARE(test::Child<TMaskEdit>(*f.dialog, "MaskDate2")->Text(), QStringLiteral("12/30/26"));
         QCOMPARE(f.drawn, std::vector<std::string>{"all"});
     }
 
@@ -267,13 +268,13 @@ private slots:
         QVERIFY(f.dialog->PrepareCreate(1, 1, Day(2026, 12, 1), Day(2026, 12, 2)));
         const int result = f.Open([&] {
             QVERIFY(QTest::qWaitForWindowActive(f.dialog.get()));
-            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.dialog->MaskDate2));
-            f.dialog->ComboBox1->setCurrentIndex(1);
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(test::Child<TMaskEdit>(*f.dialog, "MaskDate2")));
+            test::Child<TCategoryCombo>(*f.dialog, "ComboBox1")->setCurrentIndex(1);
             // Typed over the selected end date, then Enter.
-            f.dialog->MaskDate2->selectAll();
-            QTest::keyClicks(f.dialog->MaskDate2, QStringLiteral("120926"));
-            QCOMPARE(f.dialog->FullDate2->text(), QStringLiteral("12/09/26"));
-            QTest::keyClick(f.dialog->MaskDate2, Qt::Key_Return);
+            test::Child<TMaskEdit>(*f.dialog, "MaskDate2")->selectAll();
+            QTest::keyClicks(test::Child<TMaskEdit>(*f.dialog, "MaskDate2"), QStringLiteral("120926"));
+            QCOMPARE(test::Child<QLabel>(*f.dialog, "FullDate2")->text(), QStringLiteral("12/09/26"));
+            QTest::keyClick(test::Child<TMaskEdit>(*f.dialog, "MaskDate2"), Qt::Key_Return);
         });
         QCOMPARE(result, int(QDialog::Accepted));
         QCOMPARE(f.Row().NrEvents, 1);
@@ -289,16 +290,16 @@ private slots:
         QVERIFY(f.dialog->PrepareCreate(1, 1, 10, 11));
         f.Open([&] {
             QCOMPARE(f.dialog->width(), usual);
-            f.dialog->ComboBox1->setCurrentIndex(7);
-            f.dialog->ComboBox1->showPopup();
-            QWidget* list = f.dialog->ComboBox1->view()->window();
+            test::Child<TCategoryCombo>(*f.dialog, "ComboBox1")->setCurrentIndex(7);
+            test::Child<TCategoryCombo>(*f.dialog, "ComboBox1")->showPopup();
+            QWidget* list = test::Child<TCategoryCombo>(*f.dialog, "ComboBox1")->view()->window();
             // No wider than the dialog it drops from (the whole name took 682 pixels).
             QVERIFY2(list->width() <= usual, qPrintable(QString::number(list->width())));
             // Shortened, not cut: the item ends in an ellipsis and starts with the name.
-            const QString item = f.dialog->ComboBox1->itemText(7);
+            const QString item = test::Child<TCategoryCombo>(*f.dialog, "ComboBox1")->itemText(7);
             QVERIFY(item.startsWith(QStringLiteral("WWW")));
             QVERIFY(item.endsWith(QChar(0x2026)));
-            f.dialog->ComboBox1->hidePopup();
+            test::Child<TCategoryCombo>(*f.dialog, "ComboBox1")->hidePopup();
         });
         // The table keeps the whole name.
         QCOMPARE(f.state.Catagories[7].Name.size(), size_t(200));
@@ -308,13 +309,13 @@ private slots:
         Fixture f({});
         QVERIFY(f.dialog->PrepareCreate(1, 1, 10, 11));
         f.Open([&] {
-            f.dialog->ComboBox1->showPopup();
-            QAbstractItemView* view = f.dialog->ComboBox1->view();
+            test::Child<TCategoryCombo>(*f.dialog, "ComboBox1")->showPopup();
+            QAbstractItemView* view = test::Child<TCategoryCombo>(*f.dialog, "ComboBox1")->view();
             const int row = view->sizeHintForRow(0);
             QVERIFY(row >= 13);
             QVERIFY2(view->height() <= 16 * row, qPrintable(QString::number(view->height())));
             QVERIFY(view->height() >= 14 * row);
-            f.dialog->ComboBox1->hidePopup();
+            test::Child<TCategoryCombo>(*f.dialog, "ComboBox1")->hidePopup();
         });
     }
 

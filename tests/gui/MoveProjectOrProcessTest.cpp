@@ -11,6 +11,7 @@
 #include "plan/DayNumber.h"
 #include "platform/MaskEdit.h"
 #include "support/FakeDesktop.h"
+#include "support/FindChild.h"
 #include "support/GuiTestSupport.h"
 
 using namespace veldrin;
@@ -55,10 +56,10 @@ class MoveProjectOrProcessTest : public QObject {
                            [this] {
                                ++selectShown;
                                listed.clear();
-                               for (int i = 0; i < select->ListBox1->count(); ++i)
-                                   listed << select->ListBox1->item(i)->text();
+                               for (int i = 0; i < test::Child<QListWidget>(*select, "ListBox1")->count(); ++i)
+                                   listed << test::Child<QListWidget>(*select, "ListBox1")->item(i)->text();
                                if (pick < 0) return int(QDialog::Rejected);
-                               select->ListBox1->item(pick)->setSelected(true);
+                               test::Child<QListWidget>(*select, "ListBox1")->item(pick)->setSelected(true);
                                select->Button1Click();
                                return select->result();
                            },
@@ -84,8 +85,8 @@ private slots:
         move = std::make_unique<TMoveProjectOrProcess>(regional, dates, *picker, desktop);
         move->RunModal = [this] {
             ++moveShown;
-            proposed = move->DateMask->Text();
-            move->DateMask->SetText(typed);
+            proposed = test::Child<TMaskEdit>(*move, "DateMask")->Text();
+            test::Child<TMaskEdit>(*move, "DateMask")->SetText(typed);
             return moveOk ? int(QDialog::Accepted) : int(QDialog::Rejected);
         };
         redraws = selectShown = moveShown = 0;
@@ -100,10 +101,10 @@ private slots:
         QVERIFY(MoveClick(Request(false)));
         QCOMPARE(listed, (QStringList{"Web site", "Empty"}));
         QCOMPARE(select->windowTitle(), QStringLiteral("Select entire project to move"));
-        QCOMPARE(select->Button1->text(), QStringLiteral("OK"));
+        QCOMPARE(test::Child<QPushButton>(*select, "Button1")->text(), QStringLiteral("OK"));
         QCOMPARE(proposed, QStringLiteral("03/03/26"));  // the earliest start, from the later process
         QCOMPARE(move->windowTitle(), QStringLiteral("Move entire project"));
-        QCOMPARE(move->Label1->text(), QStringLiteral("First used date of entire project"));
+        QCOMPARE(test::Child<QLabel>(*move, "Label1")->text(), QStringLiteral("First used date of entire project"));
         QCOMPARE(plan->Projects[0].Processes[0].Events[0].StartDate, Day(12));
         QCOMPARE(plan->Projects[0].Processes[0].Events[0].EndDate, Day(14));
         QCOMPARE(plan->Projects[0].Processes[1].Events[0].StartDate, Day(5));
@@ -139,7 +140,7 @@ private slots:
         QCOMPARE(listed, (QStringList{"Design", "Build"}));
         QCOMPARE(select->windowTitle(), QStringLiteral("Select process to move"));
         QCOMPARE(move->windowTitle(), QStringLiteral("Move process"));
-        QCOMPARE(move->Label1->text(), QStringLiteral("First used date of process"));
+        QCOMPARE(test::Child<QLabel>(*move, "Label1")->text(), QStringLiteral("First used date of process"));
         QCOMPARE(plan->Projects[0].Processes[0].Events[0].StartDate, Day(3));
         QCOMPARE(plan->Projects[0].Processes[1].Events[0].StartDate, Day(3));  // untouched
     }

@@ -27,6 +27,7 @@
 #include "planview/ViewGeometry.h"
 #include "platform/MaskEdit.h"
 #include "support/FakeDesktop.h"
+#include "support/FindChild.h"
 #include "support/GuiTestSupport.h"
 #include "support/TempDir.h"
 
@@ -74,9 +75,9 @@ struct Fixture {
         event->RunModal = [this] {
             ++dialogsShown;
             shownTitle = event->windowTitle();
-            shownStart = event->MaskDate1->Text();
-            shownEnd = event->MaskDate2->Text();
-            shownDescription = event->Description->text();
+            shownStart = test::Child<TMaskEdit>(*event, "MaskDate1")->Text();
+            shownEnd = test::Child<TMaskEdit>(*event, "MaskDate2")->Text();
+            shownDescription = test::Child<QLineEdit>(*event, "Description")->text();
             return int(QDialog::Rejected);
         };
         page->SetDialogs(names.get(), event.get(), nullptr);
@@ -221,9 +222,9 @@ private slots:
         Fixture f;
         f.AddProjects(3);
         f.page->RunNameList = [&](TDeleteForm& form) {
-            if (form.windowTitle() != QStringLiteral("Delete entire project") || form.Button1->text() != "Delete")
+            if (form.windowTitle() != QStringLiteral("Delete entire project") || test::Child<QPushButton>(form, "Button1")->text() != "Delete")
                 return int(QDialog::Rejected);
-            form.ListBox1->setCurrentRow(1);
+            test::Child<QListWidget>(form, "ListBox1")->setCurrentRow(1);
             f.desktop.YesNoCancelAnswers.push_back(Answer::Yes);
             form.Button1Click();
             return form.result();

@@ -14,8 +14,8 @@ struct MoveTarget {
     std::optional<int> Process;
 };
 
+// The move dialog's window title and the label above its date.
 struct MoveTexts {
-    const char* SelectTitle;
     const char* MoveTitle;
     const char* Label;
 };

@@ -1,5 +1,5 @@
 // The move rules without Qt: which events a move of a project or process shifts, and from which day.
-#include "dialogs/MoveProjectOrProcess.h"
+#include "dialogs/MoveRules.h"
 
 #include <algorithm>
 
@@ -23,8 +23,8 @@ void ForConcernedEvents(const Plan& plan, const MoveTarget& target, Fn&& fn) {
 }  // namespace
 
 MoveTexts MoveTextsFor(bool singleProjectView) {
-    if (singleProjectView) return {"Select process to move", "Move process", "First used date of process"};
-    return {"Select entire project to move", "Move entire project", "First used date of entire project"};
+    if (singleProjectView) return {"Move process", "First used date of process"};
+    return {"Move entire project", "First used date of entire project"};
 }
 
 std::optional<double> FirstUsedDate(const Plan& plan, const MoveTarget& target) {

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "dialogs/MoveProjectOrProcess.h"
+#include "dialogs/MoveRules.h"
 #include "plan/DayNumber.h"
 
 using namespace veldrin;
@@ -32,10 +32,8 @@ std::unique_ptr<Plan> TwoProjects() {
 }  // namespace
 
 TEST(MoveProjectOrProcess, TextsFollowTheView) {
-    EXPECT_STREQ(MoveTextsFor(false).SelectTitle, "Select entire project to move");
     EXPECT_STREQ(MoveTextsFor(false).MoveTitle, "Move entire project");
     EXPECT_STREQ(MoveTextsFor(false).Label, "First used date of entire project");
-    EXPECT_STREQ(MoveTextsFor(true).SelectTitle, "Select process to move");
     EXPECT_STREQ(MoveTextsFor(true).MoveTitle, "Move process");
     EXPECT_STREQ(MoveTextsFor(true).Label, "First used date of process");
 }
