@@ -24,6 +24,7 @@
 #include "appointments/Appointments.h"
 #include "appointments/TimeText.h"
 #include "dialogs/ChooseDate.h"
+#include "dialogs/DatePickerRules.h"
 #include "plan/DateText.h"
 #include "plan/TextCase.h"
 #include "planview/ViewState.h"
@@ -58,8 +59,6 @@ QIcon RowPicture(QColor fill) {
     return QIcon(pixmap);
 }
 
-QString InvalidDate(const QString& text) { return QStringLiteral("'%1' is not a valid date").arg(text); }
-QString InvalidTime(const QString& text) { return QStringLiteral("'%1' is not a valid time").arg(text); }
 
 }  // namespace
 
@@ -193,17 +192,12 @@ void TAppointmentPage::CreateDialogs() { AppointmentForm(); }
 TAppointmentForm& TAppointmentPage::AppointmentForm() {
     // Made after the start-up has fixed the date pattern, which the editor reads with.
     if (!form_) {
-        form_ = new TAppointmentForm(*state_.Dates, this);
-        form_->PickDate = [this] {
+        form_ = new TAppointmentForm(*state_.Dates, prompts_, this);
+        form_->Picker = [this] {
             // Until the main window hands out the one picker of the program, the page
             // keeps its own.
             if (!datePicker_) datePicker_ = new TDateForm(state_.Regional, this);
-            // A date chosen in the calendar is the user's edit as much as a typed one;
-            // without the mark, Modify would drop it on OK.
-            if (PickDateIntoField(*datePicker_, *form_->MaskDate1, *state_.Dates, prompts_,
-                                  FieldPickerPlace(*form_, *form_->MaskDate1, kAppointmentEditorPickerOffset.x(),
-                                                   kAppointmentEditorPickerOffset.y())))
-                form_->MaskDate1->SetModified(true);
+            return datePicker_;
         };
     }
     return *form_;
@@ -286,24 +280,20 @@ int TAppointmentPage::SelectedRow() const {
     return row < state_.Appointments.AppointmentCount ? row : -1;
 }
 
-bool TAppointmentPage::ReadForm(double& when, double& warn) {
-    TAppointmentForm& form = AppointmentForm();
-    QString dateText = form.MaskDate1->Text();
-    auto date = state_.Dates->Parse(FromQt(dateText));
+bool TAppointmentPage::ReadForm(const TAppointmentForm::Result& answer, double& when, double& warn) {
+    auto date = state_.Dates->Parse(FromQt(answer.Date));
     if (!date) {
-        prompts_.ShowMessage(FromQt(InvalidDate(dateText)), MessageIcon::Error);
+        prompts_.ShowMessage(InvalidDateMessage(FromQt(answer.Date)), MessageIcon::Error);
         return false;
     }
-    QString timeText = form.MaskTime->Text();
-    auto time = ParseTime(FromQt(timeText), state_.Regional);
+    auto time = ParseTime(FromQt(answer.Time), state_.Regional);
     if (!time) {
-        prompts_.ShowMessage(FromQt(InvalidTime(timeText)), MessageIcon::Error);
+        prompts_.ShowMessage(InvalidTimeMessage(FromQt(answer.Time)), MessageIcon::Error);
         return false;
     }
-    QString warnText = form.MaskEdit1->Text();
-    auto warnTime = ParseTime(FromQt(warnText), state_.Regional);
+    auto warnTime = ParseTime(FromQt(answer.WarnBefore), state_.Regional);
     if (!warnTime) {
-        prompts_.ShowMessage(FromQt(InvalidTime(warnText)), MessageIcon::Error);
+        prompts_.ShowMessage(InvalidTimeMessage(FromQt(answer.WarnBefore)), MessageIcon::Error);
         return false;
     }
     when = CombineDateAndTime(*date, *time);
@@ -312,22 +302,20 @@ bool TAppointmentPage::ReadForm(double& when, double& warn) {
 }
 
 void TAppointmentPage::AddAppointmentClick() {
-    TAppointmentForm& form = AppointmentForm();
-    double proposed = NextFullHour(clock_.Now());
-    form.MaskDate1->SetText(ToQt(state_.Dates->Format(proposed)));
-    form.MaskTime->SetText(ToQt(TimeFieldText(proposed, state_.Regional)));
-    form.MaskEdit1->SetText(QStringLiteral("00:10"));
-    form.Edit1->setModified(false);
-    form.setWindowTitle(QStringLiteral("Add new appointment"));
-    if (form.ShowModal() == QDialog::Accepted) {
+    const double proposed = NextFullHour(clock_.Now());
+    // The description is left as the last showing had it.
+    const std::optional<TAppointmentForm::Result> answer = AppointmentForm().Ask(
+        TAppointmentForm::Mode::Add, {ToQt(state_.Dates->Format(proposed)), ToQt(TimeFieldText(proposed, state_.Regional)),
+                                      QStringLiteral("00:10"), std::nullopt});
+    if (answer) {
         double when = 0, warn = 0;
-        if (!ReadForm(when, warn)) return;
+        if (!ReadForm(*answer, when, warn)) return;
         if (state_.Appointments.Full()) {
             prompts_.ShowMessage(std::string(kAppointmentTableFull));
         } else {
             TAppointment a;
             a.AppointmentTime = when;
-            a.Description = FromQt(form.Edit1->text());
+            a.Description = FromQt(answer->Description);
             a.WarnBefore = warn;
             veldrin::AddAppointment(state_.Appointments, std::move(a));
         }
@@ -341,25 +329,23 @@ void TAppointmentPage::ModifyAppointmentClick() {
     if (k < 0) return;
     AppointmentTable& table = state_.Appointments;
     if (table.Alerting == k) StopReminderAlert();
-    TAppointmentForm& form = AppointmentForm();
     const TAppointment& a = table.Appointments[static_cast<size_t>(k)];
-    form.MaskDate1->SetText(ToQt(state_.Dates->Format(a.AppointmentTime)));
-    form.MaskTime->SetText(ToQt(TimeFieldText(a.AppointmentTime, state_.Regional)));
-    form.MaskEdit1->SetText(ToQt(WarnFieldText(a.WarnBefore, state_.Regional)));
-    form.Edit1->setText(ToQt(a.Description));
-    form.Edit1->setModified(false);
-    form.setWindowTitle(QStringLiteral("Modify appointment"));
-    if (form.ShowModal() != QDialog::Accepted || !form.AnyFieldEdited()) return;
+    const std::optional<TAppointmentForm::Result> answer =
+        AppointmentForm().Ask(TAppointmentForm::Mode::Modify,
+                              {ToQt(state_.Dates->Format(a.AppointmentTime)),
+                               ToQt(TimeFieldText(a.AppointmentTime, state_.Regional)),
+                               ToQt(WarnFieldText(a.WarnBefore, state_.Regional)), ToQt(a.Description)});
+    if (!answer || !answer->Edited) return;
     double when = 0, warn = 0;
     // All three are converted before any is stored, so a field that does not convert
     // leaves the appointment as it was.
-    if (!ReadForm(when, warn)) return;
+    if (!ReadForm(*answer, when, warn)) return;
     TAppointment& slot = table.Appointments[static_cast<size_t>(k)];
     slot.AppointmentTime = when;
     // An unchanged description keeps its bytes; a changed one of single-byte text stays
     // single-byte where it can (the file is this user's own, so UTF-8 does elsewhere).
-    slot.Description = FromQtAs(form.Edit1->text(), slot.Description, EncodingOf(slot.Description))
-                           .value_or(FromQt(form.Edit1->text()));
+    slot.Description = FromQtAs(answer->Description, slot.Description, EncodingOf(slot.Description))
+                           .value_or(FromQt(answer->Description));
     slot.WarnBefore = warn;
     SaveAppointments();
     UpdateAppointments();

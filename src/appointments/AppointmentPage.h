@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "appointments/AppointmentUnit.h"
 #include "appointments/Reminder.h"
 #include "plan/Clock.h"
 #include "plan/UserPrompts.h"
@@ -27,7 +28,6 @@ class QTreeWidget;
 
 namespace veldrin {
 
-class TAppointmentForm;
 class TDateForm;
 class TTrayIcon;
 
@@ -118,7 +118,7 @@ private:
     int SelectedRow() const;
     void WidenColumnsToContent();
     // The three fields read back from the editor; false after the conversion message.
-    bool ReadForm(double& when, double& warn);
+    bool ReadForm(const TAppointmentForm::Result& answer, double& when, double& warn);
     void CloseSoundLater();
     void SetAllIcons(const QIcon& icon);
 

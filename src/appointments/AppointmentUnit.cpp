@@ -1,3 +1,4 @@
+// The appointment editor: date, time, warn time and description of one appointment.
 #include "appointments/AppointmentUnit.h"
 
 #include <QGridLayout>
@@ -12,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "appointments/Appointments.h"
+#include "dialogs/ChooseDate.h"
 #include "plan/TextCase.h"
 #include "platform/EditMask.h"
 #include "platform/MaskEdit.h"
@@ -25,14 +27,15 @@ const QString kTimeMaskWithDesignator = QStringLiteral("!90:00 >LL;1;_");
 const QString kTimeMask = QStringLiteral("!90:00;1;_");
 }  // namespace
 
-TAppointmentForm::TAppointmentForm(const DateText& dates, QWidget* parent)
+TAppointmentForm::TAppointmentForm(const DateText& dates, UserPrompts& prompts, QWidget* parent)
     : QDialog(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                           Qt::WindowContextHelpButtonHint),
-      dates_(dates) {
+      dates_(dates), prompts_(prompts) {
     setObjectName(QStringLiteral("AppointmentForm"));
     setModal(true);
 
     Pages = new QTabWidget(this);
+    Pages->setObjectName(QStringLiteral("Pages"));
     auto* page = new QWidget(Pages);
     Pages->addTab(page, QStringLiteral("Properties"));
     auto* grid = new QGridLayout(page);
@@ -106,7 +109,16 @@ void TAppointmentForm::FormCreate() {
     MaskEdit1->SetEditMask(kWarnMask, regional);
 }
 
-int TAppointmentForm::ShowModal() { return RunModal(); }
+std::optional<TAppointmentForm::Result> TAppointmentForm::Ask(Mode mode, const Fields& fields) {
+    MaskDate1->SetText(fields.Date);
+    MaskTime->SetText(fields.Time);
+    MaskEdit1->SetText(fields.WarnBefore);
+    if (fields.Description) Edit1->setText(*fields.Description);
+    Edit1->setModified(false);
+    setWindowTitle(mode == Mode::Add ? QStringLiteral("Add new appointment") : QStringLiteral("Modify appointment"));
+    if (RunModal() != QDialog::Accepted) return std::nullopt;
+    return Result{MaskDate1->Text(), MaskTime->Text(), MaskEdit1->Text(), Edit1->text(), AnyFieldEdited()};
+}
 
 bool TAppointmentForm::AnyFieldEdited() const {
     return MaskDate1->Modified() || MaskTime->Modified() || MaskEdit1->Modified() ||
@@ -119,7 +131,14 @@ void TAppointmentForm::MaskDate1Change() {
 }
 
 void TAppointmentForm::MaskDate1DblClick() {
-    if (PickDate) PickDate();
+    TDateForm* picker = Picker ? Picker() : nullptr;
+    if (!picker) return;
+    // A date chosen in the calendar is the user's edit as much as a typed one; without the
+    // mark, Modify would drop it on OK.
+    if (PickDateIntoField(*picker, *MaskDate1, dates_, prompts_,
+                          FieldPickerPlace(*this, *MaskDate1, kAppointmentEditorPickerOffset.x(),
+                                           kAppointmentEditorPickerOffset.y())))
+        MaskDate1->SetModified(true);
 }
 
 void TAppointmentForm::showEvent(QShowEvent* event) {

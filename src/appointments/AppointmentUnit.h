@@ -1,10 +1,13 @@
 #pragma once
+// The appointment editor: date, time, warn time and description of one appointment.
 #include <QDialog>
 #include <QString>
 #include <functional>
+#include <optional>
 
 #include "plan/DateText.h"
 #include "plan/RegionalSettings.h"
+#include "plan/UserPrompts.h"
 
 class QLabel;
 class QLineEdit;
@@ -13,33 +16,44 @@ class QTabWidget;
 
 namespace veldrin {
 
+class TDateForm;
 class TMaskEdit;
 
 // The appointment editor: date, time, warn time and description. Created once and reused;
-// the caller fills it, shows it and reads it back. It checks nothing of its own on OK.
+// the caller hands it the texts to show and gets back what the user left in the fields.
+// It checks nothing of its own on OK.
 class TAppointmentForm : public QDialog {
     Q_OBJECT
 public:
-    explicit TAppointmentForm(const DateText& dates, QWidget* parent = nullptr);
+    // Sets the window title: "Add new appointment" or "Modify appointment".
+    enum class Mode { Add, Modify };
+
+    struct Fields {
+        QString Date;
+        QString Time;
+        QString WarnBefore;
+        // Nothing: the field keeps what it held from the last showing.
+        std::optional<QString> Description;
+    };
+    struct Result {
+        QString Date;
+        QString Time;
+        QString WarnBefore;
+        QString Description;
+        // Whether the user changed any of the four fields, a date from the calendar included.
+        bool Edited = false;
+    };
+
+    TAppointmentForm(const DateText& dates, UserPrompts& prompts, QWidget* parent = nullptr);
+
+    // Fills the fields, shows the editor modally and reads them back after OK; nothing after Cancel.
+    std::optional<Result> Ask(Mode mode, const Fields& fields);
 
     // Shows the editor modally; tests put a script here instead.
     std::function<int()> RunModal;
-    // Opens the date picker on MaskDate1; until the picker exists a double click does nothing.
-    std::function<void()> PickDate;
-
-    int ShowModal();
-
-    QTabWidget* Pages = nullptr;
-    TMaskEdit* MaskDate1 = nullptr;
-    QLabel* FullDate1 = nullptr;
-    TMaskEdit* MaskTime = nullptr;
-    TMaskEdit* MaskEdit1 = nullptr;
-    QLineEdit* Edit1 = nullptr;
-    QPushButton* Button1 = nullptr;
-    QPushButton* Button2 = nullptr;
-
-    // Whether the user changed any of the four fields since they were last set.
-    bool AnyFieldEdited() const;
+    // The program's date picker, made when first asked for; until it is given a double
+    // click on the date does nothing.
+    std::function<TDateForm*()> Picker;
 
 public slots:
     void MaskDate1Change();
@@ -50,8 +64,19 @@ protected:
 
 private:
     void FormCreate();
+    bool AnyFieldEdited() const;
 
     const DateText& dates_;
+    UserPrompts& prompts_;
+
+    QTabWidget* Pages = nullptr;       // the one "Properties" page
+    TMaskEdit* MaskDate1 = nullptr;    // the date; a double click opens the calendar
+    QLabel* FullDate1 = nullptr;       // the date written out in the long form
+    TMaskEdit* MaskTime = nullptr;     // the time of day
+    TMaskEdit* MaskEdit1 = nullptr;    // how long before the time the reminder comes
+    QLineEdit* Edit1 = nullptr;        // the description
+    QPushButton* Button1 = nullptr;    // OK
+    QPushButton* Button2 = nullptr;    // Cancel
 };
 
 }  // namespace veldrin

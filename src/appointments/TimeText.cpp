@@ -132,4 +132,11 @@ double CombineDateAndTime(double date, double time) {
     return date >= 0 ? date + time : date - time;
 }
 
+std::string InvalidTimeMessage(std::string_view text) {
+    std::string out = "'";
+    out += text;
+    out += "' is not a valid time";
+    return out;
+}
+
 }  // namespace veldrin

@@ -1,5 +1,6 @@
 #pragma once
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "plan/RegionalSettings.h"
@@ -25,5 +26,8 @@ std::optional<double> ParseDateTime(std::string_view text, const RegionalSetting
 // A day number with the time of day added; days before day 0 carry the time as a
 // magnitude, as the day-number convention has them.
 double CombineDateAndTime(double date, double time);
+
+// The standard error for a time text that does not convert.
+std::string InvalidTimeMessage(std::string_view text);
 
 }  // namespace veldrin

@@ -22,6 +22,7 @@
 #include "platform/MaskEdit.h"
 #include "shell/TrayIcon.h"
 #include "support/FakeDesktop.h"
+#include "support/FindChild.h"
 #include "support/GuiTestSupport.h"
 #include "support/TempDir.h"
 
@@ -117,11 +118,11 @@ private slots:
         QCOMPARE(rig.Page->ColumnWidths(), (std::array<int, 3>{200, 90, 300}));
 
         TAppointmentForm& form = rig.Form();
-        QCOMPARE(form.Pages->tabText(0), QStringLiteral("Properties"));
-        QCOMPARE(form.MaskDate1->toolTip(), QStringLiteral("Double click to bring up a calendar"));
-        QCOMPARE(form.Button1->text(), QStringLiteral("OK"));
-        QVERIFY(form.Button1->isDefault());
-        QCOMPARE(form.Button2->text(), QStringLiteral("&Cancel"));
+        QCOMPARE(test::Child<QTabWidget>(form, "Pages")->tabText(0), QStringLiteral("Properties"));
+        QCOMPARE(test::Child<TMaskEdit>(form, "MaskDate1")->toolTip(), QStringLiteral("Double click to bring up a calendar"));
+        QCOMPARE(test::Child<QPushButton>(form, "Button1")->text(), QStringLiteral("OK"));
+        QVERIFY(test::Child<QPushButton>(form, "Button1")->isDefault());
+        QCOMPARE(test::Child<QPushButton>(form, "Button2")->text(), QStringLiteral("&Cancel"));
     }
 
     void editorKeysAndFocus() {
@@ -132,7 +133,7 @@ private slots:
             form.setResult(-1);
             form.show();
             QVERIFY(QTest::qWaitForWindowActive(&form));
-            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form.MaskDate1));
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(test::Child<TMaskEdit>(form, "MaskDate1")));
             QTest::keyClick(QApplication::focusWidget(), key);
             QVERIFY(!form.isVisible());
             QCOMPARE(form.result(), result);
@@ -141,30 +142,30 @@ private slots:
 
     void timeMaskFollowsTheMorningDesignator() {
         Rig us;
-        QCOMPARE(us.Form().MaskTime->Mask().Size(), size_t{8});
+        QCOMPARE(test::Child<TMaskEdit>(us.Form(), "MaskTime")->Mask().Size(), size_t{8});
         RegionalSettings german = RegionalSettings::EnUs();
         german.TimeAMString = "";
         german.ShortTimeFormat = "hh:nn";
         Rig de(At(2026, 12, 21, 14, 37), german);
-        QCOMPARE(de.Form().MaskTime->Mask().Size(), size_t{5});
-        QCOMPARE(de.Form().MaskEdit1->Mask().Size(), size_t{5});
+        QCOMPARE(test::Child<TMaskEdit>(de.Form(), "MaskTime")->Mask().Size(), size_t{5});
+        QCOMPARE(test::Child<TMaskEdit>(de.Form(), "MaskEdit1")->Mask().Size(), size_t{5});
     }
 
     void addProposesTheNextHourAndSortsTheNewOneIn() {
         Rig rig;
         rig.Add(At(2026, 12, 21, 16, 0), "Later");
         rig.Page->UpdateAppointments();
-        rig.Form().Edit1->setText(QStringLiteral("kept from last time"));
+        test::Child<QLineEdit>(rig.Form(), "Edit1")->setText(QStringLiteral("kept from last time"));
         QString date, time, warn, caption, fullDate, description;
         rig.Answer([&](TAppointmentForm& f) {
-            date = f.MaskDate1->Text();
-            time = f.MaskTime->Text();
-            warn = f.MaskEdit1->Text();
+            date = test::Child<TMaskEdit>(f, "MaskDate1")->Text();
+            time = test::Child<TMaskEdit>(f, "MaskTime")->Text();
+            warn = test::Child<TMaskEdit>(f, "MaskEdit1")->Text();
             caption = f.windowTitle();
-            fullDate = f.FullDate1->text();
-            description = f.Edit1->text();
-            f.MaskTime->SetText(QStringLiteral("10:00 AM"));
-            f.Edit1->setText(QStringLiteral("Dentist"));
+            fullDate = test::Child<QLabel>(f, "FullDate1")->text();
+            description = test::Child<QLineEdit>(f, "Edit1")->text();
+            test::Child<TMaskEdit>(f, "MaskTime")->SetText(QStringLiteral("10:00 AM"));
+            test::Child<QLineEdit>(f, "Edit1")->setText(QStringLiteral("Dentist"));
             return int(QDialog::Accepted);
         });
         rig.Page->AddAppointmentClick();
@@ -197,8 +198,8 @@ private slots:
         Rig rig(At(2026, 12, 21, 14, 37), german);
         QString date, time;
         rig.Answer([&](TAppointmentForm& f) {
-            date = f.MaskDate1->Text();
-            time = f.MaskTime->Text();
+            date = test::Child<TMaskEdit>(f, "MaskDate1")->Text();
+            time = test::Child<TMaskEdit>(f, "MaskTime")->Text();
             return int(QDialog::Accepted);
         });
         rig.Page->AddAppointmentClick();
@@ -212,8 +213,8 @@ private slots:
         Rig rig(At(2026, 12, 31, 23, 30));
         QString date, time;
         rig.Answer([&](TAppointmentForm& f) {
-            date = f.MaskDate1->Text();
-            time = f.MaskTime->Text();
+            date = test::Child<TMaskEdit>(f, "MaskDate1")->Text();
+            time = test::Child<TMaskEdit>(f, "MaskTime")->Text();
             return int(QDialog::Accepted);
         });
         rig.Page->AddAppointmentClick();
@@ -251,9 +252,9 @@ private slots:
         QFETCH(QString, message);
         Rig rig;
         rig.Answer([&](TAppointmentForm& f) {
-            f.MaskDate1->SetText(date);
-            f.MaskTime->SetText(time);
-            f.MaskEdit1->SetText(warn);
+            test::Child<TMaskEdit>(f, "MaskDate1")->SetText(date);
+            test::Child<TMaskEdit>(f, "MaskTime")->SetText(time);
+            test::Child<TMaskEdit>(f, "MaskEdit1")->SetText(warn);
             return int(QDialog::Accepted);
         });
         rig.Page->AddAppointmentClick();
@@ -285,10 +286,10 @@ private slots:
         rig.Select(1);
         QString date, time, warn, description, caption;
         rig.Answer([&](TAppointmentForm& f) {
-            date = f.MaskDate1->Text();
-            time = f.MaskTime->Text();
-            warn = f.MaskEdit1->Text();
-            description = f.Edit1->text();
+            date = test::Child<TMaskEdit>(f, "MaskDate1")->Text();
+            time = test::Child<TMaskEdit>(f, "MaskTime")->Text();
+            warn = test::Child<TMaskEdit>(f, "MaskEdit1")->Text();
+            description = test::Child<QLineEdit>(f, "Edit1")->text();
             caption = f.windowTitle();
             return int(QDialog::Accepted);
         });
@@ -303,9 +304,9 @@ private slots:
         // A typed description: the slot is replaced, the warn time kept, Warned kept, the
         // list re-sorted.
         rig.Answer([&](TAppointmentForm& f) {
-            f.Edit1->selectAll();
-            QTest::keyClicks(f.Edit1, "Early meeting");
-            f.MaskDate1->SetText(QStringLiteral("12/20/26"));
+            test::Child<QLineEdit>(f, "Edit1")->selectAll();
+            QTest::keyClicks(test::Child<QLineEdit>(f, "Edit1"), "Early meeting");
+            test::Child<TMaskEdit>(f, "MaskDate1")->SetText(QStringLiteral("12/20/26"));
             return int(QDialog::Accepted);
         });
         rig.Page->ModifyAppointmentClick();
@@ -320,9 +321,9 @@ private slots:
         std::string saved = rig.File();
         rig.Select(1);
         rig.Answer([&](TAppointmentForm& f) {
-            f.Edit1->selectAll();
-            QTest::keyClicks(f.Edit1, "Changed");
-            f.MaskEdit1->SetText(QStringLiteral("99:99"));
+            test::Child<QLineEdit>(f, "Edit1")->selectAll();
+            QTest::keyClicks(test::Child<QLineEdit>(f, "Edit1"), "Changed");
+            test::Child<TMaskEdit>(f, "MaskEdit1")->SetText(QStringLiteral("99:99"));
             return int(QDialog::Accepted);
         });
         rig.Page->ModifyAppointmentClick();
@@ -332,7 +333,7 @@ private slots:
 
         // Cancel after an edit saves nothing either.
         rig.Answer([&](TAppointmentForm& f) {
-            QTest::keyClicks(f.Edit1, "x");
+            QTest::keyClicks(test::Child<QLineEdit>(f, "Edit1"), "x");
             return int(QDialog::Rejected);
         });
         rig.Page->ModifyAppointmentClick();
@@ -380,7 +381,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(rig.Window.get()));
         QStringList opened;
         rig.Answer([&](TAppointmentForm& f) {
-            opened << f.windowTitle() + ":" + f.Edit1->text();
+            opened << f.windowTitle() + ":" + test::Child<QLineEdit>(f, "Edit1")->text();
             return int(QDialog::Rejected);
         });
         rig.List().setFocus();
@@ -421,10 +422,10 @@ private slots:
         rig.Add(At(2026, 12, 21, 10, 0), "x");
         rig.Page->UpdateAppointments();
         QCOMPARE(rig.Column(0), QStringList{QString::fromUtf8("Lundi 21 décembre 2026")});
-        rig.Form().MaskDate1->SetText(QStringLiteral("12/21/26"));
-        QCOMPARE(rig.Form().FullDate1->text(), QString::fromUtf8("Lundi 21 décembre 2026"));
-        rig.Form().MaskDate1->SetText(QStringLiteral("12/45/26"));
-        QCOMPARE(rig.Form().FullDate1->text(), QString());
+        test::Child<TMaskEdit>(rig.Form(), "MaskDate1")->SetText(QStringLiteral("12/21/26"));
+        QCOMPARE(test::Child<QLabel>(rig.Form(), "FullDate1")->text(), QString::fromUtf8("Lundi 21 décembre 2026"));
+        test::Child<TMaskEdit>(rig.Form(), "MaskDate1")->SetText(QStringLiteral("12/45/26"));
+        QCOMPARE(test::Child<QLabel>(rig.Form(), "FullDate1")->text(), QString());
     }
 
     void loadingShowsTheReadErrorAndListsWhatItRead() {
@@ -580,19 +581,19 @@ private slots:
     void dateIsPickedByDoubleClick() {
         Rig rig;
         TAppointmentForm& form = rig.Form();
-        form.MaskDate1->SetText(QStringLiteral("12/21/26"));
+        test::Child<TMaskEdit>(form, "MaskDate1")->SetText(QStringLiteral("12/21/26"));
         TDateForm picker(rig.State.Regional);
         rig.Page->SetDatePicker(&picker);
         QDate shown;
         picker.RunModal = [&] {
             shown = picker.SelectedDate();
-            picker.Calendar1->setSelectedDate(QDate(2027, 2, 14));
+            picker.SetDate(QDate(2027, 2, 14));
             return int(QDialog::Accepted);
         };
-        QTest::mouseDClick(form.MaskDate1, Qt::LeftButton);
+        QTest::mouseDClick(test::Child<TMaskEdit>(form, "MaskDate1"), Qt::LeftButton);
         QCOMPARE(shown, QDate(2026, 12, 21));
-        QCOMPARE(form.MaskDate1->Text(), QStringLiteral("02/14/27"));
-        QCOMPARE(form.FullDate1->text(), QStringLiteral("Sunday, February 14, 2027"));
+        QCOMPARE(test::Child<TMaskEdit>(form, "MaskDate1")->Text(), QStringLiteral("02/14/27"));
+        QCOMPARE(test::Child<QLabel>(form, "FullDate1")->text(), QStringLiteral("Sunday, February 14, 2027"));
 
         // A field without a date: the conversion message and no picker.
         int opened = 0;
@@ -600,8 +601,8 @@ private slots:
             ++opened;
             return int(QDialog::Rejected);
         };
-        form.MaskDate1->SetText(QString());
-        QTest::mouseDClick(form.MaskDate1, Qt::LeftButton);
+        test::Child<TMaskEdit>(form, "MaskDate1")->SetText(QString());
+        QTest::mouseDClick(test::Child<TMaskEdit>(form, "MaskDate1"), Qt::LeftButton);
         QCOMPARE(opened, 0);
         QCOMPARE(rig.MessageTexts().size(), size_t{1});
     }
@@ -613,12 +614,12 @@ private slots:
         TDateForm picker(rig.State.Regional);
         rig.Page->SetDatePicker(&picker);
         picker.RunModal = [&] {
-            picker.Calendar1->setSelectedDate(QDate(2027, 2, 14));
+            picker.SetDate(QDate(2027, 2, 14));
             return int(QDialog::Accepted);
         };
         rig.Select(0);
         rig.Answer([&](TAppointmentForm& f) {
-            QTest::mouseDClick(f.MaskDate1, Qt::LeftButton);
+            QTest::mouseDClick(test::Child<TMaskEdit>(f, "MaskDate1"), Qt::LeftButton);
             return int(QDialog::Accepted);
         });
         rig.Page->ModifyAppointmentClick();

@@ -16,6 +16,7 @@
 #include "support/MemorySettingsStore.h"
 #include "shell/TrayIcon.h"
 #include "support/FakeDesktop.h"
+#include "support/FindChild.h"
 #include "support/GuiTestSupport.h"
 #include "support/TempDir.h"
 
@@ -116,7 +117,7 @@ private slots:
         QVERIFY(form);
         TAppointmentPage* page = form->AppointmentsPageWidget();
         page->AppointmentForm().RunModal = [page] {
-            page->AppointmentForm().Edit1->setText(QStringLiteral("Dentist"));
+            test::Child<QLineEdit>(page->AppointmentForm(), "Edit1")->setText(QStringLiteral("Dentist"));
             return int(QDialog::Accepted);
         };
         page->AddAppointmentClick();
