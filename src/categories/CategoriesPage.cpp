@@ -52,7 +52,6 @@ CategoriesPage::CategoriesPage(AppState& state, SharedFileLock& lock, UserPrompt
         InitCatagories();
         DrawCatagories();
     };
-    RunEditor = [](TForm2& editor) { return editor.exec(); };
     connect(list_, &QListWidget::itemDoubleClicked, this, &CategoriesPage::ListView1DblClick);
 }
 
@@ -91,8 +90,7 @@ void CategoriesPage::DrawCatagories() {
 void CategoriesPage::ListView1DblClick() {
     QListWidgetItem* item = list_->currentItem();
     if (!item || !item->isSelected()) return;
-    editor_->EditedCatagory = static_cast<std::int8_t>(list_->row(item));
-    if (RunEditor(*editor_) == QDialog::Accepted) DrawCatagories();
+    if (editor_->Open(static_cast<std::int8_t>(list_->row(item))) == QDialog::Accepted) DrawCatagories();
 }
 
 }  // namespace veldrin

@@ -31,9 +31,6 @@ public:
     QListWidget* ListView1() const { return list_; }
     TForm2* Editor() const { return editor_; }
 
-    // Shows the editor modally; tests replace it to drive the editor without a modal loop.
-    std::function<int(TForm2&)> RunEditor;
-
 public slots:
     void ListView1DblClick();
 

@@ -59,6 +59,7 @@ TForm2::TForm2(AppState& state, SharedFileLock& lock, UserPrompts& prompts, QWid
     ok_->setObjectName(QStringLiteral("Button1"));
     ok_->setDefault(true);
     cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
+    cancel_->setObjectName(QStringLiteral("CancelButton"));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(ok_);
@@ -82,15 +83,20 @@ TForm2::TForm2(AppState& state, SharedFileLock& lock, UserPrompts& prompts, QWid
     connect(edit1_, &QLineEdit::textEdited, this, [this] { nameEdited_ = true; });
 }
 
+int TForm2::Open(std::int8_t catagory) {
+    editedCatagory_ = catagory;
+    return RunModal ? RunModal() : exec();
+}
+
 void TForm2::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     FormShow();
 }
 
 void TForm2::FormShow() {
-    ColorChanged = false;
+    colorChanged_ = false;
     nameEdited_ = false;
-    const CatagoryEntry& entry = state_.Catagories[EditedCatagory];
+    const CatagoryEntry& entry = state_.Catagories[editedCatagory_];
     edit1_->setText(ToQt(entry.Name));
     chosen_ = entry.Color;
     ShowPreview(entry.Color);
@@ -113,7 +119,7 @@ void TForm2::ChangeColorClick() {
     // The dialog opens on the colour shown, which is what the user came to change.
     std::optional<std::int32_t> picked = PickColor(this, chosen_);
     if (!picked) return;
-    ColorChanged = true;
+    colorChanged_ = true;
     chosen_ = *picked;
     ShowPreview(chosen_);
     // Back to the name, where Enter goes to the default button.
@@ -121,8 +127,8 @@ void TForm2::ChangeColorClick() {
 }
 
 void TForm2::Button1Click() {
-    if (nameEdited_ || ColorChanged) {
-        CatagoryEntry& entry = state_.Catagories[EditedCatagory];
+    if (nameEdited_ || colorChanged_) {
+        CatagoryEntry& entry = state_.Catagories[editedCatagory_];
         const std::optional<std::string> name =
             FromQtAs(edit1_->text(), entry.Name, state_.Shared.Catagories.Encoding);
         if (!name) {
@@ -130,7 +136,7 @@ void TForm2::Button1Click() {
             return;
         }
         entry.Name = *name;
-        if (ColorChanged) entry.Color = chosen_;
+        if (colorChanged_) entry.Color = chosen_;
         SaveCatagories(false);
     }
     accept();

@@ -23,20 +23,14 @@ class TForm2 : public QDialog {
 public:
     TForm2(AppState& state, SharedFileLock& lock, UserPrompts& prompts, QWidget* parent = nullptr);
 
-    // Set just before the editor opens: the entry it shows, 0 to 49.
-    std::int8_t EditedCatagory = 0;
-    // True once a colour was chosen during this showing.
-    bool ColorChanged = false;
+    // Shows the editor modally on one entry, 0 to 49; OK stores what changed and saves.
+    int Open(std::int8_t catagory);
+    // Shows the editor modally; tests put a script here instead.
+    std::function<int()> RunModal;
 
     // The colour dialog; tests replace it. Gets the colour to start from, gives the
     // chosen one or nothing when the user cancels.
     std::function<std::optional<std::int32_t>(QWidget* parent, std::int32_t initial)> PickColor;
-
-    QLineEdit* Edit1() const { return edit1_; }
-    QLabel* Image1() const { return image1_; }
-    QPushButton* ChangeColor() const { return changeColor_; }
-    QPushButton* Button1() const { return ok_; }
-    QPushButton* CancelButton() const { return cancel_; }
 
     // Writes catagor.txt with force false, asking first when another user saved it since.
     void SaveCatagories(bool force);
@@ -63,12 +57,16 @@ private:
     AppState& state_;
     SharedFileLock& lock_;
     UserPrompts& prompts_;
+    // The entry the editor shows.
+    std::int8_t editedCatagory_ = 0;
+    // True once a colour was chosen during this showing.
+    bool colorChanged_ = false;
     QTabWidget* pages_ = nullptr;
-    QLabel* image1_ = nullptr;
-    QPushButton* changeColor_ = nullptr;
-    QLineEdit* edit1_ = nullptr;
-    QPushButton* ok_ = nullptr;
-    QPushButton* cancel_ = nullptr;
+    QLabel* image1_ = nullptr;           // "Image1": the colour as it would be stored
+    QPushButton* changeColor_ = nullptr; // "ChangeColor": opens the colour dialog
+    QLineEdit* edit1_ = nullptr;         // "Edit1": the name
+    QPushButton* ok_ = nullptr;          // "Button1": OK
+    QPushButton* cancel_ = nullptr;      // "CancelButton"
     std::int32_t chosen_ = 0;
     bool nameEdited_ = false;
 };

@@ -19,14 +19,15 @@
 
 namespace veldrin {
 TAddTimeProjectForm::TAddTimeProjectForm(AppState& state, SharedFileLock& lock, UserPrompts& prompts,
-                                         const int& modifyIndex, QWidget* parent)
+                                         QWidget* parent)
     : QDialog(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
-      state_(state), lock_(lock), prompts_(prompts), modifyIndex_(modifyIndex) {
+      state_(state), lock_(lock), prompts_(prompts) {
     setObjectName(QStringLiteral("AddTimeProjectForm"));
     setWindowTitle(QString::fromLatin1(kAddProjectCaption));
     setModal(true);
 
     PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
     TabSheet1 = new QWidget(PageControl1);
     PageControl1->addTab(TabSheet1, QStringLiteral("Properties"));
 
@@ -77,7 +78,19 @@ TAddTimeProjectForm::TAddTimeProjectForm(AppState& state, SharedFileLock& lock, 
     connect(Cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-int TAddTimeProjectForm::ShowModal() { return RunModal ? RunModal() : exec(); }
+int TAddTimeProjectForm::Open(Mode mode, int modifyIndex, const Values& values) {
+    mode_ = mode;
+    modifyIndex_ = modifyIndex;
+    const bool modifying = mode == Mode::Modify;
+    OK->setText(modifying ? QStringLiteral("&Modify") : QStringLiteral("&OK"));
+    setWindowTitle(QString::fromLatin1(modifying ? kModifyProjectCaption : kAddProjectCaption));
+    if (modifying) {
+        Edit1->setText(values.Name);
+        Edit2->setText(values.Client);
+        Edit4->setText(values.ProjectId);
+    }
+    return RunModal ? RunModal() : exec();
+}
 
 void TAddTimeProjectForm::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
@@ -87,7 +100,7 @@ void TAddTimeProjectForm::showEvent(QShowEvent* event) {
 
 void TAddTimeProjectForm::OKClick() {
     TimeProjectList& list = state_.TimeManagement.Projects;
-    const bool modifying = OK->text() == QStringLiteral("&Modify");
+    const bool modifying = mode_ == Mode::Modify;
     const auto at = static_cast<size_t>(modifyIndex_);
     const bool known = modifying && modifyIndex_ >= 0 && at < list.Size();
     // Texts the user left as they were keep their bytes; new ones take the file's encoding.
@@ -108,7 +121,7 @@ void TAddTimeProjectForm::OKClick() {
     const std::string& name = texts[0];
     const std::string& client = texts[1];
     const std::string& prjId = texts[2];
-    if (name.empty() || client.empty() || prjId.empty()) {
+    if (!AllTimeProjectFieldsFilled(name, client, prjId)) {
         prompts_.ShowMessage(kFillInAllFields);
         return;
     }

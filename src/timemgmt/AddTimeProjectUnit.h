@@ -1,6 +1,7 @@
 #pragma once
 // The time project dialog: adds or changes a time project and saves TimePrjs.txt.
 #include <QDialog>
+#include <QString>
 #include <functional>
 #include <string>
 
@@ -18,18 +19,28 @@ class QWidget;
 
 namespace veldrin {
 
-inline constexpr const char* kFillInAllFields = "You must fill in all the fields.";
 inline constexpr const char* kAddProjectCaption = "Add project to time management database";
 inline constexpr const char* kModifyProjectCaption = "Modify time management project";
 
-// The time project dialog. Its mode is its OK caption: "&Modify" modifies the entry at
-// the main window's modify index, any other caption adds. Made once and reused; it
-// empties its fields when it closes, so it opens empty unless the caller fills it.
+// The time project dialog. Made once and reused; it empties its fields when it closes, so
+// it opens empty unless the caller hands it texts.
 class TAddTimeProjectForm : public QDialog {
     Q_OBJECT
 public:
-    TAddTimeProjectForm(AppState& state, SharedFileLock& lock, UserPrompts& prompts, const int& modifyIndex,
-                        QWidget* parent = nullptr);
+    // Sets the window title and the OK button's caption ("&OK" or "&Modify"), and what OK does.
+    enum class Mode { Add, Modify };
+    // The three texts of a time project.
+    struct Values {
+        QString Name;
+        QString Client;
+        QString ProjectId;
+    };
+
+    TAddTimeProjectForm(AppState& state, SharedFileLock& lock, UserPrompts& prompts, QWidget* parent = nullptr);
+
+    // Shows the dialog modally. Add appends a new project; Modify shows values and on OK
+    // replaces the project at modifyIndex with what the user left in the fields.
+    int Open(Mode mode, int modifyIndex = -1, const Values& values = {});
 
     // Writes the time projects through the shared save flow (force, or Auto save on) and
     // reads them back. Then ListsChanged runs, so the page shows the lists.
@@ -43,18 +54,6 @@ public:
 
     // Shows the dialog modally; tests put a script here instead.
     std::function<int()> RunModal;
-    int ShowModal();
-
-    QTabWidget* PageControl1 = nullptr;
-    QWidget* TabSheet1 = nullptr;
-    QLabel* Label7 = nullptr;
-    QLineEdit* Edit1 = nullptr;
-    QLabel* Label6 = nullptr;
-    QLineEdit* Edit2 = nullptr;
-    QLabel* Label9 = nullptr;
-    QLineEdit* Edit4 = nullptr;
-    QPushButton* OK = nullptr;
-    QPushButton* Cancel = nullptr;
 
 public slots:
     void OKClick();
@@ -68,7 +67,19 @@ private:
     AppState& state_;
     SharedFileLock& lock_;
     UserPrompts& prompts_;
-    const int& modifyIndex_;
+    Mode mode_ = Mode::Add;
+    int modifyIndex_ = -1;
+
+    QTabWidget* PageControl1 = nullptr;  // the one "Properties" page
+    QWidget* TabSheet1 = nullptr;        // that page
+    QLabel* Label7 = nullptr;            // "Project name:"
+    QLineEdit* Edit1 = nullptr;          // the project's name
+    QLabel* Label6 = nullptr;            // "Client:"
+    QLineEdit* Edit2 = nullptr;          // the client
+    QLabel* Label9 = nullptr;            // "Project ID:"
+    QLineEdit* Edit4 = nullptr;          // the project ID
+    QPushButton* OK = nullptr;           // "&OK" when adding, "&Modify" when modifying
+    QPushButton* Cancel = nullptr;
 };
 
 }  // namespace veldrin

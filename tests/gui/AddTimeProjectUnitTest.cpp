@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "support/FakeDesktop.h"
+#include "support/FindChild.h"
 #include "support/GuiTestSupport.h"
 #include "support/TempDir.h"
 #include "timemgmt/AddTimeProjectUnit.h"
@@ -23,22 +24,21 @@ private slots:
         lock.SetDataDir(dir.Path());
         AppState state;
         state.DataDir = dir.Path();
-        int modifyIndex = -1;
-        TAddTimeProjectForm form(state, lock, desktop, modifyIndex);
+        TAddTimeProjectForm form(state, lock, desktop);
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
-        QCOMPARE(QApplication::focusWidget(), form.Edit1);
-        QWidget* expected[] = {form.Edit2, form.Edit4, form.OK, form.Cancel};
+        QCOMPARE(QApplication::focusWidget(), test::Child<QLineEdit>(form, "Edit1"));
+        QWidget* expected[] = {test::Child<QLineEdit>(form, "Edit2"), test::Child<QLineEdit>(form, "Edit4"), test::Child<QPushButton>(form, "OK"), test::Child<QPushButton>(form, "Cancel")};
         for (QWidget* next : expected) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget(), next);
         }
 
-        form.Edit1->setText(QStringLiteral("typed"));
+        test::Child<QLineEdit>(form, "Edit1")->setText(QStringLiteral("typed"));
         QTest::keyClick(&form, Qt::Key_Escape);
         QVERIFY(!form.isVisible());
         QCOMPARE(form.result(), int(QDialog::Rejected));
-        QVERIFY(form.Edit1->text().isEmpty());  // emptied on closing
+        QVERIFY(test::Child<QLineEdit>(form, "Edit1")->text().isEmpty());  // emptied on closing
         QVERIFY(state.TimeManagement.Projects.Empty());
     }
 };

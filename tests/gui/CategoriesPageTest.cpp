@@ -17,6 +17,7 @@
 #include "categories/ColorProperties.h"
 #include "plan/AtomicFile.h"
 #include "support/FakeDesktop.h"
+#include "support/FindChild.h"
 #include "support/GuiTestSupport.h"
 #include "support/TempDir.h"
 
@@ -49,7 +50,8 @@ struct Fixture {
     std::string File() const { return dir.File("catagor.txt"); }
     // Opens the editor on a row through the list and lets `act` work it, as the user would.
     void Edit(int row, const std::function<void(TForm2&)>& act) {
-        page->RunEditor = [&](TForm2& editor) {
+        TForm2& editor = *page->Editor();
+        editor.RunModal = [&] {
             ++editorRuns;
             editor.show();
             act(editor);
@@ -94,13 +96,11 @@ private slots:
         f.colours.push_back(ColorOfRgb(10, 20, 30));
         f.Edit(2, [&](TForm2& editor) {
             QCOMPARE(editor.windowTitle(), QStringLiteral("Modify catagory"));
-            QCOMPARE(editor.Edit1()->text(), QStringLiteral("Debugging"));
-            QCOMPARE(editor.Image1()->pixmap().toImage().pixelColor(60, 9), QColor(0, 255, 255));
-            QVERIFY(!editor.ColorChanged);
-            editor.ChangeColor()->click();
-            QVERIFY(editor.ColorChanged);
-            QCOMPARE(editor.Image1()->pixmap().toImage().pixelColor(60, 9), QColor(10, 20, 30));
-            editor.Button1()->click();
+            QCOMPARE(test::Child<QLineEdit>(editor, "Edit1")->text(), QStringLiteral("Debugging"));
+            QCOMPARE(test::Child<QLabel>(editor, "Image1")->pixmap().toImage().pixelColor(60, 9), QColor(0, 255, 255));
+            test::Child<QPushButton>(editor, "ChangeColor")->click();
+            QCOMPARE(test::Child<QLabel>(editor, "Image1")->pixmap().toImage().pixelColor(60, 9), QColor(10, 20, 30));
+            test::Child<QPushButton>(editor, "Button1")->click();
         });
         QCOMPARE(f.state.Catagories[2], (CatagoryEntry{"Debugging", ColorOfRgb(10, 20, 30)}));
         QCOMPARE(test::ReadFile(f.File()), FormatCatagoryFile(f.state.Catagories));
@@ -114,14 +114,14 @@ private slots:
         bool accepted = false;
         f.Edit(4, [&](TForm2& editor) {
             QVERIFY(QTest::qWaitForWindowActive(&editor));
-            QVERIFY(editor.Edit1()->hasFocus());
+            QVERIFY(test::Child<QLineEdit>(editor, "Edit1")->hasFocus());
             // Typing replaces the name at once.
-            QTest::keyClicks(editor.Edit1(), "Testing");
-            QCOMPARE(editor.Edit1()->text(), QStringLiteral("Testing"));
+            QTest::keyClicks(test::Child<QLineEdit>(editor, "Edit1"), "Testing");
+            QCOMPARE(test::Child<QLineEdit>(editor, "Edit1")->text(), QStringLiteral("Testing"));
             // To the colour button and through the colour dialog by keys, then Enter.
-            editor.ChangeColor()->setFocus(Qt::TabFocusReason);
-            QTest::keyClick(editor.ChangeColor(), Qt::Key_Space);
-            QVERIFY(editor.ColorChanged);
+            test::Child<QPushButton>(editor, "ChangeColor")->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(test::Child<QPushButton>(editor, "ChangeColor"), Qt::Key_Space);
+            QCOMPARE(test::Child<QLabel>(editor, "Image1")->pixmap().toImage().pixelColor(60, 9), QColor(1, 2, 3));
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
             accepted = editor.result() == QDialog::Accepted && !editor.isVisible();
         });
@@ -132,14 +132,14 @@ private slots:
 
     void TypedNameIsStoredAndOkWithoutChangesWritesNothing() {
         Fixture f;
-        f.Edit(0, [](TForm2& editor) { editor.Button1()->click(); });
+        f.Edit(0, [](TForm2& editor) { test::Child<QPushButton>(editor, "Button1")->click(); });
         QCOMPARE(f.editorRuns, 1);
         QVERIFY(!FileExists(f.File()));
 
         f.Edit(5, [](TForm2& editor) {
-            editor.Edit1()->clear();
-            QTest::keyClicks(editor.Edit1(), "Review");
-            editor.Button1()->click();
+            test::Child<QLineEdit>(editor, "Edit1")->clear();
+            QTest::keyClicks(test::Child<QLineEdit>(editor, "Edit1"), "Review");
+            test::Child<QPushButton>(editor, "Button1")->click();
         });
         QCOMPARE(f.state.Catagories[5].Name, std::string("Review"));
         QCOMPARE(f.state.Catagories[5].Color, DefaultCatagory(5).Color);
@@ -151,9 +151,9 @@ private slots:
         Fixture f;
         f.colours.push_back(std::nullopt);
         f.Edit(1, [](TForm2& editor) {
-            editor.ChangeColor()->click();
-            QVERIFY(!editor.ColorChanged);
-            QTest::keyClicks(editor.Edit1(), "xyz");
+            test::Child<QPushButton>(editor, "ChangeColor")->click();
+            QCOMPARE(test::Child<QLabel>(editor, "Image1")->pixmap().toImage().pixelColor(60, 9), QColor(0, 0, 255));
+            QTest::keyClicks(test::Child<QLineEdit>(editor, "Edit1"), "xyz");
             QTest::keyClick(&editor, Qt::Key_Escape);
         });
         QCOMPARE(f.state.Catagories[1], DefaultCatagory(1));
@@ -165,8 +165,8 @@ private slots:
         f.state.AutoSave = false;
         f.colours.push_back(ColorOfRgb(1, 2, 3));
         f.Edit(0, [](TForm2& editor) {
-            editor.ChangeColor()->click();
-            editor.Button1()->click();
+            test::Child<QPushButton>(editor, "ChangeColor")->click();
+            test::Child<QPushButton>(editor, "Button1")->click();
         });
         QCOMPARE(f.SwatchPixel(0, 8, 8), QColor(1, 2, 3));
         QVERIFY(!FileExists(f.File()));
@@ -178,7 +178,7 @@ private slots:
         Fixture f;
         f.page->ListView1()->clearSelection();
         f.page->ListView1()->setCurrentItem(nullptr);
-        f.page->RunEditor = [&](TForm2&) {
+        f.page->Editor()->RunModal = [&] {
             ++f.editorRuns;
             return 0;
         };
@@ -191,8 +191,8 @@ private slots:
         f.colours.push_back(ColorOfRgb(9, 9, 9));
         AtomicFileFaults::FailWriteWithErrno = ENOSPC;
         f.Edit(0, [](TForm2& editor) {
-            editor.ChangeColor()->click();
-            editor.Button1()->click();
+            test::Child<QPushButton>(editor, "ChangeColor")->click();
+            test::Child<QPushButton>(editor, "Button1")->click();
         });
         AtomicFileFaults::FailWriteWithErrno = 0;
         QCOMPARE(f.desktop.Messages.size(), size_t(1));
@@ -223,8 +223,8 @@ private slots:
         test::WriteFile(f.File(), FormatCatagoryFile(theirs) + "\r\n");  // saved by another copy since
         f.colours.push_back(ColorOfRgb(4, 4, 4));
         f.Edit(0, [](TForm2& editor) {
-            editor.ChangeColor()->click();
-            editor.Button1()->click();
+            test::Child<QPushButton>(editor, "ChangeColor")->click();
+            test::Child<QPushButton>(editor, "Button1")->click();
         });
         QVERIFY(f.desktop.Questions.empty());
         QCOMPARE(f.state.Catagories[7].Name, std::string("Theirs"));
