@@ -137,7 +137,7 @@ UsageTotals SumUsage(const UsageRows& rows, const DateText& dates, const std::op
         }
         std::string key(rows.Field(r, field));
         TotalsRow& row = groups[key];
-        const bool chargeable = rows.Field(r, kUsageChargeable) == "Yes";
+        const bool chargeable = IsChargeable(rows.Field(r, kUsageChargeable));
         (chargeable ? row.Chargeable : row.NotChargeable) += *hours;
         (chargeable ? totals.Overall.Chargeable : totals.Overall.NotChargeable) += *hours;
         ++row.Records;

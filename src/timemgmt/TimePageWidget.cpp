@@ -78,7 +78,7 @@ TimePageWidget::TimePageWidget(AppState& state, SharedFileLock& lock, UserPrompt
     layout->addWidget(PageControl2, 1);
     layout->addWidget(BuildButtonColumn());
 
-    addTimeProjectForm_ = std::make_unique<TAddTimeProjectForm>(state_, lock_, prompts_, modifyIndex_, this);
+    addTimeProjectForm_ = std::make_unique<TAddTimeProjectForm>(state_, lock_, prompts_, this);
     printConfigureForm_ = std::make_unique<TPrintTimeUsageConfigureForm>(this);
     printConfigureForm_->AnyRowSelected = [this] { return TimeUsageList->selectionModel()->hasSelection(); };
     RunPrintDialog = [this](QPrinter& printer) {
@@ -311,10 +311,7 @@ void TimePageWidget::SaveCatagories(bool force) {
 }
 
 void TimePageWidget::AddTimeProjectClick() {
-    TAddTimeProjectForm& form = *addTimeProjectForm_;
-    form.OK->setText(QStringLiteral("&OK"));
-    form.setWindowTitle(QString::fromLatin1(kAddProjectCaption));
-    form.ShowModal();
+    addTimeProjectForm_->Open(TAddTimeProjectForm::Mode::Add);
 }
 
 void TimePageWidget::ModifyTimeProjectClick() {
@@ -323,14 +320,8 @@ void TimePageWidget::ModifyTimeProjectClick() {
         prompts_.ShowMessage(kSelectProjectFirst);
         return;
     }
-    TAddTimeProjectForm& form = *addTimeProjectForm_;
-    form.OK->setText(QStringLiteral("&Modify"));
-    form.setWindowTitle(QString::fromLatin1(kModifyProjectCaption));
-    modifyIndex_ = index;
-    form.Edit1->setText(TimeProjects->itemText(index));
-    form.Edit2->setText(Client->text());
-    form.Edit4->setText(ProjectID->text());
-    form.ShowModal();
+    addTimeProjectForm_->Open(TAddTimeProjectForm::Mode::Modify, index,
+                              {TimeProjects->itemText(index), Client->text(), ProjectID->text()});
 }
 
 void TimePageWidget::DeleteTimeProjectClick() {
@@ -487,7 +478,7 @@ void TimePageWidget::UpdateTimeSpentToDatabaseClick() {
                                      ? state_.TimeManagement.Catagories[kind]
                                      : FromQt(TimeCatagory->itemText(category));
     record[kUsageTimeSpent] = FromQt(TimeUsageMask->Text());
-    record[kUsageChargeable] = ChargeAble->isChecked() ? "Yes" : "No";
+    record[kUsageChargeable] = ChargeableText(ChargeAble->isChecked());
     record[kUsageComment] = FromQt(Comment->text());
     if (std::string problem = UsageRecordProblem(record); !problem.empty()) {
         prompts_.ShowMessage(problem, MessageIcon::Warning);
@@ -500,7 +491,7 @@ void TimePageWidget::UpdateTimeSpentToDatabaseClick() {
         return;
     }
     ShowFeedback(this, FeedbackKind::Committed, kTimeUsageFileName);
-    TimeUsageMask->SetText(QStringLiteral("00,00"));
+    TimeUsageMask->SetText(QString::fromLatin1(kTimeSpentReset));
     TimeUsageMask->SetModified(false);
     TimeProjects->setCurrentIndex(-1);
     TimeCatagory->setCurrentIndex(-1);

@@ -67,7 +67,6 @@ public:
     // a script here that sends the job to a PDF file.
     std::function<bool(QPrinter&)> RunPrintDialog;
     UsageListModel& UsageModel() { return *usageModel_; }
-    int ModifyIndex() const { return modifyIndex_; }
     int SortColumn() const { return sortColumn_; }
 
     QTabWidget* PageControl2 = nullptr;
@@ -127,7 +126,6 @@ private:
     UserPrompts& prompts_;
     WaitUi& wait_;
     Clock& clock_;
-    int modifyIndex_ = -1;
     int sortColumn_ = -1;
     UsageListModel* usageModel_ = nullptr;
     std::unique_ptr<TAddTimeProjectForm> addTimeProjectForm_;

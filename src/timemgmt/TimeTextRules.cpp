@@ -42,4 +42,8 @@ std::string UsageRecordProblem(const UsageRecord& record) {
     return {};
 }
 
+bool AllTimeProjectFieldsFilled(const std::string& name, const std::string& client, const std::string& prjId) {
+    return !name.empty() && !client.empty() && !prjId.empty();
+}
+
 }  // namespace veldrin

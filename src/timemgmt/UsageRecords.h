@@ -27,6 +27,16 @@ enum UsageField : int {
     kUsageFieldCount
 };
 
+// The chargeable field holds one of two words, as the entry writes them; the totals count a
+// record as chargeable only on the exact "Yes".
+inline constexpr const char* kChargeableYes = "Yes";
+inline constexpr const char* kChargeableNo = "No";
+inline const char* ChargeableText(bool chargeable) { return chargeable ? kChargeableYes : kChargeableNo; }
+inline bool IsChargeable(std::string_view field) { return field == kChargeableYes; }
+
+// What the time spent field goes back to after a record was committed.
+inline constexpr const char* kTimeSpentReset = "00,00";
+
 struct UsageRecord {
     std::array<std::string, kUsageFieldCount> Fields;
     std::string& operator[](UsageField f) { return Fields[f]; }

@@ -48,3 +48,22 @@ TEST(TimeTextRulesTest, UsageRecordNamesTheFirstFieldAtFault) {
         EXPECT_NE(problem.find("not written"), std::string::npos);
     }
 }
+
+TEST(TimeTextRulesTest, ATimeProjectNeedsAllThreeTexts) {
+    struct Case {
+        const char* name;
+        const char* client;
+        const char* id;
+        bool filled;
+    } cases[] = {
+        {"Web", "Acme", "P-1", true},
+        {" ", " ", " ", true},  // a blank is a text; only an empty field is missing
+        {"", "Acme", "P-1", false},
+        {"Web", "", "P-1", false},
+        {"Web", "Acme", "", false},
+        {"", "", "", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(AllTimeProjectFieldsFilled(c.name, c.client, c.id), c.filled)
+            << '"' << c.name << "\" \"" << c.client << "\" \"" << c.id << '"';
+}

@@ -90,6 +90,17 @@ TEST(UsageRecordsTest, BreakingCharacters) {
     EXPECT_FALSE(BreaksUsageField(""));
 }
 
+TEST(UsageRecordsTest, ChargeableIsTheExactYesTheEntryWrites) {
+    EXPECT_STREQ(ChargeableText(true), "Yes");
+    EXPECT_STREQ(ChargeableText(false), "No");
+    const struct {
+        const char* field;
+        bool chargeable;
+    } cases[] = {{"Yes", true}, {"No", false}, {"yes", false}, {"YES", false}, {"Yes ", false}, {"", false}};
+    for (const auto& c : cases) EXPECT_EQ(IsChargeable(c.field), c.chargeable) << '"' << c.field << '"';
+    for (bool on : {true, false}) EXPECT_EQ(IsChargeable(ChargeableText(on)), on);
+}
+
 TEST(UsageRecordsTest, RowsSliceEveryLineIncludingEmptyOnes) {
     std::string first = FormatUsageLine(Sample());
     std::string bytes = first + "\r\n\r\n\"C\";\"P\"\n\"last\";\"no line end\"";

@@ -25,12 +25,14 @@
 #include "plan/AtomicFile.h"
 #include "plan/SharedSave.h"
 #include "support/FakeDesktop.h"
+#include "support/FindChild.h"
 #include "support/GuiTestSupport.h"
 #include "support/TempDir.h"
 #include "timemgmt/AddTimeProjectUnit.h"
 #include "timemgmt/PrintTimeUsageFormUnit.h"
 #include "timemgmt/TimeListFiles.h"
 #include "timemgmt/TimePageWidget.h"
+#include "timemgmt/TimeTextRules.h"
 #include "timemgmt/UsageFile.h"
 #include "timemgmt/UsageListModel.h"
 #include "timemgmt/UsageReport.h"
@@ -93,11 +95,11 @@ struct Rig {
                       QStringList* seen = nullptr) {
         TAddTimeProjectForm& form = page->AddTimeProjectForm();
         form.RunModal = [&form, name, client, id, ok, seen] {
-            if (seen) *seen = {form.windowTitle(), form.OK->text(), form.Edit1->text(), form.Edit2->text(), form.Edit4->text()};
-            form.Edit1->setText(name);
-            form.Edit2->setText(client);
-            form.Edit4->setText(id);
-            if (ok) form.OK->click();
+            if (seen) *seen = {form.windowTitle(), test::Child<QPushButton>(form, "OK")->text(), test::Child<QLineEdit>(form, "Edit1")->text(), test::Child<QLineEdit>(form, "Edit2")->text(), test::Child<QLineEdit>(form, "Edit4")->text()};
+            test::Child<QLineEdit>(form, "Edit1")->setText(name);
+            test::Child<QLineEdit>(form, "Edit2")->setText(client);
+            test::Child<QLineEdit>(form, "Edit4")->setText(id);
+            if (ok) test::Child<QPushButton>(form, "OK")->click();
             if (form.result() != QDialog::Accepted || !ok) form.reject();
             return form.result();
         };
@@ -155,7 +157,7 @@ private slots:
         QDate shown;
         picker.RunModal = [&] {
             shown = picker.SelectedDate();
-            picker.Calendar1->setSelectedDate(QDate(2026, 1, 5));
+            picker.SetDate(QDate(2026, 1, 5));
             return int(QDialog::Accepted);
         };
         emit rig.page->DateMask->DoubleClicked();
@@ -469,12 +471,12 @@ private slots:
             bool stayedOpen = false;
             QString kept;
             form.RunModal = [&] {
-                form.Edit1->setText(QString::fromUtf8(c.name));
-                form.Edit2->setText(QString::fromUtf8(c.client));
-                form.Edit4->setText(QString::fromUtf8(c.id));
+                test::Child<QLineEdit>(form, "Edit1")->setText(QString::fromUtf8(c.name));
+                test::Child<QLineEdit>(form, "Edit2")->setText(QString::fromUtf8(c.client));
+                test::Child<QLineEdit>(form, "Edit4")->setText(QString::fromUtf8(c.id));
                 form.OKClick();
                 stayedOpen = form.result() != QDialog::Accepted;
-                kept = form.Edit2->text();
+                kept = test::Child<QLineEdit>(form, "Edit2")->text();
                 form.reject();
                 return form.result();
             };
