@@ -13,11 +13,12 @@
 #include "appointments/Appointments.h"
 #include "plan/DayNumber.h"
 #include "shell/HovedForm.h"
-#include "support/MemorySettingsStore.h"
 #include "shell/TrayIcon.h"
 #include "support/FakeDesktop.h"
 #include "support/FindChild.h"
 #include "support/GuiTestSupport.h"
+#include "support/MainWindowStart.h"
+#include "support/MemorySettingsStore.h"
 #include "support/TempDir.h"
 
 using namespace veldrin;
@@ -35,26 +36,12 @@ class AppointmentsInMainWindowTest : public QObject {
         return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).toStdString();
     }
 
-    std::unique_ptr<TForm1> Started() {
-        std::string plan = dir->File("Projects.txt");
-        test::WriteFile(plan, "[Projects]\r\n0\r\n");
-        settings.Values["Version info"] = "Version 1.0";
-        settings.Values["Autosave"] = "No";
-        settings.Values["User name"] = "Ann";
-        settings.Values["Project File"] = plan;
-        auto form = std::make_unique<TForm1>(TForm1Services{&desktop, &desktop, &desktop, &settings});
-        form->State().Regional = RegionalSettings::EnUs();
-        form->EndProgram = [](int) { QFAIL("the program ended at once"); };
-        if (!form->FormCreate()) return nullptr;
-        form->CreateDialogs();
-        return form;
-    }
+    std::unique_ptr<TForm1> Started() { return test::StartOnEmptyPlan(desktop, settings, *dir); }
 
 private slots:
     void initTestCase() {
         dir = std::make_unique<test::TempDir>();
-        qputenv("XDG_DATA_HOME", QByteArray::fromStdString(dir->File("data")));
-        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(dir->File("config")));
+        test::UseScratchUserDirs(*dir);
     }
 
     void init() {

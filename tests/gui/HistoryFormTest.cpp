@@ -12,6 +12,7 @@
 #include "shell/HovedForm.h"
 #include "support/FakeDesktop.h"
 #include "support/GuiTestSupport.h"
+#include "support/MainWindowStart.h"
 #include "support/MemorySettingsStore.h"
 #include "support/TempDir.h"
 
@@ -42,11 +43,7 @@ class HistoryFormTest : public QObject {
                            {"User name", "Ann Tester"},    {"Project File", planFile},
                            {"View mode", "Two weeks"},     {"WindowW", "700"},
                            {"WindowH", "500"}};
-        auto form = std::make_unique<TForm1>(TForm1Services{&desktop, &desktop, &desktop, &settings});
-        form->State().Regional = RegionalSettings::EnUs();
-        form->EndProgram = [](int) { QFAIL("the program ended at once"); };
-        if (!form->FormCreate()) return nullptr;
-        return form;
+        return test::StartMainWindow(desktop, settings);
     }
     static void AddProject(TForm1& form, const char* name) {
         Plan& plan = *form.State().ThePlan;
@@ -57,8 +54,7 @@ class HistoryFormTest : public QObject {
 private slots:
     void initTestCase() {
         dir = std::make_unique<test::TempDir>();
-        qputenv("XDG_DATA_HOME", QByteArray::fromStdString(dir->File("data")));
-        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(dir->File("config")));
+        test::UseScratchUserDirs(*dir);
     }
     void init() {
         desktop = test::FakeDesktop();

@@ -30,9 +30,10 @@
 #include "timemgmt/TimePageWidget.h"
 #include "timemgmt/UsageListModel.h"
 #include "timemgmt/AddTimeProjectUnit.h"
-#include "support/MemorySettingsStore.h"
 #include "support/FakeDesktop.h"
 #include "support/GuiTestSupport.h"
+#include "support/MainWindowStart.h"
+#include "support/MemorySettingsStore.h"
 #include "support/TempDir.h"
 
 using namespace veldrin;
@@ -118,11 +119,7 @@ class LayoutTest : public QObject {
         settings.Values = {{"Version info", "Version 1.0"}, {"Autosave", "Yes"},
                            {"User name", "Ann Marie Johansson"}, {"Project File", plan},
                            {"View mode", "Three months"}};
-        auto form = std::make_unique<TForm1>(TForm1Services{&desktop, &desktop, &desktop, &settings});
-        form->State().Regional = RegionalSettings::EnUs();
-        form->EndProgram = [](int) { QFAIL("the program ended at once"); };
-        if (!form->FormCreate()) return nullptr;
-        return form;
+        return test::StartMainWindow(desktop, settings);
     }
 
     void CheckEveryPage(TForm1& form) {
@@ -141,8 +138,7 @@ class LayoutTest : public QObject {
 private slots:
     void initTestCase() {
         dir = std::make_unique<test::TempDir>();
-        qputenv("XDG_DATA_HOME", QByteArray::fromStdString(dir->File("data")));
-        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(dir->File("config")));
+        test::UseScratchUserDirs(*dir);
     }
     void init() {
         desktop = test::FakeDesktop();

@@ -24,10 +24,11 @@
 #include "reports/ReportsAndExports.h"
 #include "reports/TotalsPanel.h"
 #include "shell/HovedForm.h"
-#include "support/MemorySettingsStore.h"
 #include "support/ExternalTool.h"
 #include "support/FakeDesktop.h"
 #include "support/GuiTestSupport.h"
+#include "support/MainWindowStart.h"
+#include "support/MemorySettingsStore.h"
 #include "support/TempDir.h"
 #include "timemgmt/TimePageWidget.h"
 #include "timemgmt/UsageListModel.h"
@@ -81,20 +82,7 @@ class ReportsAndExportsTest : public QObject {
 
     std::string AppDir() const { return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).toStdString(); }
 
-    std::unique_ptr<TForm1> Started() {
-        std::string plan = dir->File("Projects.txt");
-        test::WriteFile(plan, "[Projects]\r\n0\r\n");
-        settings.Values["Version info"] = "Version 1.0";
-        settings.Values["Autosave"] = "No";
-        settings.Values["User name"] = "Ann";
-        settings.Values["Project File"] = plan;
-        auto form = std::make_unique<TForm1>(TForm1Services{&desktop, &desktop, &desktop, &settings});
-        form->State().Regional = RegionalSettings::EnUs();
-        form->EndProgram = [](int) { QFAIL("the program ended at once"); };
-        if (!form->FormCreate()) return nullptr;
-        form->CreateDialogs();
-        return form;
-    }
+    std::unique_ptr<TForm1> Started() { return test::StartOnEmptyPlan(desktop, settings, *dir); }
 
     // Three projects over two weeks from Monday 21 December 2026; red days for the first
     // project, green for the second, none for the third.
@@ -135,8 +123,7 @@ class ReportsAndExportsTest : public QObject {
 private slots:
     void initTestCase() {
         dir = std::make_unique<test::TempDir>();
-        qputenv("XDG_DATA_HOME", QByteArray::fromStdString(dir->File("data")));
-        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(dir->File("config")));
+        test::UseScratchUserDirs(*dir);
     }
 
     void init() {
@@ -249,7 +236,6 @@ private slots:
     void printIsOnlyForTheProjectsPage() {
         auto form = Started();
         QVERIFY(form);
-        form->Reports()->KeepPlanCalendar->setParent(nullptr); QApplication::processEvents();
         form->PageControl1()->setCurrentIndex(TForm1::TimeManagementPageIndex);
         QVERIFY(!form->Print1()->isEnabled());
         form->PageControl1()->setCurrentIndex(TForm1::ProjectsPageIndex);

@@ -3,11 +3,9 @@
 #include <memory>
 #include <string>
 
-#include <QTest>
-
-#include "plan/RegionalSettings.h"
 #include "shell/HovedForm.h"
 #include "support/FakeDesktop.h"
+#include "support/MainWindowStart.h"
 #include "support/MemorySettingsStore.h"
 
 namespace veldrin::test {
@@ -19,11 +17,7 @@ inline std::unique_ptr<TForm1> StartReturningUser(FakeDesktop& desktop, MemorySe
                        {"User name", "Ann"},           {"Project File", planFile},
                        {"View mode", "Two weeks"},     {"WindowW", "700"},
                        {"WindowH", "500"}};
-    auto form = std::make_unique<TForm1>(TForm1Services{&desktop, &desktop, &desktop, &settings});
-    form->State().Regional = RegionalSettings::EnUs();
-    form->EndProgram = [](int) { QFAIL("the program ended at once"); };
-    if (!form->FormCreate()) return nullptr;
-    return form;
+    return StartMainWindow(desktop, settings);
 }
 
 }  // namespace veldrin::test
