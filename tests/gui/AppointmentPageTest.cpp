@@ -24,6 +24,7 @@
 #include "support/FakeDesktop.h"
 #include "support/FindChild.h"
 #include "support/GuiTestSupport.h"
+#include "support/RequiredTexts.h"
 #include "support/TempDir.h"
 
 using namespace veldrin;
@@ -100,29 +101,35 @@ class AppointmentPageTest : public QObject {
 private slots:
     void pageHasItsControls() {
         Rig rig;
-        QCOMPARE(rig.Page->AddAppointment->text(), QStringLiteral("Add"));
-        QCOMPARE(rig.Page->ModifyAppointment->text(), QStringLiteral("Modify"));
-        QCOMPARE(rig.Page->DeleteAppointment->text(), QStringLiteral("Delete"));
-        QCOMPARE(rig.Page->DisplayMessageBox->text(), QStringLiteral("Display message"));
-        QCOMPARE(rig.Page->PlaySoundCheckBox->text(), QStringLiteral("Play sound"));
-        QCOMPARE(rig.Page->SoundToPlayEdit->toolTip(), QStringLiteral("Double click to browse for file"));
         QTreeWidgetItem* header = rig.List().headerItem();
-        QCOMPARE(header->text(0), QStringLiteral("Date"));
-        QCOMPARE(header->text(1), QStringLiteral("Time"));
-        QCOMPARE(header->text(2), QStringLiteral("Description"));
+        VELDRIN_REQUIRE_TEXTS(
+            {"Add button", rig.Page->AddAppointment->text(), QStringLiteral("Add")},
+            {"Modify button", rig.Page->ModifyAppointment->text(), QStringLiteral("Modify")},
+            {"Delete button", rig.Page->DeleteAppointment->text(), QStringLiteral("Delete")},
+            {"message option", rig.Page->DisplayMessageBox->text(), QStringLiteral("Display message")},
+            {"sound option", rig.Page->PlaySoundCheckBox->text(), QStringLiteral("Play sound")},
+            {"sound file tip", rig.Page->SoundToPlayEdit->toolTip(), QStringLiteral("Double click to browse for file")},
+            {"column 0", header->text(0), QStringLiteral("Date")},
+            {"column 1", header->text(1), QStringLiteral("Time")},
+            {"column 2", header->text(2), QStringLiteral("Description")});
         QCOMPARE(rig.Page->Addnewappointment1->shortcut(), QKeySequence(Qt::Key_Insert));
         QVERIFY(rig.Page->Modifyappointment1->shortcut().isEmpty());
         QCOMPARE(rig.Page->Deleteappointment1->shortcut(), QKeySequence(Qt::Key_Delete));
         QCOMPARE(rig.Page->ColumnWidths(), (std::array<int, 3>{140, 80, 125}));
         rig.Page->SetColumnWidths({200, 90, 300});
         QCOMPARE(rig.Page->ColumnWidths(), (std::array<int, 3>{200, 90, 300}));
+    }
 
+    void editorHasItsTexts() {
+        Rig rig;
         TAppointmentForm& form = rig.Form();
-        QCOMPARE(test::Child<QTabWidget>(form, "Pages")->tabText(0), QStringLiteral("Properties"));
-        QCOMPARE(test::Child<TMaskEdit>(form, "MaskDate1")->toolTip(), QStringLiteral("Double click to bring up a calendar"));
-        QCOMPARE(test::Child<QPushButton>(form, "Button1")->text(), QStringLiteral("OK"));
+        VELDRIN_REQUIRE_TEXTS(
+            {"page", test::Child<QTabWidget>(form, "Pages")->tabText(0), QStringLiteral("Properties")},
+            {"date tip", test::Child<TMaskEdit>(form, "MaskDate1")->toolTip(),
+             QStringLiteral("Double click to bring up a calendar")},
+            {"OK button", test::Child<QPushButton>(form, "Button1")->text(), QStringLiteral("OK")},
+            {"Cancel button", test::Child<QPushButton>(form, "Button2")->text(), QStringLiteral("&Cancel")});
         QVERIFY(test::Child<QPushButton>(form, "Button1")->isDefault());
-        QCOMPARE(test::Child<QPushButton>(form, "Button2")->text(), QStringLiteral("&Cancel"));
     }
 
     void editorKeysAndFocus() {

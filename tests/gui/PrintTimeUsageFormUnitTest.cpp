@@ -7,6 +7,7 @@
 #include <QToolButton>
 
 #include "support/GuiTestSupport.h"
+#include "support/RequiredTexts.h"
 #include "timemgmt/PrintTimeUsageFormUnit.h"
 
 using namespace veldrin;
@@ -16,14 +17,14 @@ class PrintTimeUsageFormUnitTest : public QObject {
 private slots:
     void startsAsTheUserExpects() {
         TPrintTimeUsageConfigureForm form;
-        QCOMPARE(form.windowTitle(), QStringLiteral("Print Time Usage"));
+        VELDRIN_REQUIRE_TEXTS({"title", form.windowTitle(), QStringLiteral("Print Time Usage")},
+                              {"font size", form.FontSize->text(), QStringLiteral("10")},
+                              {"Print button", form.PrintButton->text(), QStringLiteral("&Print")},
+                              {"Cancel button", form.CancelButton->text(), QStringLiteral("&Cancel")},
+                              {"selection option", form.SelectedTextOnly->text(), QStringLiteral("Selected only")});
         QVERIFY(form.Portrait->isChecked());
         QVERIFY(!form.Landscape());
-        QCOMPARE(form.FontSize->text(), QStringLiteral("10"));
         QCOMPARE(form.FontSize->maxLength(), 2);
-        QCOMPARE(form.PrintButton->text(), QStringLiteral("&Print"));
-        QCOMPARE(form.CancelButton->text(), QStringLiteral("&Cancel"));
-        QCOMPARE(form.SelectedTextOnly->text(), QStringLiteral("Selected only"));
     }
 
     void arrowsStepTheFieldByOne() {
