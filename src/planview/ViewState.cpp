@@ -60,14 +60,6 @@ std::string ViewStatusText(const ViewState& view) {
     return view.SingleProjectView ? "Current view: Single project" : "Current view: All projects";
 }
 
-std::string ViewCaption(const ViewState& view, const Plan& plan) {
-    if (!view.SingleProjectView) return "Veldrin - Overview";
-    std::string name;
-    if (view.CurrentProject >= 0 && view.CurrentProject < plan.NrProjects)
-        name = plan.Projects[static_cast<size_t>(view.CurrentProject)].Name;
-    return "Veldrin - " + name;
-}
-
 std::string LongDateText(double day, const RegionalSettings& regional) {
     return CapitalizeFirst(FormatDateTime("dddddd", day, regional));
 }

@@ -57,7 +57,6 @@ int VerticalScrollMaximum(int items);
 int ItemOfRow(const ViewState& view, const Plan& plan, int row);
 
 std::string ViewStatusText(const ViewState& view);
-std::string ViewCaption(const ViewState& view, const Plan& plan);
 
 // The long date of a day as the status bar shows it.
 std::string LongDateText(double day, const RegionalSettings& regional);

@@ -106,16 +106,11 @@ TEST(ViewState, VerticalBarMovesTheFirstRowOfTheViewAtHand) {
     EXPECT_EQ(view.TopProject, 4);
 }
 
-TEST(ViewState, StatusAndCaptionNameTheView) {
-    auto plan = PlanOf(3);
-    plan->Projects[1].Name = "Web site";
+TEST(ViewState, StatusNamesTheView) {
     ViewState view;
     EXPECT_EQ(ViewStatusText(view), "Current view: All projects");
-    EXPECT_EQ(ViewCaption(view, *plan), "Veldrin - Overview");
     view.SingleProjectView = true;
-    view.CurrentProject = 1;
     EXPECT_EQ(ViewStatusText(view), "Current view: Single project");
-    EXPECT_EQ(ViewCaption(view, *plan), "Veldrin - Web site");
 }
 
 TEST(ViewState, CapitalizeFirstTouchesOnlyAnAsciiLetter) {

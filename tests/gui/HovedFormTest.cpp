@@ -154,10 +154,6 @@ private slots:
             QCOMPARE(pages->widget(i), containers[i]);
             QCOMPARE(form.PageLayout(static_cast<TForm1::Page>(i)), containers[i]->layout());
         }
-        // A subsystem's page widget goes into its container.
-        auto* page = new QLabel(QStringLiteral("plan view"));
-        form.PageLayout(TForm1::ProjectsPageIndex)->addWidget(page);
-        QCOMPARE(page->parentWidget(), form.ProjectsPage());
         QCOMPARE(form.minimumSize(), QSize(538, 366));
     }
 

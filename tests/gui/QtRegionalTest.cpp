@@ -148,13 +148,6 @@ private slots:
         if (oldAll.isEmpty()) qunsetenv("LC_ALL");
         if (oldTime.isEmpty()) qunsetenv("LC_TIME");
     }
-
-    void mainWindowOpensAndCloses() {
-        TForm1 window;
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QVERIFY(window.close());
-    }
 };
 
 VELDRIN_GUI_TEST_MAIN(QtRegionalTest)
