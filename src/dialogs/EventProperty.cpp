@@ -256,8 +256,7 @@ bool TEventProperty::PrepareCreate(int project, int process, double start, doubl
     Process* row = TheProcess();
     if (!row || row->NrEvents >= kMaxEditEvents) return false;
     CurrentEvent = -1;
-    NewEventMode = true;
-    setWindowTitle(QStringLiteral("Create new event"));
+    SetMode(Mode::Create);
     MaskDate1->SetText(ToQt(Dates().Format(start)));
     MaskDate2->SetText(ToQt(Dates().Format(end)));
     Description->clear();
@@ -274,8 +273,7 @@ bool TEventProperty::PrepareModify(int project, int process, int event) {
     if (!row || event < 0 || event >= std::min(row->NrEvents, kEventSlots)) return false;
     const Event& e = row->Events[static_cast<size_t>(event)];
     CurrentEvent = static_cast<std::int8_t>(event);
-    NewEventMode = false;
-    setWindowTitle(QStringLiteral("Modify event"));
+    SetMode(Mode::Modify);
     MaskDate1->SetText(ToQt(Dates().Format(e.StartDate)));
     MaskDate2->SetText(ToQt(Dates().Format(e.EndDate)));
     Description->setText(ToQt(e.Description));
@@ -283,6 +281,11 @@ bool TEventProperty::PrepareModify(int project, int process, int event) {
     ShortLeaveEvent->setEnabled(true);
     ShortMoveEvent->setEnabled(true);
     return true;
+}
+
+void TEventProperty::SetMode(Mode mode) {
+    mode_ = mode;
+    setWindowTitle(mode == Mode::Create ? QStringLiteral("Create new event") : QStringLiteral("Modify event"));
 }
 
 int TEventProperty::Open() {
@@ -316,7 +319,7 @@ void TEventProperty::FormShow() {
         }
     }
     ComboBox1->setCurrentIndex(selected);
-    DeleteEvent->setEnabled(!NewEventMode);
+    DeleteEvent->setEnabled(mode_ == Mode::Modify);
     MaskDate2->setFocus();
 }
 
@@ -376,7 +379,7 @@ bool TEventProperty::CreateNewEvent() {
     }
     change.Description = *description;
     change.Catagory = ComboBox1->currentIndex();
-    change.NewEventMode = NewEventMode;
+    change.NewEventMode = mode_ == Mode::Create;
     change.CurrentEvent = CurrentEvent;
     change.Collision = Donotmove->isChecked() ? CollisionRule::DoNotMove : CollisionRule::MoveEvents;
     change.Shorten = ShortMoveEvent->isChecked() ? ShortenRule::MoveEvents : ShortenRule::LeaveEvents;
@@ -384,7 +387,7 @@ bool TEventProperty::CreateNewEvent() {
     const EventChangeResult result = veldrin::CreateNewEvent(*row, change);
     if (!result.Message.empty()) prompts_.ShowMessage(result.Message);
     if (!result.Accepted) return false;
-    state_.Undo.NameNextStep((NewEventMode ? "create event '" : "change event '") + change.Description + "'");
+    state_.Undo.NameNextStep((mode_ == Mode::Create ? "create event '" : "change event '") + change.Description + "'");
     Save();
     accept();
     return true;
@@ -392,7 +395,7 @@ bool TEventProperty::CreateNewEvent() {
 
 void TEventProperty::DeleteEventClick() {
     Process* row = TheProcess();
-    if (NewEventMode || !row || CurrentEvent < 0 || CurrentEvent >= std::min(row->NrEvents, kEventSlots)) return;
+    if (mode_ == Mode::Create || !row || CurrentEvent < 0 || CurrentEvent >= std::min(row->NrEvents, kEventSlots)) return;
     const std::string deleted = row->Events[static_cast<size_t>(CurrentEvent)].Description;
     if (!veldrin::DeleteEvent(*row, CurrentEvent)) return;
     state_.Undo.NameNextStep("delete event '" + deleted + "'");

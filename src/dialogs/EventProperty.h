@@ -76,8 +76,11 @@ public:
 
     EventDialogLinks Links;
 
-    // The two modes, each with its caption: "Create new event" over dates of the caller's
-    // choosing, "Modify event" over an event of the row. Create mode is refused (false)
+    // A new event over dates of the caller's choosing, or a change of one of the row; each
+    // sets its own caption, "Create new event" or "Modify event".
+    enum class Mode { Create, Modify };
+
+    // Prepare the dialog in its mode before it is shown. Create mode is refused (false)
     // once the process holds the most events editing allows, and for a row that is not there.
     bool PrepareCreate(int project, int process, double start, double end);
     bool PrepareModify(int project, int process, int event);
@@ -107,6 +110,7 @@ private:
     const DateText& Dates();
     Process* TheProcess();
     void Save();
+    void SetMode(Mode mode);
 
     AppState& state_;
     UserPrompts& prompts_;
@@ -118,7 +122,7 @@ private:
     int CurrentProject = 0;
     int CurrentProcess = 0;
     std::int8_t CurrentEvent = -1;
-    bool NewEventMode = true;
+    Mode mode_ = Mode::Create;
 
     QWidget* Page1 = nullptr;                  // the page holding every field
     QGroupBox* DatesGroup = nullptr;           // "Dates:", start and end
