@@ -304,9 +304,10 @@ bool TAppointmentPage::ReadForm(const TAppointmentForm::Result& answer, double& 
 void TAppointmentPage::AddAppointmentClick() {
     const double proposed = NextFullHour(clock_.Now());
     // The description is left as the last showing had it.
-    const std::optional<TAppointmentForm::Result> answer = AppointmentForm().Ask(
-        TAppointmentForm::Mode::Add, {ToQt(state_.Dates->Format(proposed)), ToQt(TimeFieldText(proposed, state_.Regional)),
-                                      QStringLiteral("00:10"), std::nullopt});
+    const std::optional<TAppointmentForm::Result> answer =
+        AppointmentForm().Ask(TAppointmentForm::Mode::Add,
+                              {ToQt(state_.Dates->Format(proposed)), ToQt(TimeFieldText(proposed, state_.Regional)),
+                               QStringLiteral("00:10"), std::nullopt});
     if (answer) {
         double when = 0, warn = 0;
         if (!ReadForm(*answer, when, warn)) return;

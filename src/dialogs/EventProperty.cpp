@@ -395,7 +395,8 @@ bool TEventProperty::CreateNewEvent() {
 
 void TEventProperty::DeleteEventClick() {
     Process* row = TheProcess();
-    if (mode_ == Mode::Create || !row || CurrentEvent < 0 || CurrentEvent >= std::min(row->NrEvents, kEventSlots)) return;
+    if (mode_ == Mode::Create || !row || CurrentEvent < 0 || CurrentEvent >= std::min(row->NrEvents, kEventSlots))
+        return;
     const std::string deleted = row->Events[static_cast<size_t>(CurrentEvent)].Description;
     if (!veldrin::DeleteEvent(*row, CurrentEvent)) return;
     state_.Undo.NameNextStep("delete event '" + deleted + "'");

@@ -28,7 +28,8 @@ private slots:
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
         QCOMPARE(QApplication::focusWidget(), test::Child<QLineEdit>(form, "Edit1"));
-        QWidget* expected[] = {test::Child<QLineEdit>(form, "Edit2"), test::Child<QLineEdit>(form, "Edit4"), test::Child<QPushButton>(form, "OK"), test::Child<QPushButton>(form, "Cancel")};
+        QWidget* expected[] = {test::Child<QLineEdit>(form, "Edit2"), test::Child<QLineEdit>(form, "Edit4"),
+                               test::Child<QPushButton>(form, "OK"), test::Child<QPushButton>(form, "Cancel")};
         for (QWidget* next : expected) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget(), next);

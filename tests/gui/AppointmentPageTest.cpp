@@ -31,6 +31,29 @@ using namespace veldrin;
 
 namespace {
 
+// The editor's controls, found by the names it gives them.
+struct EditorControls {
+    QTabWidget* Pages;
+    TMaskEdit* MaskDate1;
+    QLabel* FullDate1;
+    TMaskEdit* MaskTime;
+    TMaskEdit* MaskEdit1;
+    QLineEdit* Edit1;
+    QPushButton* Button1;
+    QPushButton* Button2;
+};
+
+EditorControls Editor(TAppointmentForm& form) {
+    return {test::Child<QTabWidget>(form, "Pages"),
+            test::Child<TMaskEdit>(form, "MaskDate1"),
+            test::Child<QLabel>(form, "FullDate1"),
+            test::Child<TMaskEdit>(form, "MaskTime"),
+            test::Child<TMaskEdit>(form, "MaskEdit1"),
+            test::Child<QLineEdit>(form, "Edit1"),
+            test::Child<QPushButton>(form, "Button1"),
+            test::Child<QPushButton>(form, "Button2")};
+}
+
 double At(int y, int m, int d, int h = 0, int n = 0) { return *EncodeDate(y, m, d) + *EncodeTime(h, n, 0); }
 
 class SilentShell : public TrayShell {
@@ -124,12 +147,12 @@ private slots:
         Rig rig;
         TAppointmentForm& form = rig.Form();
         VELDRIN_REQUIRE_TEXTS(
-            {"page", test::Child<QTabWidget>(form, "Pages")->tabText(0), QStringLiteral("Properties")},
-            {"date tip", test::Child<TMaskEdit>(form, "MaskDate1")->toolTip(),
+            {"page", Editor(form).Pages->tabText(0), QStringLiteral("Properties")},
+            {"date tip", Editor(form).MaskDate1->toolTip(),
              QStringLiteral("Double click to bring up a calendar")},
-            {"OK button", test::Child<QPushButton>(form, "Button1")->text(), QStringLiteral("OK")},
-            {"Cancel button", test::Child<QPushButton>(form, "Button2")->text(), QStringLiteral("&Cancel")});
-        QVERIFY(test::Child<QPushButton>(form, "Button1")->isDefault());
+            {"OK button", Editor(form).Button1->text(), QStringLiteral("OK")},
+            {"Cancel button", Editor(form).Button2->text(), QStringLiteral("&Cancel")});
+        QVERIFY(Editor(form).Button1->isDefault());
     }
 
     void editorKeysAndFocus() {
@@ -140,7 +163,7 @@ private slots:
             form.setResult(-1);
             form.show();
             QVERIFY(QTest::qWaitForWindowActive(&form));
-            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(test::Child<TMaskEdit>(form, "MaskDate1")));
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Editor(form).MaskDate1));
             QTest::keyClick(QApplication::focusWidget(), key);
             QVERIFY(!form.isVisible());
             QCOMPARE(form.result(), result);
@@ -149,30 +172,30 @@ private slots:
 
     void timeMaskFollowsTheMorningDesignator() {
         Rig us;
-        QCOMPARE(test::Child<TMaskEdit>(us.Form(), "MaskTime")->Mask().Size(), size_t{8});
+        QCOMPARE(Editor(us.Form()).MaskTime->Mask().Size(), size_t{8});
         RegionalSettings german = RegionalSettings::EnUs();
         german.TimeAMString = "";
         german.ShortTimeFormat = "hh:nn";
         Rig de(At(2026, 12, 21, 14, 37), german);
-        QCOMPARE(test::Child<TMaskEdit>(de.Form(), "MaskTime")->Mask().Size(), size_t{5});
-        QCOMPARE(test::Child<TMaskEdit>(de.Form(), "MaskEdit1")->Mask().Size(), size_t{5});
+        QCOMPARE(Editor(de.Form()).MaskTime->Mask().Size(), size_t{5});
+        QCOMPARE(Editor(de.Form()).MaskEdit1->Mask().Size(), size_t{5});
     }
 
     void addProposesTheNextHourAndSortsTheNewOneIn() {
         Rig rig;
         rig.Add(At(2026, 12, 21, 16, 0), "Later");
         rig.Page->UpdateAppointments();
-        test::Child<QLineEdit>(rig.Form(), "Edit1")->setText(QStringLiteral("kept from last time"));
+        Editor(rig.Form()).Edit1->setText(QStringLiteral("kept from last time"));
         QString date, time, warn, caption, fullDate, description;
         rig.Answer([&](TAppointmentForm& f) {
-            date = test::Child<TMaskEdit>(f, "MaskDate1")->Text();
-            time = test::Child<TMaskEdit>(f, "MaskTime")->Text();
-            warn = test::Child<TMaskEdit>(f, "MaskEdit1")->Text();
+            date = Editor(f).MaskDate1->Text();
+            time = Editor(f).MaskTime->Text();
+            warn = Editor(f).MaskEdit1->Text();
             caption = f.windowTitle();
-            fullDate = test::Child<QLabel>(f, "FullDate1")->text();
-            description = test::Child<QLineEdit>(f, "Edit1")->text();
-            test::Child<TMaskEdit>(f, "MaskTime")->SetText(QStringLiteral("10:00 AM"));
-            test::Child<QLineEdit>(f, "Edit1")->setText(QStringLiteral("Dentist"));
+            fullDate = Editor(f).FullDate1->text();
+            description = Editor(f).Edit1->text();
+            Editor(f).MaskTime->SetText(QStringLiteral("10:00 AM"));
+            Editor(f).Edit1->setText(QStringLiteral("Dentist"));
             return int(QDialog::Accepted);
         });
         rig.Page->AddAppointmentClick();
@@ -205,8 +228,8 @@ private slots:
         Rig rig(At(2026, 12, 21, 14, 37), german);
         QString date, time;
         rig.Answer([&](TAppointmentForm& f) {
-            date = test::Child<TMaskEdit>(f, "MaskDate1")->Text();
-            time = test::Child<TMaskEdit>(f, "MaskTime")->Text();
+            date = Editor(f).MaskDate1->Text();
+            time = Editor(f).MaskTime->Text();
             return int(QDialog::Accepted);
         });
         rig.Page->AddAppointmentClick();
@@ -220,8 +243,8 @@ private slots:
         Rig rig(At(2026, 12, 31, 23, 30));
         QString date, time;
         rig.Answer([&](TAppointmentForm& f) {
-            date = test::Child<TMaskEdit>(f, "MaskDate1")->Text();
-            time = test::Child<TMaskEdit>(f, "MaskTime")->Text();
+            date = Editor(f).MaskDate1->Text();
+            time = Editor(f).MaskTime->Text();
             return int(QDialog::Accepted);
         });
         rig.Page->AddAppointmentClick();
@@ -259,9 +282,9 @@ private slots:
         QFETCH(QString, message);
         Rig rig;
         rig.Answer([&](TAppointmentForm& f) {
-            test::Child<TMaskEdit>(f, "MaskDate1")->SetText(date);
-            test::Child<TMaskEdit>(f, "MaskTime")->SetText(time);
-            test::Child<TMaskEdit>(f, "MaskEdit1")->SetText(warn);
+            Editor(f).MaskDate1->SetText(date);
+            Editor(f).MaskTime->SetText(time);
+            Editor(f).MaskEdit1->SetText(warn);
             return int(QDialog::Accepted);
         });
         rig.Page->AddAppointmentClick();
@@ -293,10 +316,10 @@ private slots:
         rig.Select(1);
         QString date, time, warn, description, caption;
         rig.Answer([&](TAppointmentForm& f) {
-            date = test::Child<TMaskEdit>(f, "MaskDate1")->Text();
-            time = test::Child<TMaskEdit>(f, "MaskTime")->Text();
-            warn = test::Child<TMaskEdit>(f, "MaskEdit1")->Text();
-            description = test::Child<QLineEdit>(f, "Edit1")->text();
+            date = Editor(f).MaskDate1->Text();
+            time = Editor(f).MaskTime->Text();
+            warn = Editor(f).MaskEdit1->Text();
+            description = Editor(f).Edit1->text();
             caption = f.windowTitle();
             return int(QDialog::Accepted);
         });
@@ -311,9 +334,9 @@ private slots:
         // A typed description: the slot is replaced, the warn time kept, Warned kept, the
         // list re-sorted.
         rig.Answer([&](TAppointmentForm& f) {
-            test::Child<QLineEdit>(f, "Edit1")->selectAll();
-            QTest::keyClicks(test::Child<QLineEdit>(f, "Edit1"), "Early meeting");
-            test::Child<TMaskEdit>(f, "MaskDate1")->SetText(QStringLiteral("12/20/26"));
+            Editor(f).Edit1->selectAll();
+            QTest::keyClicks(Editor(f).Edit1, "Early meeting");
+            Editor(f).MaskDate1->SetText(QStringLiteral("12/20/26"));
             return int(QDialog::Accepted);
         });
         rig.Page->ModifyAppointmentClick();
@@ -328,9 +351,9 @@ private slots:
         std::string saved = rig.File();
         rig.Select(1);
         rig.Answer([&](TAppointmentForm& f) {
-            test::Child<QLineEdit>(f, "Edit1")->selectAll();
-            QTest::keyClicks(test::Child<QLineEdit>(f, "Edit1"), "Changed");
-            test::Child<TMaskEdit>(f, "MaskEdit1")->SetText(QStringLiteral("99:99"));
+            Editor(f).Edit1->selectAll();
+            QTest::keyClicks(Editor(f).Edit1, "Changed");
+            Editor(f).MaskEdit1->SetText(QStringLiteral("99:99"));
             return int(QDialog::Accepted);
         });
         rig.Page->ModifyAppointmentClick();
@@ -340,7 +363,7 @@ private slots:
 
         // Cancel after an edit saves nothing either.
         rig.Answer([&](TAppointmentForm& f) {
-            QTest::keyClicks(test::Child<QLineEdit>(f, "Edit1"), "x");
+            QTest::keyClicks(Editor(f).Edit1, "x");
             return int(QDialog::Rejected);
         });
         rig.Page->ModifyAppointmentClick();
@@ -388,7 +411,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(rig.Window.get()));
         QStringList opened;
         rig.Answer([&](TAppointmentForm& f) {
-            opened << f.windowTitle() + ":" + test::Child<QLineEdit>(f, "Edit1")->text();
+            opened << f.windowTitle() + ":" + Editor(f).Edit1->text();
             return int(QDialog::Rejected);
         });
         rig.List().setFocus();
@@ -429,10 +452,10 @@ private slots:
         rig.Add(At(2026, 12, 21, 10, 0), "x");
         rig.Page->UpdateAppointments();
         QCOMPARE(rig.Column(0), QStringList{QString::fromUtf8("Lundi 21 décembre 2026")});
-        test::Child<TMaskEdit>(rig.Form(), "MaskDate1")->SetText(QStringLiteral("12/21/26"));
-        QCOMPARE(test::Child<QLabel>(rig.Form(), "FullDate1")->text(), QString::fromUtf8("Lundi 21 décembre 2026"));
-        test::Child<TMaskEdit>(rig.Form(), "MaskDate1")->SetText(QStringLiteral("12/45/26"));
-        QCOMPARE(test::Child<QLabel>(rig.Form(), "FullDate1")->text(), QString());
+        Editor(rig.Form()).MaskDate1->SetText(QStringLiteral("12/21/26"));
+        QCOMPARE(Editor(rig.Form()).FullDate1->text(), QString::fromUtf8("Lundi 21 décembre 2026"));
+        Editor(rig.Form()).MaskDate1->SetText(QStringLiteral("12/45/26"));
+        QCOMPARE(Editor(rig.Form()).FullDate1->text(), QString());
     }
 
     void loadingShowsTheReadErrorAndListsWhatItRead() {
@@ -588,7 +611,7 @@ private slots:
     void dateIsPickedByDoubleClick() {
         Rig rig;
         TAppointmentForm& form = rig.Form();
-        test::Child<TMaskEdit>(form, "MaskDate1")->SetText(QStringLiteral("12/21/26"));
+        Editor(form).MaskDate1->SetText(QStringLiteral("12/21/26"));
         TDateForm picker(rig.State.Regional);
         rig.Page->SetDatePicker(&picker);
         QDate shown;
@@ -597,10 +620,10 @@ private slots:
             picker.SetDate(QDate(2027, 2, 14));
             return int(QDialog::Accepted);
         };
-        QTest::mouseDClick(test::Child<TMaskEdit>(form, "MaskDate1"), Qt::LeftButton);
+        QTest::mouseDClick(Editor(form).MaskDate1, Qt::LeftButton);
         QCOMPARE(shown, QDate(2026, 12, 21));
-        QCOMPARE(test::Child<TMaskEdit>(form, "MaskDate1")->Text(), QStringLiteral("02/14/27"));
-        QCOMPARE(test::Child<QLabel>(form, "FullDate1")->text(), QStringLiteral("Sunday, February 14, 2027"));
+        QCOMPARE(Editor(form).MaskDate1->Text(), QStringLiteral("02/14/27"));
+        QCOMPARE(Editor(form).FullDate1->text(), QStringLiteral("Sunday, February 14, 2027"));
 
         // A field without a date: the conversion message and no picker.
         int opened = 0;
@@ -608,8 +631,8 @@ private slots:
             ++opened;
             return int(QDialog::Rejected);
         };
-        test::Child<TMaskEdit>(form, "MaskDate1")->SetText(QString());
-        QTest::mouseDClick(test::Child<TMaskEdit>(form, "MaskDate1"), Qt::LeftButton);
+        Editor(form).MaskDate1->SetText(QString());
+        QTest::mouseDClick(Editor(form).MaskDate1, Qt::LeftButton);
         QCOMPARE(opened, 0);
         QCOMPARE(rig.MessageTexts().size(), size_t{1});
     }
@@ -626,7 +649,7 @@ private slots:
         };
         rig.Select(0);
         rig.Answer([&](TAppointmentForm& f) {
-            QTest::mouseDClick(test::Child<TMaskEdit>(f, "MaskDate1"), Qt::LeftButton);
+            QTest::mouseDClick(Editor(f).MaskDate1, Qt::LeftButton);
             return int(QDialog::Accepted);
         });
         rig.Page->ModifyAppointmentClick();

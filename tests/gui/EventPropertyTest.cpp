@@ -29,12 +29,51 @@ namespace {
 
 double Day(int y, int m, int d) { return *EncodeDate(y, m, d); }
 
+// The dialog's controls, found by the names it gives them.
+struct EventControls {
+    QWidget* Page1;
+    QGroupBox* DatesGroup;
+    TMaskEdit* MaskDate1;
+    TMaskEdit* MaskDate2;
+    QLabel* FullDate1;
+    QLabel* FullDate2;
+    QPushButton* CalendarButton1;
+    QPushButton* CalendarButton2;
+    QLineEdit* Description;
+    TCategoryCombo* ComboBox1;
+    QRadioButton* MoveEvents;
+    QRadioButton* Donotmove;
+    QRadioButton* ShortMoveEvent;
+    QPushButton* okbutton;
+    QPushButton* CancelButton;
+    QPushButton* DeleteEvent;
+
+    explicit EventControls(TEventProperty& dialog)
+        : Page1(test::Child<QWidget>(dialog, "Page1")),
+          DatesGroup(test::Child<QGroupBox>(dialog, "DatesGroup")),
+          MaskDate1(test::Child<TMaskEdit>(dialog, "MaskDate1")),
+          MaskDate2(test::Child<TMaskEdit>(dialog, "MaskDate2")),
+          FullDate1(test::Child<QLabel>(dialog, "FullDate1")),
+          FullDate2(test::Child<QLabel>(dialog, "FullDate2")),
+          CalendarButton1(test::Child<QPushButton>(dialog, "CalendarButton1")),
+          CalendarButton2(test::Child<QPushButton>(dialog, "CalendarButton2")),
+          Description(test::Child<QLineEdit>(dialog, "Description")),
+          ComboBox1(test::Child<TCategoryCombo>(dialog, "ComboBox1")),
+          MoveEvents(test::Child<QRadioButton>(dialog, "MoveEvents")),
+          Donotmove(test::Child<QRadioButton>(dialog, "Donotmove")),
+          ShortMoveEvent(test::Child<QRadioButton>(dialog, "ShortMoveEvent")),
+          okbutton(test::Child<QPushButton>(dialog, "okbutton")),
+          CancelButton(test::Child<QPushButton>(dialog, "CancelButton")),
+          DeleteEvent(test::Child<QPushButton>(dialog, "DeleteEvent")) {}
+};
+
 // The dialog with everything it reaches, and a record of what it asked of the plan view.
 struct Fixture {
     AppState state;
     test::FakeDesktop desktop;
     std::unique_ptr<TDateForm> picker;
     std::unique_ptr<TEventProperty> dialog;
+    std::unique_ptr<EventControls> ui;
     std::vector<bool> saves;
     std::vector<std::string> drawn;
 
@@ -54,6 +93,7 @@ struct Fixture {
         desktop.NowValue = Day(2026, 12, 21) + 0.4;
         picker = std::make_unique<TDateForm>(state.Regional);
         dialog = std::make_unique<TEventProperty>(state, desktop, desktop, *picker);
+        ui = std::make_unique<EventControls>(*dialog);
         dialog->Links.SaveProjects = [this](bool force) { saves.push_back(force); };
         dialog->Links.DrawEverything = [this] { drawn.push_back("all"); };
         dialog->Links.DrawBox = [this](double s, double e) {
@@ -87,16 +127,16 @@ private slots:
         QVERIFY(f.dialog->PrepareCreate(1, 1, Day(2026, 12, 14), Day(2026, 12, 15)));
         const int result = f.Open([&] {
             QCOMPARE(f.dialog->windowTitle(), QStringLiteral("Create new event"));
-            QCOMPARE(test::Child<TMaskEdit>(*f.dialog, "MaskDate1")->Text(), QStringLiteral("12/14/26"));
-            QCOMPARE(test::Child<QLabel>(*f.dialog, "FullDate2")->text(), QStringLiteral("12/15/26"));
-            QCOMPARE(test::Child<TCategoryCombo>(*f.dialog, "ComboBox1")->count(), 51);
-            QCOMPARE(test::Child<TCategoryCombo>(*f.dialog, "ComboBox1")->currentIndex(), -1);
-            QVERIFY(!test::Child<QPushButton>(*f.dialog, "DeleteEvent")->isEnabled());
-            QVERIFY(!test::Child<QRadioButton>(*f.dialog, "ShortMoveEvent")->isEnabled());
-            QVERIFY(test::Child<QPushButton>(*f.dialog, "okbutton")->isDefault());
-            test::Child<TCategoryCombo>(*f.dialog, "ComboBox1")->setCurrentIndex(50);
-            test::Child<QLineEdit>(*f.dialog, "Description")->setText(QStringLiteral("Review"));
-            QTest::mouseClick(test::Child<QPushButton>(*f.dialog, "okbutton"), Qt::LeftButton);
+            QCOMPARE(f.ui->MaskDate1->Text(), QStringLiteral("12/14/26"));
+            QCOMPARE(f.ui->FullDate2->text(), QStringLiteral("12/15/26"));
+            QCOMPARE(f.ui->ComboBox1->count(), 51);
+            QCOMPARE(f.ui->ComboBox1->currentIndex(), -1);
+            QVERIFY(!f.ui->DeleteEvent->isEnabled());
+            QVERIFY(!f.ui->ShortMoveEvent->isEnabled());
+            QVERIFY(f.ui->okbutton->isDefault());
+            f.ui->ComboBox1->setCurrentIndex(50);
+            f.ui->Description->setText(QStringLiteral("Review"));
+            QTest::mouseClick(f.ui->okbutton, Qt::LeftButton);
         });
         QCOMPARE(result, int(QDialog::Accepted));
         QCOMPARE(f.Row().NrEvents, 2);
@@ -134,11 +174,11 @@ private slots:
             QVERIFY(f.dialog->PrepareCreate(1, 1, Day(2026, 12, 1), Day(2026, 12, 2)));
             bool stayedOpen = false;
             f.Open([&] {
-                test::Child<TMaskEdit>(*f.dialog, "MaskDate1")->SetText(QString::fromLatin1(c.start));
-                test::Child<TMaskEdit>(*f.dialog, "MaskDate2")->SetText(QString::fromLatin1(c.end));
-                test::Child<TCategoryCombo>(*f.dialog, "ComboBox1")->setCurrentIndex(c.catagory);
-                (c.doNotMove ? test::Child<QRadioButton>(*f.dialog, "Donotmove") : test::Child<QRadioButton>(*f.dialog, "MoveEvents"))->setChecked(true);
-                QTest::mouseClick(test::Child<QPushButton>(*f.dialog, "okbutton"), Qt::LeftButton);
+                f.ui->MaskDate1->SetText(QString::fromLatin1(c.start));
+                f.ui->MaskDate2->SetText(QString::fromLatin1(c.end));
+                f.ui->ComboBox1->setCurrentIndex(c.catagory);
+                (c.doNotMove ? f.ui->Donotmove : f.ui->MoveEvents)->setChecked(true);
+                QTest::mouseClick(f.ui->okbutton, Qt::LeftButton);
                 stayedOpen = f.dialog->isVisible();
             });
             QVERIFY2(stayedOpen, c.name);
@@ -155,15 +195,15 @@ private slots:
         QVERIFY(f.dialog->PrepareModify(1, 1, 0));
         f.Open([&] {
             QCOMPARE(f.dialog->windowTitle(), QStringLiteral("Modify event"));
-            QCOMPARE(test::Child<TMaskEdit>(*f.dialog, "MaskDate2")->Text(), QStringLiteral("12/05/26"));
-            QCOMPARE(test::Child<QLineEdit>(*f.dialog, "Description")->text(), QStringLiteral("event 0"));
-            QCOMPARE(test::Child<TCategoryCombo>(*f.dialog, "ComboBox1")->currentIndex(), 2);
-            QVERIFY(test::Child<QPushButton>(*f.dialog, "DeleteEvent")->isEnabled());
-            QVERIFY(test::Child<QRadioButton>(*f.dialog, "ShortMoveEvent")->isEnabled());
-            test::Child<QRadioButton>(*f.dialog, "ShortMoveEvent")->setChecked(true);
-            test::Child<QRadioButton>(*f.dialog, "Donotmove")->setChecked(true);
-            test::Child<TMaskEdit>(*f.dialog, "MaskDate2")->SetText(QStringLiteral("12/03/26"));
-            QTest::mouseClick(test::Child<QPushButton>(*f.dialog, "okbutton"), Qt::LeftButton);
+            QCOMPARE(f.ui->MaskDate2->Text(), QStringLiteral("12/05/26"));
+            QCOMPARE(f.ui->Description->text(), QStringLiteral("event 0"));
+            QCOMPARE(f.ui->ComboBox1->currentIndex(), 2);
+            QVERIFY(f.ui->DeleteEvent->isEnabled());
+            QVERIFY(f.ui->ShortMoveEvent->isEnabled());
+            f.ui->ShortMoveEvent->setChecked(true);
+            f.ui->Donotmove->setChecked(true);
+            f.ui->MaskDate2->SetText(QStringLiteral("12/03/26"));
+            QTest::mouseClick(f.ui->okbutton, Qt::LeftButton);
         });
         QCOMPARE(f.Row().Events[0].EndDate, Day(2026, 12, 3));
         QCOMPARE(f.Row().Events[0].Catagory, std::int8_t(2));
@@ -174,12 +214,12 @@ private slots:
         // Reused for the next click: the choices are still there, the rest is refilled.
         QVERIFY(f.dialog->PrepareCreate(1, 1, Day(2026, 12, 20), Day(2026, 12, 21)));
         f.Open([&] {
-            QVERIFY(test::Child<QRadioButton>(*f.dialog, "ShortMoveEvent")->isChecked());
-            QVERIFY(test::Child<QRadioButton>(*f.dialog, "Donotmove")->isChecked());
-            QVERIFY(!test::Child<QRadioButton>(*f.dialog, "ShortMoveEvent")->isEnabled());
-            QCOMPARE(test::Child<QLineEdit>(*f.dialog, "Description")->text(), QString());
-            QCOMPARE(test::Child<TCategoryCombo>(*f.dialog, "ComboBox1")->currentIndex(), -1);
-            QTest::mouseClick(test::Child<QPushButton>(*f.dialog, "CancelButton"), Qt::LeftButton);
+            QVERIFY(f.ui->ShortMoveEvent->isChecked());
+            QVERIFY(f.ui->Donotmove->isChecked());
+            QVERIFY(!f.ui->ShortMoveEvent->isEnabled());
+            QCOMPARE(f.ui->Description->text(), QString());
+            QCOMPARE(f.ui->ComboBox1->currentIndex(), -1);
+            QTest::mouseClick(f.ui->CancelButton, Qt::LeftButton);
         });
         QCOMPARE(f.Row().NrEvents, 2);
         QCOMPARE(f.drawn.size(), size_t(2));  // redrawn after Cancel too
@@ -194,7 +234,7 @@ private slots:
         for (const RegionalSettings& regional : {fourDigits, yearFirst}) {
             Fixture f({{Day(2026, 12, 1), Day(2026, 12, 5)}}, regional);
             QVERIFY(f.dialog->PrepareModify(1, 1, 0));
-            f.Open([&] { QTest::mouseClick(test::Child<QPushButton>(*f.dialog, "okbutton"), Qt::LeftButton); });
+            f.Open([&] { QTest::mouseClick(f.ui->okbutton, Qt::LeftButton); });
             QVERIFY(f.desktop.Messages.empty());
             QCOMPARE(f.Row().Events[0].StartDate, Day(2026, 12, 1));
             QCOMPARE(f.Row().Events[0].EndDate, Day(2026, 12, 5));
@@ -204,7 +244,7 @@ private slots:
     void deleteClosesTheGap() {
         Fixture f({{10, 11}, {20, 21}, {30, 31}});
         QVERIFY(f.dialog->PrepareModify(1, 1, 0));
-        const int result = f.Open([&] { QTest::mouseClick(test::Child<QPushButton>(*f.dialog, "DeleteEvent"), Qt::LeftButton); });
+        const int result = f.Open([&] { QTest::mouseClick(f.ui->DeleteEvent, Qt::LeftButton); });
         QCOMPARE(result, int(QDialog::Accepted));
         QCOMPARE(f.Row().NrEvents, 2);
         QCOMPARE(f.Row().Events[0].StartDate, 20.0);
@@ -219,8 +259,8 @@ private slots:
         Fixture f(nine);
         QVERIFY(f.dialog->PrepareCreate(1, 1, 500, 501));
         f.Open([&] {
-            test::Child<TCategoryCombo>(*f.dialog, "ComboBox1")->setCurrentIndex(0);
-            QTest::mouseClick(test::Child<QPushButton>(*f.dialog, "okbutton"), Qt::LeftButton);
+            f.ui->ComboBox1->setCurrentIndex(0);
+            QTest::mouseClick(f.ui->okbutton, Qt::LeftButton);
         });
         QCOMPARE(f.Row().NrEvents, 10);
         QCOMPARE(f.desktop.Messages.size(), size_t(1));
@@ -238,28 +278,29 @@ private slots:
         QDate shownOn;
         f.picker->RunModal = [&] {
             shownOn = f.picker->SelectedDate();
-            expected = EventDialogPickerPlace(*f.dialog, *test::Child<QPushButton>(*f.dialog, "CalendarButton1"), *test::Child<QGroupBox>(*f.dialog, "DatesGroup"),
-                                              *test::Child<QWidget>(*f.dialog, "Page1"), f.picker->height());
+            expected = EventDialogPickerPlace(*f.dialog, *f.ui->CalendarButton1, *f.ui->DatesGroup,
+                                              *f.ui->Page1, f.picker->height());
             [&] { QCOMPARE(f.picker->pos(), expected); }();
-            test::Child<QScrollBar>(*f.picker, "Scroll")->setValue(test::Child<QScrollBar>(*f.picker, "Scroll")->value() - 1);
+            QScrollBar* scroll = test::Child<QScrollBar>(*f.picker, "Scroll");
+            scroll->setValue(scroll->value() - 1);
             return int(QDialog::Accepted);
         };
         f.Open([&] {
-            test::Child<TMaskEdit>(*f.dialog, "MaskDate1")->SetText(QString());
-            QCOMPARE(test::Child<QLabel>(*f.dialog, "FullDate1")->text(), QString());
-            QTest::mouseClick(test::Child<QPushButton>(*f.dialog, "CalendarButton1"), Qt::LeftButton);
+            f.ui->MaskDate1->SetText(QString());
+            QCOMPARE(f.ui->FullDate1->text(), QString());
+            QTest::mouseClick(f.ui->CalendarButton1, Qt::LeftButton);
             QVERIFY(f.dialog->isVisible());
         });
         QCOMPARE(shownOn, QDate(2026, 12, 21));
-        QCOMPARE(test::Child<TMaskEdit>(*f.dialog, "MaskDate1")->Text(), QStringLiteral("11/21/26"));
-        QCOMPARE(test::Child<QLabel>(*f.dialog, "FullDate1")->text(), QStringLiteral("11/21/26"));
+        QCOMPARE(f.ui->MaskDate1->Text(), QStringLiteral("11/21/26"));
+        QCOMPARE(f.ui->FullDate1->text(), QStringLiteral("11/21/26"));
         QCOMPARE(f.drawn, (std::vector<std::string>{"all", "box 11/21/26 12/30/26", "all"}));
 
         // Cancel in the picker draws nothing and leaves the field.
         f.drawn.clear();
         f.picker->RunModal = [] { return int(QDialog::Rejected); };
-        f.Open([&] { QTest::mouseClick(test::Child<QPushButton>(*f.dialog, "CalendarButton2"), Qt::LeftButton); });
-        QCOMPARE(test::Child<TMaskEdit>(*f.dialog, "MaskDate2")->Text(), QStringLiteral("12/30/26"));
+        f.Open([&] { QTest::mouseClick(f.ui->CalendarButton2, Qt::LeftButton); });
+        QCOMPARE(f.ui->MaskDate2->Text(), QStringLiteral("12/30/26"));
         QCOMPARE(f.drawn, std::vector<std::string>{"all"});
     }
 
@@ -268,13 +309,13 @@ private slots:
         QVERIFY(f.dialog->PrepareCreate(1, 1, Day(2026, 12, 1), Day(2026, 12, 2)));
         const int result = f.Open([&] {
             QVERIFY(QTest::qWaitForWindowActive(f.dialog.get()));
-            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(test::Child<TMaskEdit>(*f.dialog, "MaskDate2")));
-            test::Child<TCategoryCombo>(*f.dialog, "ComboBox1")->setCurrentIndex(1);
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.ui->MaskDate2));
+            f.ui->ComboBox1->setCurrentIndex(1);
             // Typed over the selected end date, then Enter.
-            test::Child<TMaskEdit>(*f.dialog, "MaskDate2")->selectAll();
-            QTest::keyClicks(test::Child<TMaskEdit>(*f.dialog, "MaskDate2"), QStringLiteral("120926"));
-            QCOMPARE(test::Child<QLabel>(*f.dialog, "FullDate2")->text(), QStringLiteral("12/09/26"));
-            QTest::keyClick(test::Child<TMaskEdit>(*f.dialog, "MaskDate2"), Qt::Key_Return);
+            f.ui->MaskDate2->selectAll();
+            QTest::keyClicks(f.ui->MaskDate2, QStringLiteral("120926"));
+            QCOMPARE(f.ui->FullDate2->text(), QStringLiteral("12/09/26"));
+            QTest::keyClick(f.ui->MaskDate2, Qt::Key_Return);
         });
         QCOMPARE(result, int(QDialog::Accepted));
         QCOMPARE(f.Row().NrEvents, 1);
@@ -290,16 +331,16 @@ private slots:
         QVERIFY(f.dialog->PrepareCreate(1, 1, 10, 11));
         f.Open([&] {
             QCOMPARE(f.dialog->width(), usual);
-            test::Child<TCategoryCombo>(*f.dialog, "ComboBox1")->setCurrentIndex(7);
-            test::Child<TCategoryCombo>(*f.dialog, "ComboBox1")->showPopup();
-            QWidget* list = test::Child<TCategoryCombo>(*f.dialog, "ComboBox1")->view()->window();
+            f.ui->ComboBox1->setCurrentIndex(7);
+            f.ui->ComboBox1->showPopup();
+            QWidget* list = f.ui->ComboBox1->view()->window();
             // No wider than the dialog it drops from (the whole name took 682 pixels).
             QVERIFY2(list->width() <= usual, qPrintable(QString::number(list->width())));
             // Shortened, not cut: the item ends in an ellipsis and starts with the name.
-            const QString item = test::Child<TCategoryCombo>(*f.dialog, "ComboBox1")->itemText(7);
+            const QString item = f.ui->ComboBox1->itemText(7);
             QVERIFY(item.startsWith(QStringLiteral("WWW")));
             QVERIFY(item.endsWith(QChar(0x2026)));
-            test::Child<TCategoryCombo>(*f.dialog, "ComboBox1")->hidePopup();
+            f.ui->ComboBox1->hidePopup();
         });
         // The table keeps the whole name.
         QCOMPARE(f.state.Catagories[7].Name.size(), size_t(200));
@@ -309,13 +350,13 @@ private slots:
         Fixture f({});
         QVERIFY(f.dialog->PrepareCreate(1, 1, 10, 11));
         f.Open([&] {
-            test::Child<TCategoryCombo>(*f.dialog, "ComboBox1")->showPopup();
-            QAbstractItemView* view = test::Child<TCategoryCombo>(*f.dialog, "ComboBox1")->view();
+            f.ui->ComboBox1->showPopup();
+            QAbstractItemView* view = f.ui->ComboBox1->view();
             const int row = view->sizeHintForRow(0);
             QVERIFY(row >= 13);
             QVERIFY2(view->height() <= 16 * row, qPrintable(QString::number(view->height())));
             QVERIFY(view->height() >= 14 * row);
-            test::Child<TCategoryCombo>(*f.dialog, "ComboBox1")->hidePopup();
+            f.ui->ComboBox1->hidePopup();
         });
     }
 

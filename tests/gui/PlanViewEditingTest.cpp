@@ -222,7 +222,8 @@ private slots:
         Fixture f;
         f.AddProjects(3);
         f.page->RunNameList = [&](TDeleteForm& form) {
-            if (form.windowTitle() != QStringLiteral("Delete entire project") || test::Child<QPushButton>(form, "Button1")->text() != "Delete")
+            if (form.windowTitle() != QStringLiteral("Delete entire project") ||
+                test::Child<QPushButton>(form, "Button1")->text() != "Delete")
                 return int(QDialog::Rejected);
             test::Child<QListWidget>(form, "ListBox1")->setCurrentRow(1);
             f.desktop.YesNoCancelAnswers.push_back(Answer::Yes);

@@ -95,7 +95,10 @@ struct Rig {
                       QStringList* seen = nullptr) {
         TAddTimeProjectForm& form = page->AddTimeProjectForm();
         form.RunModal = [&form, name, client, id, ok, seen] {
-            if (seen) *seen = {form.windowTitle(), test::Child<QPushButton>(form, "OK")->text(), test::Child<QLineEdit>(form, "Edit1")->text(), test::Child<QLineEdit>(form, "Edit2")->text(), test::Child<QLineEdit>(form, "Edit4")->text()};
+            if (seen)
+                *seen = {form.windowTitle(), test::Child<QPushButton>(form, "OK")->text(),
+                         test::Child<QLineEdit>(form, "Edit1")->text(), test::Child<QLineEdit>(form, "Edit2")->text(),
+                         test::Child<QLineEdit>(form, "Edit4")->text()};
             test::Child<QLineEdit>(form, "Edit1")->setText(name);
             test::Child<QLineEdit>(form, "Edit2")->setText(client);
             test::Child<QLineEdit>(form, "Edit4")->setText(id);
