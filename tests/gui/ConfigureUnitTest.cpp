@@ -14,6 +14,7 @@
 #include "shell/Settings.h"
 #include "support/FakeDesktop.h"
 #include "support/GuiTestSupport.h"
+#include "support/RequiredTexts.h"
 #include "support/TempDir.h"
 
 using namespace veldrin;
@@ -42,7 +43,19 @@ private slots:
     void opensOnTheWelcomePage() {
         auto w = Wizard();
         QVERIFY(w);
-        QCOMPARE(w->windowTitle(), QStringLiteral("Configuring Veldrin"));
+        VELDRIN_REQUIRE_TEXTS(
+            {"title", w->windowTitle(), QStringLiteral("Configuring Veldrin")},
+            {"Back button", w->Button1()->text(), QStringLiteral("< Back")},
+            {"Quit button", w->Button2()->text(), QStringLiteral("Quit")},
+            {"Next button", w->NextButton()->text(), QStringLiteral("Next >")},
+            {"Browse button", w->Button3()->text(), QStringLiteral("&Browse")},
+            {"welcome page", w->PageText(0)->toPlainText(),
+             QStringLiteral("To begin organizing your projects, you need to answer a few questions.\n\nClick "
+                            "Next to begin.")},
+            {"last page", w->PageText(3)->toPlainText(),
+             QStringLiteral("Congratulations - Veldrin has now been configured.\n\nClick Finish to begin "
+                            "organizing your projects.")});
+        QVERIFY(w->PageText(2)->toPlainText().startsWith(QStringLiteral("Single user usage:\nIf you are using")));
         QCOMPARE(w->size(), QSize(447, 353));
         // Only a close box.
         QVERIFY(w->windowFlags() & Qt::WindowCloseButtonHint);
@@ -51,19 +64,8 @@ private slots:
         QCOMPARE(w->Notebook1()->count(), 4);
         QVERIFY(!w->Button1()->isEnabled());
         QVERIFY(w->NextButton()->isEnabled());
-        QCOMPARE(w->Button1()->text(), QStringLiteral("< Back"));
-        QCOMPARE(w->Button2()->text(), QStringLiteral("Quit"));
-        QCOMPARE(w->NextButton()->text(), QStringLiteral("Next >"));
-        QCOMPARE(w->Button3()->text(), QStringLiteral("&Browse"));
-        QCOMPARE(w->PageText(0)->toPlainText(),
-                 QStringLiteral("To begin organizing your projects, you need to answer a few questions.\n\nClick "
-                                "Next to begin."));
         QVERIFY(w->PageText(0)->isReadOnly());
-        QVERIFY(w->PageText(2)->toPlainText().startsWith(QStringLiteral("Single user usage:\nIf you are using")));
         QCOMPARE(w->PageText(2)->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-        QCOMPARE(w->PageText(3)->toPlainText(),
-                 QStringLiteral("Congratulations - Veldrin has now been configured.\n\nClick Finish to begin "
-                                "organizing your projects."));
     }
 
     void nextNeedsAName() {
