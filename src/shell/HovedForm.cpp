@@ -56,6 +56,7 @@
 #include "platform/QtConvert.h"
 #include "platform/QtDesktop.h"
 #include "platform/QtRegional.h"
+#include "platform/WindowPlacement.h"
 #include "reports/ReportsAndExports.h"
 #include "shell/CommandLine.h"
 #include "shell/ConfigureUnit.h"
@@ -464,11 +465,13 @@ QSize TForm1::FirstSize() const {
     // sum, with the bar's gaps between them and its size grip.
     int panels = 0;
     for (const QLabel* panel : statusPanels_) panels += panel->minimumWidth() + 6;
-    QSize need = minimumSizeHint();
-    need.setWidth(std::max(need.width(), panels + 24));
-    QSize first = QSize(kStartWidth, kStartHeight).expandedTo(need);
-    if (const QScreen* screen = this->screen()) first = first.boundedTo(screen->availableGeometry().size());
-    return first;
+    const QSize hint = minimumSizeHint();
+    const ScreenSize need{std::max(hint.width(), panels + 24), hint.height()};
+    std::optional<ScreenSize> free;
+    if (const QScreen* screen = this->screen())
+        free = ScreenSize{screen->availableGeometry().width(), screen->availableGeometry().height()};
+    const ScreenSize first = FirstWindowSize({kStartWidth, kStartHeight}, need, free);
+    return {first.Width, first.Height};
 }
 
 void TForm1::BuildOptionsPage(QWidget* page) {
@@ -587,8 +590,9 @@ void TForm1::showEvent(QShowEvent* event) {
     if (shown_ || event->spontaneous()) return;
     shown_ = true;
     if (QScreen* screen = this->screen()) {
-        QRect area = screen->availableGeometry();
-        move(area.center() - QPoint(width() / 2, height() / 2));
+        const QRect area = screen->availableGeometry();
+        const ScreenPoint at = CentredIn({width(), height()}, {area.x(), area.y(), area.width(), area.height()});
+        move(at.X, at.Y);
     }
     FormShow();
 }

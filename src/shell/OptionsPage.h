@@ -74,10 +74,15 @@ signals:
     void StartMinimizedClicked();
 
 public slots:
+    // The user name was edited.
     void Edit10Change(const QString& text);
+    // "Auto save" was switched.
     void CheckBox1Click();
+    // The date form of the shared files was left: taken when it reads back, else put back.
     void SharedDateFormEditingFinished();
+    // Browses for another project file.
     void Edit9DblClick();
+    // "New": asks for a name and creates an empty project file there.
     void CreateNewPrjFileClick();
 
 protected:
@@ -87,14 +92,14 @@ private:
     AppState& state_;
     UserPrompts& prompts_;
 
-    QGroupBox* radioGroup1_ = nullptr;
-    std::array<QRadioButton*, 4> radioItems_{};
-    QCheckBox* checkBox1_ = nullptr;
-    QCheckBox* checkBox2_ = nullptr;
-    QLineEdit* edit9_ = nullptr;
-    QLineEdit* edit10_ = nullptr;
-    QLineEdit* sharedDateForm_ = nullptr;
-    QPushButton* createNewPrjFile_ = nullptr;
+    QGroupBox* radioGroup1_ = nullptr;           // RadioGroup1: "Initial view mode"
+    std::array<QRadioButton*, 4> radioItems_{};  // its items, one week to three months
+    QCheckBox* checkBox1_ = nullptr;             // CheckBox1: "Auto save"
+    QCheckBox* checkBox2_ = nullptr;             // CheckBox2: "Start" minimized
+    QLineEdit* edit9_ = nullptr;                 // Edit9: the shared project file's location
+    QLineEdit* edit10_ = nullptr;                // Edit10: the user name
+    QLineEdit* sharedDateForm_ = nullptr;        // the date form of the shared files
+    QPushButton* createNewPrjFile_ = nullptr;    // CreateNewPrjFile: "New" project file
 };
 
 }  // namespace veldrin
