@@ -87,7 +87,6 @@ public:
 
     AppState& State() { return state_; }
     UserPrompts& Prompts() { return *prompts_; }
-    WaitUi& Wait() { return *wait_; }
     Clock& Time() { return *clock_; }
     SharedFileLock& Lock() { return *lock_; }
     TimePageWidget* TimePage() const { return timePage_; }
