@@ -138,7 +138,10 @@ public:
     bool LoadConfig();
     void SaveConfig();
 
+    // Reads the project file into the plan under the lock, remembering what was read.
     void ReadProjects();
+    // Saves the plan as Auto save says (force: whatever it says), merging another user's
+    // save in; every edit of the plan ends here and becomes an undo step.
     void SaveProjects(bool force);
 
     // Points the program at another project file: the path, its data directory and
@@ -164,6 +167,7 @@ public slots:
     void PageControl1Change(int index);
     // Help > Contents.
     void Verysoon1Click();
+    // Esc and the desktop's minimise: into the notification area, once no dialog waits.
     void Minimize();
     // Shows the window in front, from wherever it was (another start of the program).
     void BringForward();
@@ -201,7 +205,9 @@ private:
     QVBoxLayout* PageLayout(Page page) const;
     void BuildOptionsPage(QWidget* page);
 
+    // Asks whether to close.
     bool FormCloseQuery();
+    // Esc and F1 wherever the focus is in this window; true when the key was used.
     bool FormKeyDown(int key);
     void ShowHelpTopic(int topic);
     void EndAtOnce();
@@ -224,19 +230,19 @@ private:
     void ShowTrayIcon();
     void LoadAppointments();
     void PreparePlanView();
-    void BuildAnchorTable() {}
+    void BuildAnchorTable() {}  // nothing to do: the pages lay out their own controls
     void SetSingleProjectViewOff();
     void SetViewDays(int days);
-    void FormResize() {}
+    void FormResize() {}  // nothing to do: the layouts follow the window's size
     void InitCatagories();
     void LoadTimeManagement();
     void DrawCatagories();
     void DrawEverything();
     void SetScrollBarValues();
     void SetRowButtonPictures();
-    void LayoutTimeEntryPage() {}
+    void LayoutTimeEntryPage() {}  // nothing to do: the time page has its own layout
     void ShowEnterTimeUsagePage();
-    void MakeTimeUsageListReadOnly() {}
+    void MakeTimeUsageListReadOnly() {}  // nothing to do: the usage list is built read-only
     void SetTimeEntryDateToToday();
     void SetTimeEntryUser(const std::string& userName);
     void HideTrayIcon();
