@@ -492,7 +492,7 @@ void TForm1::BuildOptionsPage(QWidget* page) {
             DrawEverything();
         }
     });
-    connect(optionsPage_, &OptionsPage::StartMinimizedClicked, this, &TForm1::SaveConfig);
+    connect(optionsPage_, &OptionsPage::StartMinimizedClicked, this, &TForm1::CheckBox2Click);
 }
 
 void TForm1::SetAppointmentSettingsLink(AppointmentSettingsLink* link) {
@@ -861,6 +861,8 @@ void TForm1::PageControl1Change(int index) {
         statusPutAside_ = false;
     }
 }
+
+void TForm1::CheckBox2Click() { SaveConfig(); }
 
 // ---------------------------------------------------------------------------------------
 // Help, keys, minimising, closing

@@ -165,6 +165,8 @@ public:
 public slots:
     // Another tab of the page control was chosen.
     void PageControl1Change(int index);
+    // "Start minimized" on the Options page was clicked: saves all settings at once.
+    void CheckBox2Click();
     // Help > Contents.
     void Verysoon1Click();
     // Esc and the desktop's minimise: into the notification area, once no dialog waits.
