@@ -19,6 +19,7 @@
 #include "plan/UserPrompts.h"
 #include "platform/HelpTopic.h"
 #include "platform/QtConvert.h"
+#include "state/AppState.h"
 
 namespace veldrin {
 namespace {

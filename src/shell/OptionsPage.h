@@ -9,7 +9,6 @@
 #include <string>
 
 #include "shell/FileDialogs.h"
-#include "state/AppState.h"
 
 class QCheckBox;
 class QEvent;
@@ -20,6 +19,7 @@ class QRadioButton;
 
 namespace veldrin {
 
+struct AppState;
 class UserPrompts;
 
 // The page keeps the program's state of the values it shows (user name, Auto save, the

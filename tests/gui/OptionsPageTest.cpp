@@ -9,6 +9,7 @@
 
 #include "plan/RegionalSettings.h"
 #include "shell/OptionsPage.h"
+#include "state/AppState.h"
 #include "support/FakeDesktop.h"
 #include "support/GuiTestSupport.h"
 
