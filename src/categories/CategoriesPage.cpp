@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "categories/CategoryTable.h"
+#include "platform/HelpTopic.h"
 #include "categories/ColorProperties.h"
 #include "platform/QtConvert.h"
 
@@ -33,6 +34,7 @@ CategoriesPage::CategoriesPage(AppState& state, SharedFileLock& lock, UserPrompt
     group_ = new QGroupBox(QStringLiteral("Catagories available:"), this);
     list_ = new QListWidget(group_);
     list_->setObjectName(QStringLiteral("ListView1"));
+    SetHelpTopic(list_, 12);
     list_->setViewMode(QListView::ListMode);
     list_->setIconSize(QSize(16, 16));
     list_->setSelectionMode(QAbstractItemView::SingleSelection);

@@ -26,6 +26,7 @@
 #include "dialogs/EventProperty.h"
 #include "dialogs/MoveProjectOrProcessunit.h"
 #include "plan/SharedPaths.h"
+#include "platform/HelpTopic.h"
 #include "planview/BarDrawing.h"
 #include "planview/PointerHint.h"
 #include "planview/PaintBox.h"
@@ -164,6 +165,10 @@ void ProjectsPage::BuildButtonRow() {
     delete_->setObjectName(QStringLiteral("DeleteProject"));
     move_ = MakeButton("Move", management_, 210, 18, 57, 25);
     move_->setObjectName(QStringLiteral("MoveProject"));
+    SetHelpTopic(add_, 2);
+    SetHelpTopic(modify_, 7);
+    SetHelpTopic(delete_, 28);
+    SetHelpTopic(move_, 27);
     connect(add_, &QPushButton::clicked, this, &ProjectsPage::AddProjectClick);
     connect(modify_, &QPushButton::clicked, this, [this] { DeleteprojectClick(true); });
     connect(delete_, &QPushButton::clicked, this, [this] { DeleteprojectClick(false); });
@@ -180,6 +185,7 @@ void ProjectsPage::BuildButtonRow() {
 
     today_ = MakeButton("Today", panel9_, kDesignToday.Left, kDesignToday.Top, kDesignToday.Width, kDesignToday.Height);
     today_->setObjectName(QStringLiteral("TodayJump"));
+    SetHelpTopic(today_, 20);
     connect(today_, &QPushButton::clicked, this, &ProjectsPage::TodayJumpClick);
 }
 

@@ -8,7 +8,7 @@
 #include "planview/RowEditing.h"
 #include "planview/ViewGeometry.h"
 #include "planview/ViewState.h"
-#include "shell/AppState.h"
+#include "state/AppState.h"
 #include "plan/Clock.h"
 #include "plan/UserPrompts.h"
 

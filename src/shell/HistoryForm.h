@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "plan/SaveHistory.h"
-#include "shell/AppState.h"
+#include "state/AppState.h"
 
 class QPushButton;
 class QTreeWidget;

@@ -1,8 +1,9 @@
+// The main window: it owns the program's state, assembles the five pages and wires them
+// to the menus, the status bar, the shared-file lock and the start-up order.
 #include "shell/HovedForm.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDateTime>
@@ -11,19 +12,13 @@
 #include <QDir>
 #include <QFontMetrics>
 #include <QFileInfo>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QLocale>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QPushButton>
-#include <QRadioButton>
 #include <QScreen>
 #include <QShowEvent>
 #include <QStandardPaths>
@@ -57,13 +52,16 @@
 #include "plan/SharedSave.h"
 #include "planview/PlanKeyboard.h"
 #include "planview/ProjectsPage.h"
+#include "platform/HelpTopic.h"
 #include "platform/QtConvert.h"
 #include "platform/QtDesktop.h"
 #include "platform/QtRegional.h"
+#include "platform/WindowPlacement.h"
 #include "reports/ReportsAndExports.h"
 #include "shell/CommandLine.h"
 #include "shell/ConfigureUnit.h"
 #include "shell/HistoryForm.h"
+#include "shell/OptionsPage.h"
 #include "shell/QtSettingsStore.h"
 #include "shell/Startup.h"
 #include "shell/StatusFeedback.h"
@@ -77,11 +75,9 @@
 namespace veldrin {
 namespace {
 
-const char* const kHelpTopicProperty = "veldrinHelpTopic";
 // How long the status bar tells of a merge with another user's save.
 constexpr int kMergedStatusMs = 15000;
 
-const QString kProjectFilter = QStringLiteral("Project Files (*.txt *.TXT);;All files (*)");
 // How long a notice covers the status panels.
 constexpr int kNoticeMs = 15000;
 
@@ -139,12 +135,12 @@ TForm1::TForm1(const TForm1Services& services, QWidget* parent) : QMainWindow(pa
     BuildPages();
     BuildStatusBar();
 
-    projectsView_ = new veldrin::ProjectsPage(state_, *clock_, *prompts_, pages_[ProjectsPageIndex]);
+    projectsView_ = new ProjectsPage(state_, *clock_, *prompts_, pages_[ProjectsPageIndex]);
     projectsView_->SaveProjects = [this](bool force) { SaveProjects(force); };
     PageLayout(ProjectsPageIndex)->addWidget(projectsView_);
-    connect(projectsView_, &veldrin::ProjectsPage::StatusTextChanged, this,
+    connect(projectsView_, &ProjectsPage::StatusTextChanged, this,
             [this](int panel, const QString& text) { statusPanels_.at(static_cast<size_t>(panel))->setText(text); });
-    connect(projectsView_, &veldrin::ProjectsPage::CaptionChanged, this, &QWidget::setWindowTitle);
+    connect(projectsView_, &ProjectsPage::CaptionChanged, this, &QWidget::setWindowTitle);
     const double factors[4] = {0.1, 0.5, 0.75, 1.0};
     for (size_t i = 0; i < 4; ++i)
         connect(scales_[i], &QAction::triggered, this, [this, f = factors[i]] { ScaleWindowFixed(this, f); });
@@ -168,10 +164,9 @@ TForm1::TForm1(const TForm1Services& services, QWidget* parent) : QMainWindow(pa
     // One click is enough to come back: the single click is the restore.
     trayIcon1_->OnLeftClick = [this](TTrayIcon*, int, int) { TrayIcon1LeftDblClick(); };
     appointmentsPage_ = new TAppointmentPage(state_, *prompts_, *clock_, *trayIcon1_, this,
-                                             AppointmentsPage());
+                                             pages_[AppointmentsPageIndex]);
     PageLayout(AppointmentsPageIndex)->addWidget(appointmentsPage_);
     SetAppointmentSettingsLink(appointmentsPage_);
-    AssignHelpTopics();
     resize(kStartWidth, kStartHeight);
     setMinimumSize(538, 366);
 
@@ -272,20 +267,26 @@ TForm1::~TForm1() {
 void TForm1::BuildMenus() {
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
     reload_ = file->addAction(QStringLiteral("Reload"));
+    reload_->setObjectName(QStringLiteral("Reload1"));
     reload_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
     save_ = file->addAction(QStringLiteral("Save"));
+    save_->setObjectName(QStringLiteral("Save1"));
     save_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     history_ = file->addAction(QStringLiteral("History..."));
+    history_->setObjectName(QStringLiteral("History1"));
     connect(history_, &QAction::triggered, this, &TForm1::HistoryClick);
     file->addSeparator();
     print_ = file->addAction(QStringLiteral("Print"));
+    print_->setObjectName(QStringLiteral("Print1"));
     print_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
     print_->setEnabled(false);
 
     QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
     undo_ = edit->addAction(QStringLiteral("Undo"));
+    undo_->setObjectName(QStringLiteral("Undo1"));
     undo_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
     redo_ = edit->addAction(QStringLiteral("Redo"));
+    redo_->setObjectName(QStringLiteral("Redo1"));
     redo_->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
     connect(undo_, &QAction::triggered, this, &TForm1::UndoClick);
     connect(redo_, &QAction::triggered, this, &TForm1::RedoClick);
@@ -294,12 +295,18 @@ void TForm1::BuildMenus() {
 
     QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
     const char* scales[4] = {"Scale smallest", "Scale 50%", "Scale 75%", "Scale 100%"};
-    for (size_t i = 0; i < 4; ++i) scales_[i] = view->addAction(QString::fromLatin1(scales[i]));
+    const char* scaleNames[4] = {"ScaleSmallest1", "Scale501", "Scale751", "Scale1001"};
+    for (size_t i = 0; i < 4; ++i) {
+        scales_[i] = view->addAction(QString::fromLatin1(scales[i]));
+        scales_[i]->setObjectName(QString::fromLatin1(scaleNames[i]));
+    }
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
     contents_ = help->addAction(QStringLiteral("Contents"));
+    contents_->setObjectName(QStringLiteral("Verysoon1"));
     connect(contents_, &QAction::triggered, this, &TForm1::Verysoon1Click);
     about_ = help->addAction(QStringLiteral("About Veldrin"));
+    about_->setObjectName(QStringLiteral("About1"));
     connect(about_, &QAction::triggered, this, [this] {
         // Plain text: the licence line holds nothing to lay out.
         ShowAbout(QStringLiteral("About Veldrin"), ToQt(VersionText()));
@@ -458,93 +465,34 @@ QSize TForm1::FirstSize() const {
     // sum, with the bar's gaps between them and its size grip.
     int panels = 0;
     for (const QLabel* panel : statusPanels_) panels += panel->minimumWidth() + 6;
-    QSize need = minimumSizeHint();
-    need.setWidth(std::max(need.width(), panels + 24));
-    QSize first = QSize(kStartWidth, kStartHeight).expandedTo(need);
-    if (const QScreen* screen = this->screen()) first = first.boundedTo(screen->availableGeometry().size());
-    return first;
+    const QSize hint = minimumSizeHint();
+    const ScreenSize need{std::max(hint.width(), panels + 24), hint.height()};
+    std::optional<ScreenSize> free;
+    if (const QScreen* screen = this->screen())
+        free = ScreenSize{screen->availableGeometry().width(), screen->availableGeometry().height()};
+    const ScreenSize first = FirstWindowSize({kStartWidth, kStartHeight}, need, free);
+    return {first.Width, first.Height};
 }
 
 void TForm1::BuildOptionsPage(QWidget* page) {
-    auto* options = new QGroupBox(QStringLiteral("Options"), page);
-    PageLayout(OptionsPageIndex)->addWidget(options);
-    auto* grid = new QGridLayout(options);
-
-    radioGroup1_ = new QGroupBox(QStringLiteral("Initial view mode"), options);
-    auto* radios = new QGridLayout(radioGroup1_);
-    const char* items[4] = {"One week", "Two week", "One month", "Three monts"};
-    for (size_t i = 0; i < 4; ++i) {
-        radioItems_[i] = new QRadioButton(QString::fromLatin1(items[i]), radioGroup1_);
-        // Two columns, filled top to bottom.
-        radios->addWidget(radioItems_[i], static_cast<int>(i % 2), static_cast<int>(i / 2));
-    }
-    radioItems_[2]->setChecked(true);
-    SetHelpTopic(radioGroup1_, 22);
-    grid->addWidget(radioGroup1_, 0, 0);
-
-    auto* misc = new QGroupBox(QStringLiteral("Misc"), options);
-    auto* miscLayout = new QVBoxLayout(misc);
-    checkBox2_ = new QCheckBox(QStringLiteral("Start"), misc);
-    miscLayout->addWidget(checkBox2_);
-    miscLayout->addWidget(new QLabel(QStringLiteral("minimized"), misc));
-    miscLayout->addStretch();
-    grid->addWidget(misc, 0, 1);
-    connect(checkBox2_, &QCheckBox::clicked, this, &TForm1::CheckBox2Click);
-
-    auto* files = new QGroupBox(QStringLiteral("File management"), options);
-    auto* filesLayout = new QGridLayout(files);
-    filesLayout->addWidget(new QLabel(QStringLiteral("Location of shared project file:"), files), 0, 0, 1, 2);
-    edit9_ = new QLineEdit(files);
-    edit9_->setObjectName(QStringLiteral("Edit9"));
-    edit9_->setReadOnly(true);
-    edit9_->setToolTip(QStringLiteral("Double click to browse for project data file"));
-    edit9_->installEventFilter(this);
-    SetHelpTopic(edit9_, 21);
-    filesLayout->addWidget(edit9_, 1, 0);
-    createNewPrjFile_ = new QPushButton(QStringLiteral("New"), files);
-    createNewPrjFile_->setObjectName(QStringLiteral("CreateNewPrjFile"));
-    createNewPrjFile_->setToolTip(QStringLiteral("Create an empty project file"));
-    filesLayout->addWidget(createNewPrjFile_, 1, 1);
-    connect(createNewPrjFile_, &QPushButton::clicked, this, &TForm1::CreateNewPrjFileClick);
-
-    filesLayout->addWidget(new QLabel(QStringLiteral("User name:"), files), 2, 0, 1, 2);
-    edit10_ = new QLineEdit(files);
-    edit10_->setObjectName(QStringLiteral("Edit10"));
-    SetHelpTopic(edit10_, 21);
-    filesLayout->addWidget(edit10_, 3, 0, 1, 2);
-    connect(edit10_, &QLineEdit::textChanged, this, &TForm1::Edit10Change);
-
-    checkBox1_ = new QCheckBox(QStringLiteral("Auto save"), files);
-    checkBox1_->setChecked(true);
-    SetHelpTopic(checkBox1_, 21);
-    filesLayout->addWidget(checkBox1_, 4, 0, 1, 2);
-    connect(checkBox1_, &QCheckBox::toggled, this, &TForm1::CheckBox1Click);
-
-    auto* dateFormLabel = new QLabel(QString::fromLatin1(kSharedDateFormLabel), files);
-    sharedDateForm_ = new QLineEdit(files);
-    sharedDateForm_->setObjectName(QStringLiteral("SharedDateForm"));
-    sharedDateForm_->setPlaceholderText(QStringLiteral("regional short date"));
-    sharedDateForm_->setToolTip(QStringLiteral(
-        "Leave empty when every member of the team uses the same regional settings. When they differ, "
-        "every member enters the same form here, such as dd.MM.yyyy or MM/dd/yy."));
-    dateFormLabel->setBuddy(sharedDateForm_);
-    SetHelpTopic(sharedDateForm_, 21);
-    filesLayout->addWidget(dateFormLabel, 5, 0);
-    filesLayout->addWidget(sharedDateForm_, 5, 1);
-    connect(sharedDateForm_, &QLineEdit::editingFinished, this, &TForm1::SharedDateFormEditingFinished);
-    grid->addWidget(files, 1, 0, 1, 2);
-    grid->setRowStretch(2, 1);
-}
-
-int TForm1::RadioGroup1ItemIndex() const {
-    for (size_t i = 0; i < radioItems_.size(); ++i)
-        if (radioItems_[i]->isChecked()) return static_cast<int>(i);
-    return -1;
-}
-
-void TForm1::SetRadioGroup1ItemIndex(int index) {
-    if (index >= 0 && index < static_cast<int>(radioItems_.size()))
-        radioItems_[static_cast<size_t>(index)]->setChecked(true);
+    optionsPage_ = new OptionsPage(state_, *prompts_, page);
+    PageLayout(OptionsPageIndex)->addWidget(optionsPage_);
+    optionsPage_->RunFileDialog = [this](const FileDialogRequest& request) { return RunFileDialog(this, request); };
+    connect(optionsPage_, &OptionsPage::ProjectFileChosen, this, [this](const std::string& path) {
+        SetProjectFile(path);
+        AfterProjectFileChanged();
+    });
+    connect(optionsPage_, &OptionsPage::UserNameChanged, this, [this] { SetTimeEntryUser(state_.UserName); });
+    connect(optionsPage_, &OptionsPage::SharedDateFormChanged, this, [this] {
+        // Only the files' dates: the dialogs keep a reference to Dates for the whole run.
+        RebuildFileDates();
+        // The usual reason to set the form: the plan could not be read under the old one.
+        if (state_.Shared.Plan.Unread()) {
+            ReadProjects();
+            DrawEverything();
+        }
+    });
+    connect(optionsPage_, &OptionsPage::StartMinimizedClicked, this, &TForm1::CheckBox2Click);
 }
 
 void TForm1::SetAppointmentSettingsLink(AppointmentSettingsLink* link) {
@@ -560,19 +508,7 @@ void TForm1::SetAppointmentSettingsLink(AppointmentSettingsLink* link) {
     appointmentSettings_ = link;
 }
 
-void TForm1::AssignHelpTopics() {
-    // The Options page's own controls get theirs where they are built, the Appointments
-    // page's where that page builds them.
-    SetHelpTopic(projectsView_->AddProject(), 2);
-    SetHelpTopic(projectsView_->ModifyProject(), 7);
-    SetHelpTopic(projectsView_->DeleteProject(), 28);
-    SetHelpTopic(projectsView_->MoveProject(), 27);
-    SetHelpTopic(projectsView_->TodayJump(), 20);
-    SetHelpTopic(catagoriesView_->ListView1(), 12);
-    SetHelpTopic(timePage_->GroupBox8, 13);
-}
-
-void TForm1::SetHelpTopic(QWidget* control, int topic) { control->setProperty(kHelpTopicProperty, topic); }
+void TForm1::SetHelpTopic(QWidget* control, int topic) { veldrin::SetHelpTopic(control, topic); }
 
 // ---------------------------------------------------------------------------------------
 // Start-up
@@ -654,8 +590,9 @@ void TForm1::showEvent(QShowEvent* event) {
     if (shown_ || event->spontaneous()) return;
     shown_ = true;
     if (QScreen* screen = this->screen()) {
-        QRect area = screen->availableGeometry();
-        move(area.center() - QPoint(width() / 2, height() / 2));
+        const QRect area = screen->availableGeometry();
+        const ScreenPoint at = CentredIn({width(), height()}, {area.x(), area.y(), area.width(), area.height()});
+        move(at.X, at.Y);
     }
     FormShow();
 }
@@ -666,7 +603,7 @@ void TForm1::FormShow() {
     appointmentSettings_->SetColumnWidths(ReadColumnWidths(*settings_));
     pageControl_->setCurrentIndex(ProjectsPageIndex);
     MakeTimeUsageListReadOnly();
-    if (checkBox2_->isChecked()) {
+    if (optionsPage_->StartMinimized()) {
         // This runs inside the first show, which maps the window only after it: a hide from
         // here would not hold. Put the window away once the show is done.
         QMetaObject::invokeMethod(
@@ -686,13 +623,13 @@ SettingsValues TForm1::CollectSettings() const {
     SettingsValues v;
     v.AutoSave = state_.AutoSave;
     v.UserName = state_.UserName;
-    v.ProjectFile = FromQt(edit9_->text());
-    v.ViewModeIndex = RadioGroup1ItemIndex();
+    v.ProjectFile = optionsPage_->ProjectFile();
+    v.ViewModeIndex = optionsPage_->RadioGroup1ItemIndex();
     v.ViewDays = state_.View.ViewDays;
     v.DisplayMessage = appointmentSettings_->DisplayMessage();
     v.PlaySound = appointmentSettings_->PlaySound();
     v.SoundToPlay = appointmentSettings_->SoundToPlay();
-    v.StartMinimized = checkBox2_->isChecked();
+    v.StartMinimized = optionsPage_->StartMinimized();
     v.WindowWidth = width();
     v.WindowHeight = height();
     v.ColumnWidths = appointmentSettings_->ColumnWidths();
@@ -711,31 +648,25 @@ bool TForm1::LoadConfig() {
     settings_->Flush();
 
     state_.AutoSave = v.AutoSave;
-    {
-        QSignalBlocker quiet(checkBox1_);
-        checkBox1_->setChecked(v.AutoSave);
-    }
+    optionsPage_->SetAutoSave(v.AutoSave);
     SetViewDays(v.ViewDays);
-    SetRadioGroup1ItemIndex(v.ViewModeIndex);
+    optionsPage_->SetRadioGroup1ItemIndex(v.ViewModeIndex);
     appointmentSettings_->SetDisplayMessage(v.DisplayMessage);
     appointmentSettings_->SetPlaySound(v.PlaySound);
     appointmentSettings_->SetSoundToPlay(v.SoundToPlay);
-    {
-        QSignalBlocker quiet(checkBox2_);
-        checkBox2_->setChecked(v.StartMinimized);
-    }
+    optionsPage_->SetStartMinimized(v.StartMinimized);
     FormResize();
     resize(v.WindowWidth, v.WindowHeight);
     FormResize();
 
     state_.SharedDateForm = v.SharedDateForm;
     RebuildFileDates();
-    sharedDateForm_->setText(ToQt(state_.SharedDateForm));
+    optionsPage_->ShowSharedDateForm(state_.SharedDateForm);
 
     state_.UserName = v.UserName;
     SetTimeEntryUser(state_.UserName);
     SetProjectFile(v.ProjectFile);
-    edit10_->setText(ToQt(state_.UserName));
+    optionsPage_->ShowUserName(state_.UserName);
     return true;
 }
 
@@ -761,7 +692,7 @@ void TForm1::SetProjectFile(const std::string& chosen) {
     state_.ProjectFile = path;
     state_.DataDir = DataDirOf(path);
     lock_->SetDataDir(state_.DataDir);
-    edit9_->setText(ToQt(path));
+    optionsPage_->ShowProjectFile(path);
 }
 
 void TForm1::ReadProjects() {
@@ -899,26 +830,6 @@ void TForm1::RebuildFileDates() {
         std::make_unique<DateText>(state_.FileRegional, [this] { return DecodeDate(clock_->Now()).Year; });
 }
 
-void TForm1::SharedDateFormEditingFinished() {
-    const std::string form = FromQt(sharedDateForm_->text().trimmed());
-    if (form == state_.SharedDateForm) return;
-    std::string problem;
-    if (!SharedDateRegional(state_.Regional, form, &problem)) {
-        prompts_->ShowMessage(problem, MessageIcon::Warning);
-        QSignalBlocker quiet(sharedDateForm_);
-        sharedDateForm_->setText(ToQt(state_.SharedDateForm));
-        return;
-    }
-    state_.SharedDateForm = form;
-    // Only the files' dates: the dialogs keep a reference to Dates for the whole run.
-    RebuildFileDates();
-    // The usual reason to set the form: the plan could not be read under the old one.
-    if (state_.Shared.Plan.Unread()) {
-        ReadProjects();
-        DrawEverything();
-    }
-}
-
 void TForm1::AfterProjectFileChanged() {
     // Steps made in another file have nothing to do with this one.
     state_.Undo.Clear(*state_.ThePlan, state_.Catagories);
@@ -928,48 +839,8 @@ void TForm1::AfterProjectFileChanged() {
     DrawEverything();
 }
 
-void TForm1::Edit9DblClick() {
-    FileDialogRequest request;
-    request.Mode = FileDialogRequest::Kind::Open;
-    request.Title = QStringLiteral("Choose a Veldrin data file");
-    request.Filter = kProjectFilter;
-    request.DefaultSuffix = QStringLiteral("txt");
-    for (;;) {
-        std::optional<QString> chosen = RunFileDialog(this, request);
-        if (!chosen) return;
-        std::string path = ResolveChosenPath(FromQt(*chosen));
-        if (!HasProjectFileHeader(path, HeaderCheck::CaseSensitive)) {
-            prompts_->ShowMessage(kNotAVeldrinFile, MessageIcon::None);
-            continue;
-        }
-        SetProjectFile(path);
-        AfterProjectFileChanged();
-        return;
-    }
-}
-
-void TForm1::CreateNewPrjFileClick() {
-    FileDialogRequest request;
-    request.Mode = FileDialogRequest::Kind::Save;
-    request.Title = QStringLiteral("Create a new Veldrin data file");
-    request.Filter = kNewProjectFilter;
-    request.DefaultSuffix = QStringLiteral("txt");
-    for (;;) {
-        std::optional<QString> chosen = RunFileDialog(this, request);
-        if (!chosen) return;
-        std::string path = ResolveChosenPath(FromQt(*chosen));
-        if (!CreateEmptyProjectFile(path).Ok) {
-            prompts_->ShowMessage(kUnableToCreateFile, MessageIcon::None);
-            continue;
-        }
-        SetProjectFile(path);
-        AfterProjectFileChanged();
-        return;
-    }
-}
-
 // ---------------------------------------------------------------------------------------
-// Options page and pages
+// The pages
 
 void TForm1::LoadTimeManagement() { timePage_->LoadTimeManagement(); }
 void TForm1::ShowEnterTimeUsagePage() { timePage_->ShowEnterTimeUsagePage(); }
@@ -990,13 +861,6 @@ void TForm1::PageControl1Change(int index) {
         statusPutAside_ = false;
     }
 }
-
-void TForm1::Edit10Change(const QString& text) {
-    state_.UserName = FromQt(text);
-    SetTimeEntryUser(state_.UserName);
-}
-
-void TForm1::CheckBox1Click() { state_.AutoSave = checkBox1_->isChecked(); }
 
 void TForm1::CheckBox2Click() { SaveConfig(); }
 
@@ -1028,25 +892,13 @@ bool TForm1::FormKeyDown(int key) {
         return true;
     }
     if (key == Qt::Key_F1) {
-        for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget()) {
-            QVariant topic = w->property(kHelpTopicProperty);
-            if (topic.isValid()) {
-                ShowHelpTopic(topic.toInt());
-                return true;
-            }
-            if (w == this) break;
-        }
-        ShowHelpTopic(0);
+        ShowHelpTopic(HelpTopicAt(QApplication::focusWidget(), this).value_or(0));
         return true;
     }
     return false;
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == edit9_ && event->type() == QEvent::MouseButtonDblClick) {
-        Edit9DblClick();
-        return true;
-    }
     if (event->type() == QEvent::Show && qobject_cast<QDialog*>(watched) && !qobject_cast<QMessageBox*>(watched))
         WidenToTitle(*static_cast<QWidget*>(watched));
     if (event->type() == QEvent::KeyPress) {

@@ -1,4 +1,6 @@
 #pragma once
+// The main window: it owns the program's state, assembles the five pages and wires them
+// to the menus, the status bar, the shared-file lock and the start-up order.
 #include <QMainWindow>
 #include <QString>
 #include <array>
@@ -13,7 +15,7 @@
 #include "plan/Clock.h"
 #include "plan/UserPrompts.h"
 #include "plan/WaitUi.h"
-#include "shell/AppState.h"
+#include "state/AppState.h"
 #include "shell/FileDialogs.h"
 #include "shell/Settings.h"
 #include "shell/SharedFilesSync.h"
@@ -22,13 +24,8 @@ class QAction;
 namespace veldrin {
 class MergeConflictDialog;
 }
-class QCheckBox;
 class QEvent;
-class QGroupBox;
 class QLabel;
-class QLineEdit;
-class QPushButton;
-class QRadioButton;
 class QTabWidget;
 class QUrl;
 class QVBoxLayout;
@@ -41,6 +38,7 @@ class ReportsAndExports;
 class TimePageWidget;
 class SettingsStore;
 class CategoriesPage;
+class OptionsPage;
 class ProjectsPage;
 class TAppointmentPage;
 class TTrayIcon;
@@ -89,65 +87,39 @@ public:
 
     AppState& State() { return state_; }
     UserPrompts& Prompts() { return *prompts_; }
-    WaitUi& Wait() { return *wait_; }
     Clock& Time() { return *clock_; }
     SharedFileLock& Lock() { return *lock_; }
     TimePageWidget* TimePage() const { return timePage_; }
     SettingsStore& Settings() { return *settings_; }
 
-    // The five pages in order; each is an empty container whose vertical layout takes
-    // the page widget of its subsystem.
+    // The page control: five tabs in the order of Page, each an empty container whose
+    // vertical layout holds the page widget of its subsystem.
     QTabWidget* PageControl1() const { return pageControl_; }
-    QWidget* ProjectsPage() const { return pages_[ProjectsPageIndex]; }
-    QWidget* CatagoriesPage() const { return pages_[CatagoriesPageIndex]; }
-    QWidget* TimeManagementPage() const { return pages_[TimeManagementPageIndex]; }
-    QWidget* AppointmentsPage() const { return pages_[AppointmentsPageIndex]; }
-    QWidget* OptionsPage() const { return pages_[OptionsPageIndex]; }
-    QVBoxLayout* PageLayout(Page page) const;
-    veldrin::ProjectsPage* ProjectsView() const { return projectsView_; }
+    ProjectsPage* ProjectsView() const { return projectsView_; }
     CategoriesPage* CatagoriesView() const { return catagoriesView_; }
+    OptionsPage* OptionsView() const { return optionsPage_; }
 
     // Status bar panels 0 to 2 (180, 180 and 120 pixels wide).
     QLabel* StatusPanel(int index) const { return statusPanels_.at(static_cast<size_t>(index)); }
 
-    // Menu items.
+    // File > Reload and File > Save, and the mark of edits only in memory.
     SharedFilesSync* Sync() const { return sync_; }
     UnsavedEdits* Unsaved() const { return unsaved_; }
-    // Shown in the status bar while edits are only in memory.
-    QLabel* UnsavedMark() const { return unsavedMark_; }
-    QAction* Reload1() const { return reload_; }
-    QAction* Save1() const { return save_; }
+    // File > Print, which the reports enable on the Projects page only. The other menu
+    // items are found by their object names ("Reload1", "Save1", "History1", "Undo1",
+    // "Redo1", "ScaleSmallest1", "Scale501", "Scale751", "Scale1001", "Verysoon1", "About1").
     QAction* Print1() const { return print_; }
-    QAction* History1() const { return history_; }
-    QAction* Undo1() const { return undo_; }
-    QAction* Redo1() const { return redo_; }
-    QAction* ScaleSmallest1() const { return scales_[0]; }
-    QAction* Scale501() const { return scales_[1]; }
-    QAction* Scale751() const { return scales_[2]; }
-    QAction* Scale1001() const { return scales_[3]; }
-    QAction* Verysoon1Action() const { return contents_; }
-    QAction* AboutAction() const { return about_; }
-
-    // Options page controls.
-    QGroupBox* RadioGroup1() const { return radioGroup1_; }
-    QRadioButton* RadioItem(int index) const { return radioItems_.at(static_cast<size_t>(index)); }
-    int RadioGroup1ItemIndex() const;
-    void SetRadioGroup1ItemIndex(int index);
-    QCheckBox* CheckBox1() const { return checkBox1_; }
-    QCheckBox* CheckBox2() const { return checkBox2_; }
-    QLineEdit* Edit9() const { return edit9_; }
-    QLineEdit* Edit10() const { return edit10_; }
-    // "Date form of the shared files": empty means the regional short date form.
-    QLineEdit* SharedDateFormEdit() const { return sharedDateForm_; }
-    QPushButton* CreateNewPrjFile() const { return createNewPrjFile_; }
 
     void SetAppointmentSettingsLink(AppointmentSettingsLink* link);
     TAppointmentPage* AppointmentsPageWidget() const { return appointmentsPage_; }
+    // The notification-area icon.
     TTrayIcon* TrayIcon1() const { return trayIcon1_; }
     ReportsAndExports* Reports() const { return reports_; }
 
     // F1 on a control, or on anything inside it, opens this topic of the user guide.
+    // Pages call the free SetHelpTopic of platform/HelpTopic.h; this forwards to it.
     static void SetHelpTopic(QWidget* control, int topic);
+    // The user guide F1 opens: the one installed with the program.
     std::string HelpFile() const { return helpFile_; }
     void SetHelpFile(const std::string& path) { helpFile_ = path; }
 
@@ -166,7 +138,10 @@ public:
     bool LoadConfig();
     void SaveConfig();
 
+    // Reads the project file into the plan under the lock, remembering what was read.
     void ReadProjects();
+    // Saves the plan as Auto save says (force: whatever it says), merging another user's
+    // save in; every edit of the plan ends here and becomes an undo step.
     void SaveProjects(bool force);
 
     // Points the program at another project file: the path, its data directory and
@@ -188,17 +163,17 @@ public:
     ConflictResolver ResolveConflicts;
 
 public slots:
+    // Another tab of the page control was chosen.
     void PageControl1Change(int index);
-    void Edit10Change(const QString& text);
-    void CheckBox1Click();
+    // "Start minimized" on the Options page was clicked: saves all settings at once.
     void CheckBox2Click();
-    void SharedDateFormEditingFinished();
-    void Edit9DblClick();
-    void CreateNewPrjFileClick();
+    // Help > Contents.
     void Verysoon1Click();
+    // Esc and the desktop's minimise: into the notification area, once no dialog waits.
     void Minimize();
     // Shows the window in front, from wherever it was (another start of the program).
     void BringForward();
+    // A click on the notification-area icon: back from the tray.
     void TrayIcon1LeftDblClick();
     void UndoClick();
     void RedoClick();
@@ -229,10 +204,12 @@ private:
     void SizeStatusPanelsToDates();
     QSize FirstSize() const;
     void BuildPages();
+    QVBoxLayout* PageLayout(Page page) const;
     void BuildOptionsPage(QWidget* page);
-    void AssignHelpTopics();
 
+    // Asks whether to close.
     bool FormCloseQuery();
+    // Esc and F1 wherever the focus is in this window; true when the key was used.
     bool FormKeyDown(int key);
     void ShowHelpTopic(int topic);
     void EndAtOnce();
@@ -255,19 +232,19 @@ private:
     void ShowTrayIcon();
     void LoadAppointments();
     void PreparePlanView();
-    void BuildAnchorTable() {}
+    void BuildAnchorTable() {}  // nothing to do: the pages lay out their own controls
     void SetSingleProjectViewOff();
     void SetViewDays(int days);
-    void FormResize() {}
+    void FormResize() {}  // nothing to do: the layouts follow the window's size
     void InitCatagories();
     void LoadTimeManagement();
     void DrawCatagories();
     void DrawEverything();
     void SetScrollBarValues();
     void SetRowButtonPictures();
-    void LayoutTimeEntryPage() {}
+    void LayoutTimeEntryPage() {}  // nothing to do: the time page has its own layout
     void ShowEnterTimeUsagePage();
-    void MakeTimeUsageListReadOnly() {}
+    void MakeTimeUsageListReadOnly() {}  // nothing to do: the usage list is built read-only
     void SetTimeEntryDateToToday();
     void SetTimeEntryUser(const std::string& userName);
     void HideTrayIcon();
@@ -286,40 +263,33 @@ private:
     class HeldAppointmentSettings;
     std::unique_ptr<HeldAppointmentSettings> heldAppointmentSettings_;
     AppointmentSettingsLink* appointmentSettings_ = nullptr;
-    TTrayIcon* trayIcon1_ = nullptr;
+    TTrayIcon* trayIcon1_ = nullptr;  // the notification-area icon
     TAppointmentPage* appointmentsPage_ = nullptr;
 
-    QTabWidget* pageControl_ = nullptr;
-    std::array<QWidget*, 5> pages_{};
-    std::array<QLabel*, 3> statusPanels_{};
+    QTabWidget* pageControl_ = nullptr;  // PageControl1, the five tabs
+    std::array<QWidget*, 5> pages_{};    // the tabs' containers, by Page
+    std::array<QLabel*, 3> statusPanels_{};  // the status bar's panels 0 to 2
     SharedFilesSync* sync_ = nullptr;
     UnsavedEdits* unsaved_ = nullptr;
     QLabel* unsavedMark_ = nullptr;
     bool endingSession_ = false;
     bool minimizeWaiting_ = false;
     static constexpr int kMinimizeRetryMs = 300;
-    QAction* reload_ = nullptr;
-    QAction* save_ = nullptr;
-    QAction* print_ = nullptr;
-    QAction* history_ = nullptr;
-    QAction* undo_ = nullptr;
-    QAction* redo_ = nullptr;
-    std::array<QAction*, 4> scales_{};
-    QAction* contents_ = nullptr;
-    QAction* about_ = nullptr;
+    QAction* reload_ = nullptr;   // Reload1: File > Reload
+    QAction* save_ = nullptr;     // Save1: File > Save
+    QAction* print_ = nullptr;    // Print1: File > Print
+    QAction* history_ = nullptr;  // History1: File > History...
+    QAction* undo_ = nullptr;     // Undo1: Edit > Undo
+    QAction* redo_ = nullptr;     // Redo1: Edit > Redo
+    std::array<QAction*, 4> scales_{};  // View > Scale smallest, 50%, 75%, 100%
+    QAction* contents_ = nullptr;  // Verysoon1: Help > Contents
+    QAction* about_ = nullptr;     // About1: Help > About Veldrin
 
-    QGroupBox* radioGroup1_ = nullptr;
-    std::array<QRadioButton*, 4> radioItems_{};
-    QCheckBox* checkBox1_ = nullptr;
-    QCheckBox* checkBox2_ = nullptr;
-    QLineEdit* edit9_ = nullptr;
-    QLineEdit* edit10_ = nullptr;
-    QLineEdit* sharedDateForm_ = nullptr;
-    QPushButton* createNewPrjFile_ = nullptr;
+    OptionsPage* optionsPage_ = nullptr;
     TimePageWidget* timePage_ = nullptr;
     ReportsAndExports* reports_ = nullptr;
 
-    veldrin::ProjectsPage* projectsView_ = nullptr;
+    ProjectsPage* projectsView_ = nullptr;
     CategoriesPage* catagoriesView_ = nullptr;
     TDateForm* dateForm_ = nullptr;
     TEventProperty* eventProperty_ = nullptr;

@@ -4,7 +4,7 @@
 
 #include "plan/SharedFileLock.h"
 #include "plan/UserPrompts.h"
-#include "shell/AppState.h"
+#include "state/AppState.h"
 
 class QTimer;
 

@@ -6,7 +6,7 @@
 
 #include "plan/SharedFileLock.h"
 #include "plan/UserPrompts.h"
-#include "shell/AppState.h"
+#include "state/AppState.h"
 #include "shell/RecoveryCopy.h"
 
 class QLabel;

@@ -25,6 +25,7 @@
 
 #include "timemgmt/TimeListMerge.h"
 #include "dialogs/ChooseDate.h"
+#include "platform/HelpTopic.h"
 #include "platform/MaskEdit.h"
 #include "platform/QtConvert.h"
 #include "shell/StatusFeedback.h"
@@ -98,6 +99,7 @@ TimePageWidget::~TimePageWidget() = default;
 void TimePageWidget::BuildEntryPage() {
     GroupBox8 = new QGroupBox(QStringLiteral("User : "), TabSheet6);
     GroupBox8->setObjectName(QStringLiteral("GroupBox8"));
+    SetHelpTopic(GroupBox8, 13);
 
     DateMask = new TMaskEdit(GroupBox8);
     DateMask->setObjectName(QStringLiteral("DateMask"));

@@ -9,7 +9,7 @@
 #include "plan/Clock.h"
 #include "plan/UserPrompts.h"
 #include "plan/WaitUi.h"
-#include "shell/AppState.h"
+#include "state/AppState.h"
 
 class QCheckBox;
 class QComboBox;

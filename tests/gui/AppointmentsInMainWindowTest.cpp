@@ -60,7 +60,7 @@ private slots:
         QVERIFY(form);
         TAppointmentPage* page = form->AppointmentsPageWidget();
         QVERIFY(page);
-        QCOMPARE(page->parentWidget(), form->AppointmentsPage());
+        QCOMPARE(page->parentWidget(), form->PageControl1()->widget(TForm1::AppointmentsPageIndex));
         QCOMPARE(page->AppointMentList->topLevelItemCount(), 2);
         QCOMPARE(page->AppointMentList->topLevelItem(0)->text(2), QStringLiteral("Sooner"));
 

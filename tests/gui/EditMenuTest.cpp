@@ -18,9 +18,11 @@
 #include "plan/ProjectFile.h"
 #include "plan/UndoStack.h"
 #include "shell/HovedForm.h"
+#include "shell/OptionsPage.h"
 #include "support/FakeDesktop.h"
 #include "support/ReturningUser.h"
 #include "support/GuiTestSupport.h"
+#include "support/WindowParts.h"
 #include "support/MemorySettingsStore.h"
 #include "support/TempDir.h"
 
@@ -94,20 +96,20 @@ private slots:
         const QList<QAction*> menus = form->menuBar()->actions();
         QVERIFY(menus.size() >= 2);
         QCOMPARE(menus[1]->text(), QStringLiteral("&Edit"));
-        QCOMPARE(form->Undo1()->text(), QStringLiteral("Undo"));
-        QVERIFY(!form->Undo1()->isEnabled());
-        QVERIFY(!form->Redo1()->isEnabled());
-        QCOMPARE(form->Undo1()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
-        QCOMPARE(form->Redo1()->shortcuts(),
+        QCOMPARE(test::MenuAction(*form, "Undo1")->text(), QStringLiteral("Undo"));
+        QVERIFY(!test::MenuAction(*form, "Undo1")->isEnabled());
+        QVERIFY(!test::MenuAction(*form, "Redo1")->isEnabled());
+        QCOMPARE(test::MenuAction(*form, "Undo1")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
+        QCOMPARE(test::MenuAction(*form, "Redo1")->shortcuts(),
                  (QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)}));
 
         DeleteLayout(*form);
-        QVERIFY(form->Undo1()->isEnabled());
-        QCOMPARE(form->Undo1()->text(), QStringLiteral("Undo delete event 'Layout'"));
+        QVERIFY(test::MenuAction(*form, "Undo1")->isEnabled());
+        QCOMPARE(test::MenuAction(*form, "Undo1")->text(), QStringLiteral("Undo delete event 'Layout'"));
         // A name with "&" in it shows as written, not as a mnemonic.
         form->State().ThePlan->Projects[0].Name = "R&D 2";
         form->SaveProjects(false);
-        QCOMPARE(form->Undo1()->text(), QStringLiteral("Undo rename project 'R&&D'"));
+        QCOMPARE(test::MenuAction(*form, "Undo1")->text(), QStringLiteral("Undo rename project 'R&&D'"));
     }
 
     void keysUndoAndRedoAndAutoSaveWritesEach() {
@@ -123,7 +125,7 @@ private slots:
         QCOMPARE(Design(*form).Events[0].Description, std::string("Layout"));
         QVERIFY(FileHasLayout());
         QVERIFY(!form->State().Shared.Plan.Unsaved);
-        QCOMPARE(form->Redo1()->text(), QStringLiteral("Redo delete event 'Layout'"));
+        QCOMPARE(test::MenuAction(*form, "Redo1")->text(), QStringLiteral("Redo delete event 'Layout'"));
 
         Press(form.get(), Qt::Key_Y, Qt::ControlModifier);
         QCOMPARE(Design(*form).NrEvents, 1);
@@ -141,10 +143,10 @@ private slots:
         DeleteLayout(*form);
         QVERIFY(form->State().Shared.Plan.Unsaved);
         // Saved by File > Save; an undo after it is an edit again.
-        form->Save1()->trigger();
+        test::MenuAction(*form, "Save1")->trigger();
         QVERIFY(!form->State().Shared.Plan.Unsaved);
         QVERIFY(!FileHasLayout());
-        form->Undo1()->trigger();
+        test::MenuAction(*form, "Undo1")->trigger();
         QCOMPARE(Design(*form).NrEvents, 2);
         QVERIFY(form->State().Shared.Plan.Unsaved);
         QVERIFY(!FileHasLayout());
@@ -167,9 +169,9 @@ private slots:
             p.Events[0].EndDate += 3;
             QVERIFY(WriteFileAtomically(planFile, FormatProjectFile(plan, dates)).Ok);
         }
-        form->Reload1()->trigger();
+        test::MenuAction(*form, "Reload1")->trigger();
         // Layout's place is gone, so the step no longer applies.
-        QVERIFY(!form->Undo1()->isEnabled());
+        QVERIFY(!test::MenuAction(*form, "Undo1")->isEnabled());
         // Joined to the reload's own feedback.
         QTRY_VERIFY(form->statusBar()->currentMessage().contains(QStringLiteral("Last saved by ")));
         const QString notice = form->statusBar()->currentMessage();
@@ -185,11 +187,11 @@ private slots:
         plan.Projects[0].Processes[0].Events[0].Description = "Layout v2";
         QVERIFY(WriteFileAtomically(planFile, FormatProjectFile(plan, dates)).Ok);
         form->statusBar()->clearMessage();
-        form->Reload1()->trigger();
-        QCOMPARE(form->Undo1()->text(), QStringLiteral("Undo rename project 'R&&D'"));
+        test::MenuAction(*form, "Reload1")->trigger();
+        QCOMPARE(test::MenuAction(*form, "Undo1")->text(), QStringLiteral("Undo rename project 'R&&D'"));
         QTRY_VERIFY(form->statusBar()->currentMessage().contains(QStringLiteral("Last saved by ")));
         QVERIFY(!form->statusBar()->currentMessage().contains(QStringLiteral("dropped")));
-        form->Undo1()->trigger();
+        test::MenuAction(*form, "Undo1")->trigger();
         QCOMPARE(form->State().ThePlan->Projects[0].Name, std::string("R&D"));
         QCOMPARE(Design(*form).Events[0].Description, std::string("Layout v2"));
     }
@@ -200,13 +202,13 @@ private slots:
         const std::int32_t before = form->State().Catagories[2].Color;
         form->State().Catagories[2].Color = ColorOfRgb(1, 2, 3);
         form->CatagoriesView()->Editor()->SaveCatagories(false);
-        QCOMPARE(form->Undo1()->text(), QStringLiteral("Undo change colour of 'Debugging'"));
-        form->Undo1()->trigger();
+        QCOMPARE(test::MenuAction(*form, "Undo1")->text(), QStringLiteral("Undo change colour of 'Debugging'"));
+        test::MenuAction(*form, "Undo1")->trigger();
         QCOMPARE(form->State().Catagories[2].Color, before);
         CategoryTable onDisk;
         ParseCatagoryFile(test::ReadFile(dir->File("catagor.txt")), onDisk);
         QCOMPARE(onDisk[2].Color, before);
-        QCOMPARE(form->Redo1()->text(), QStringLiteral("Redo change colour of 'Debugging'"));
+        QCOMPARE(test::MenuAction(*form, "Redo1")->text(), QStringLiteral("Redo change colour of 'Debugging'"));
     }
 
     void everyLoadSaysWhoSavedLast() {
@@ -223,7 +225,7 @@ private slots:
         // This copy's own save is recorded as its user's, and the next reload says so.
         DeleteLayout(*form);
         form->statusBar()->clearMessage();
-        form->Reload1()->trigger();
+        test::MenuAction(*form, "Reload1")->trigger();
         QCOMPARE(LastSaveOf(planFile)->User, std::string("Ann"));
         QTRY_VERIFY(form->statusBar()->currentMessage().endsWith(QStringLiteral("; Last saved by Ann at ") + at));
     }
@@ -237,9 +239,9 @@ private slots:
         const std::string other = dir->File("Other.txt");
         test::WriteFile(other, PlanBytes("Elsewhere"));
         form->RunFileDialog = [&](QWidget*, const FileDialogRequest&) { return std::optional<QString>(QString::fromStdString(other)); };
-        form->Edit9DblClick();
+        form->OptionsView()->Edit9DblClick();
         QCOMPARE(Design(*form).Name, std::string("Elsewhere"));
-        QVERIFY(!form->Undo1()->isEnabled());
+        QVERIFY(!test::MenuAction(*form, "Undo1")->isEnabled());
         QTRY_VERIFY(form->statusBar()->currentMessage().contains(QStringLiteral("Last saved by ")));
         QVERIFY(!form->statusBar()->currentMessage().contains(QStringLiteral("dropped")));
     }

@@ -13,6 +13,7 @@
 #include "support/FakeDesktop.h"
 #include "support/GuiTestSupport.h"
 #include "support/MainWindowStart.h"
+#include "support/WindowParts.h"
 #include "support/MemorySettingsStore.h"
 #include "support/TempDir.h"
 
@@ -86,15 +87,15 @@ private slots:
             history.List()->setCurrentItem(history.List()->topLevelItem(1));
             history.RestoreButton()->click();
         };
-        form->History1()->trigger();
+        test::MenuAction(*form, "History1")->trigger();
         QVERIFY(shown);
         QCOMPARE(form->State().ThePlan->NrProjects, 1);
         QCOMPARE(test::ReadFile(planFile), PlanOf({"Alpha"}));
         // The restore was a save: what it replaced is kept in turn, and it can be undone.
         QCOMPARE(HistoryOf(planFile).size(), size_t(3));
         QCOMPARE(test::ReadFile(HistoryOf(planFile)[0].Path), PlanOf({"Alpha", "Beta", "Gamma"}));
-        QVERIFY(form->Undo1()->text().startsWith(QStringLiteral("Undo restore the version of ")));
-        form->Undo1()->trigger();
+        QVERIFY(test::MenuAction(*form, "Undo1")->text().startsWith(QStringLiteral("Undo restore the version of ")));
+        test::MenuAction(*form, "Undo1")->trigger();
         QCOMPARE(test::ReadFile(planFile), PlanOf({"Alpha", "Beta", "Gamma"}));
         QVERIFY(desktop.Messages.empty());
     }
@@ -110,7 +111,7 @@ private slots:
             QCOMPARE(history.List()->topLevelItem(0)->text(2), QStringLiteral("(not a readable plan)"));
             history.RestoreButton()->click();
         };
-        form->History1()->trigger();
+        test::MenuAction(*form, "History1")->trigger();
         QCOMPARE(desktop.Messages.size(), size_t(1));
         QVERIFY(desktop.Messages[0].Text.find(versions[0].Path) != std::string::npos);
         QCOMPARE(form->State().ThePlan->NrProjects, 2);
@@ -124,7 +125,7 @@ private slots:
             QCOMPARE(history.List()->topLevelItemCount(), 0);
             QVERIFY(!history.RestoreButton()->isEnabled());
         };
-        form->History1()->trigger();
+        test::MenuAction(*form, "History1")->trigger();
     }
 };
 

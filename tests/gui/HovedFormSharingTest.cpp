@@ -23,6 +23,7 @@
 #include "support/FakeDesktop.h"
 #include "support/ReturningUser.h"
 #include "support/GuiTestSupport.h"
+#include "support/WindowParts.h"
 #include "support/TempDir.h"
 
 using namespace veldrin;
@@ -77,7 +78,7 @@ private slots:
         auto form = Started(false);
         QVERIFY(form);
         std::filesystem::remove(plan);
-        form->Save1()->trigger();
+        test::MenuAction(*form, "Save1")->trigger();
         for (const char* name : {"Projects.txt", "TimePrjs.txt", "TimeTypes.txt", "catagor.txt"})
             QVERIFY2(FileExists(dir->File(name)), name);
         QCOMPARE(form->State().Shared.Plan.Stamp, StampOf(plan));
@@ -91,7 +92,7 @@ private slots:
         form->SaveProjects(false);
         QVERIFY2(said().startsWith(QStringLiteral("Saved Projects.txt at ")), qPrintable(said()));
         QVERIFY(at.match(said()).hasMatch());
-        form->Reload1()->trigger();
+        test::MenuAction(*form, "Reload1")->trigger();
         QVERIFY2(said().startsWith(QStringLiteral("Reloaded the shared files at ")), qPrintable(said()));
         // A save that cannot be written says so, beside the message box that gives the reason.
         const std::string blocked = dir->File("blocked.txt");
@@ -219,7 +220,7 @@ private slots:
         QVERIFY(form->State().Shared.Plan.Unsaved);
         form->Sync()->CheckForChangesTimerTimer();
         QCOMPARE(asked, 1);
-        form->Save1()->trigger();
+        test::MenuAction(*form, "Save1")->trigger();
         QCOMPARE(asked, 2);
         QVERIFY(desktop.Questions.empty());
     }
@@ -227,7 +228,7 @@ private slots:
     void unsavedCatagoryEditsAreMergedWithAnotherUsersSave() {
         auto form = Started(false);
         QVERIFY(form);
-        form->Save1()->trigger();  // all four files in place, stamps remembered
+        test::MenuAction(*form, "Save1")->trigger();  // all four files in place, stamps remembered
         std::vector<std::vector<MergeConflict>> asked;
         form->ResolveConflicts = [&](const std::string&, const std::vector<MergeConflict>& conflicts) {
             asked.push_back(conflicts);
@@ -270,7 +271,7 @@ private slots:
     void unsavedTimeListEditsAreMergedWithAnotherUsersSave() {
         auto form = Started(false);
         QVERIFY(form);
-        form->Save1()->trigger();
+        test::MenuAction(*form, "Save1")->trigger();
         const std::string projects = SharedFilePath(form->State().DataDir, "TimePrjs.txt");
         const std::string types = SharedFilePath(form->State().DataDir, "TimeTypes.txt");
         TimeLists& lists = form->State().TimeManagement;

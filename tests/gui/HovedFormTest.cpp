@@ -24,6 +24,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "appointments/AppointmentPage.h"
 #include "categories/CategoriesPage.h"
 #include "plan/AtomicFile.h"
 #include "planview/ProjectsPage.h"
@@ -34,9 +35,11 @@
 #include "shell/CommandLine.h"
 #include "plan/SharedPaths.h"
 #include "shell/HovedForm.h"
+#include "shell/OptionsPage.h"
 #include "support/MemorySettingsStore.h"
 #include "support/FakeDesktop.h"
 #include "support/GuiTestSupport.h"
+#include "support/WindowParts.h"
 #include "support/TempDir.h"
 
 using namespace veldrin;
@@ -147,12 +150,16 @@ private slots:
         QTabWidget* pages = form.PageControl1();
         QCOMPARE(pages->count(), 5);
         const QStringList titles{"Projects", "Catagories", "Time management", "Appointments", "Options"};
-        QWidget* containers[5] = {form.ProjectsPage(), form.CatagoriesPage(), form.TimeManagementPage(),
-                                  form.AppointmentsPage(), form.OptionsPage()};
+        // Each subsystem's page widget sits in the vertical layout of its tab's container.
+        QWidget* views[5] = {form.ProjectsView(), form.CatagoriesView(), form.TimePage(),
+                             form.AppointmentsPageWidget(), form.OptionsView()};
         for (int i = 0; i < 5; ++i) {
             QCOMPARE(pages->tabText(i), titles[i]);
-            QCOMPARE(pages->widget(i), containers[i]);
-            QCOMPARE(form.PageLayout(static_cast<TForm1::Page>(i)), containers[i]->layout());
+            QWidget* container = pages->widget(i);
+            QCOMPARE(views[i]->parentWidget(), container);
+            auto* layout = qobject_cast<QVBoxLayout*>(container->layout());
+            QVERIFY(layout);
+            QVERIFY(layout->indexOf(views[i]) >= 0);
         }
         QCOMPARE(form.minimumSize(), QSize(538, 366));
     }
@@ -183,8 +190,8 @@ private slots:
         QCOMPARE(MenuTexts(menus[2]->menu()),
                  (QStringList{"Scale smallest", "Scale 50%", "Scale 75%", "Scale 100%"}));
         QCOMPARE(MenuTexts(menus[4]->menu()), (QStringList{"Contents", "About Veldrin"}));
-        QCOMPARE(form.Reload1()->shortcut(), QKeySequence(QStringLiteral("Ctrl+L")));
-        QCOMPARE(form.Save1()->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
+        QCOMPARE(test::MenuAction(form, "Reload1")->shortcut(), QKeySequence(QStringLiteral("Ctrl+L")));
+        QCOMPARE(test::MenuAction(form, "Save1")->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
         QCOMPARE(form.Print1()->shortcut(), QKeySequence(QStringLiteral("Ctrl+P")));
         // Print prints the plan, so it is there only on the Projects page.
         QCOMPARE(form.PageControl1()->currentIndex(), int(TForm1::ProjectsPageIndex));
@@ -195,34 +202,34 @@ private slots:
         }
         form.PageControl1()->setCurrentIndex(TForm1::ProjectsPageIndex);
         QVERIFY(form.Print1()->isEnabled());
-        QVERIFY(form.Reload1()->isEnabled());
+        QVERIFY(test::MenuAction(form, "Reload1")->isEnabled());
     }
 
     void optionsPageDefaults() {
         TForm1 form(Services());
-        QCOMPARE(form.RadioGroup1()->title(), QStringLiteral("Initial view mode"));
+        QCOMPARE(form.OptionsView()->RadioGroup1()->title(), QStringLiteral("Initial view mode"));
         const QStringList items{"One week", "Two week", "One month", "Three monts"};
-        for (int i = 0; i < 4; ++i) QCOMPARE(form.RadioItem(i)->text(), items[i]);
-        QCOMPARE(form.RadioGroup1ItemIndex(), 2);
-        QVERIFY(form.CheckBox1()->isChecked());
-        QCOMPARE(form.CheckBox1()->text(), QStringLiteral("Auto save"));
-        QVERIFY(!form.CheckBox2()->isChecked());
-        QCOMPARE(form.CheckBox2()->text(), QStringLiteral("Start"));
-        QVERIFY(form.Edit9()->isReadOnly());
-        QCOMPARE(form.CreateNewPrjFile()->text(), QStringLiteral("New"));
+        for (int i = 0; i < 4; ++i) QCOMPARE(form.OptionsView()->RadioItem(i)->text(), items[i]);
+        QCOMPARE(form.OptionsView()->RadioGroup1ItemIndex(), 2);
+        QVERIFY(form.OptionsView()->CheckBox1()->isChecked());
+        QCOMPARE(form.OptionsView()->CheckBox1()->text(), QStringLiteral("Auto save"));
+        QVERIFY(!form.OptionsView()->CheckBox2()->isChecked());
+        QCOMPARE(form.OptionsView()->CheckBox2()->text(), QStringLiteral("Start"));
+        QVERIFY(form.OptionsView()->Edit9()->isReadOnly());
+        QCOMPARE(form.OptionsView()->CreateNewPrjFile()->text(), QStringLiteral("New"));
     }
 
     void startUpReadsSettingsAndPlan() {
         Returning();
         auto form = Started();
         QVERIFY(form);
-        QVERIFY(form->CheckBox1()->isChecked());
+        QVERIFY(form->OptionsView()->CheckBox1()->isChecked());
         QVERIFY(form->State().AutoSave);
-        QCOMPARE(form->Edit9()->text(), QString::fromStdString(plan));
-        QCOMPARE(form->Edit10()->text(), QStringLiteral("Ann"));
+        QCOMPARE(form->OptionsView()->Edit9()->text(), QString::fromStdString(plan));
+        QCOMPARE(form->OptionsView()->Edit10()->text(), QStringLiteral("Ann"));
         QCOMPARE(form->State().UserName, std::string("Ann"));
         QCOMPARE(form->State().DataDir, dir->Path());
-        QCOMPARE(form->RadioGroup1ItemIndex(), 1);
+        QCOMPARE(form->OptionsView()->RadioGroup1ItemIndex(), 1);
         QCOMPARE(form->State().View.ViewDays, 14);
         QCOMPARE(form->size(), QSize(700, 500));
         QCOMPARE(form->State().ThePlan->NrProjects, 1);
@@ -262,7 +269,7 @@ private slots:
         form->State().AutoSave = true;
         desktop.YesNoAnswers = {false, false, false};
         form->SaveProjects(false);
-        form->Save1()->trigger();
+        test::MenuAction(*form, "Save1")->trigger();
         form->FormDestroy();
         QCOMPARE(test::ReadFile(plan), std::string("[Projects]\r\nmany\r\n"));
         QCOMPARE(desktop.Questions.size(), size_t(3));
@@ -285,16 +292,16 @@ private slots:
         desktop.Messages.clear();
 
         // A form that cannot be read back is refused, and the field shows the one in use.
-        form->SharedDateFormEdit()->setText(QStringLiteral("dd/MM"));
-        form->SharedDateFormEditingFinished();
+        form->OptionsView()->SharedDateFormEdit()->setText(QStringLiteral("dd/MM"));
+        form->OptionsView()->SharedDateFormEditingFinished();
         QCOMPARE(desktop.Messages.size(), size_t(1));
         QVERIFY(desktop.Messages[0].Text.find("'dd/MM' is not a date form") != std::string::npos);
-        QCOMPARE(form->SharedDateFormEdit()->text(), QString());
+        QCOMPARE(form->OptionsView()->SharedDateFormEdit()->text(), QString());
 
         // The dialogs made at start-up hold the member's own DateText; it must outlive the change.
         const DateText* own = form->State().Dates.get();
-        form->SharedDateFormEdit()->setText(QStringLiteral("dd/MM/yy"));
-        form->SharedDateFormEditingFinished();
+        form->OptionsView()->SharedDateFormEdit()->setText(QStringLiteral("dd/MM/yy"));
+        form->OptionsView()->SharedDateFormEditingFinished();
         QCOMPARE(form->State().Dates.get(), own);
         QVERIFY(!form->State().Shared.Plan.Unread());
         QCOMPARE(form->State().ThePlan->NrProjects, 1);
@@ -337,7 +344,7 @@ private slots:
         QVERIFY(form);
         const std::string real = std::filesystem::canonical(plan).string();
         QCOMPARE(form->State().ProjectFile, real);
-        QCOMPARE(form->Edit9()->text(), QString::fromStdString(real));
+        QCOMPARE(form->OptionsView()->Edit9()->text(), QString::fromStdString(real));
         QCOMPARE(form->State().ThePlan->NrProjects, 1);
         std::filesystem::remove(link);
     }
@@ -375,8 +382,8 @@ private slots:
         QCOMPARE(form.State().UserName, std::string("Bo"));
         QCOMPARE(form.State().ProjectFile, form.State().AppDir + "/Projects.txt");
         QVERIFY(!form.State().AutoSave);
-        QVERIFY(!form.CheckBox1()->isChecked());
-        QCOMPARE(form.RadioGroup1ItemIndex(), 2);
+        QVERIFY(!form.OptionsView()->CheckBox1()->isChecked());
+        QCOMPARE(form.OptionsView()->RadioGroup1ItemIndex(), 2);
         QCOMPARE(form.State().View.ViewDays, 31);
     }
 
@@ -422,7 +429,7 @@ private slots:
         Returning(autoSave);
         auto form = Started();
         form->resize(811, 622);
-        form->Edit10()->setText(QStringLiteral("Ann Lee"));
+        form->OptionsView()->Edit10()->setText(QStringLiteral("Ann Lee"));
         form->State().ThePlan->Projects[0].Name = "Intranet";
         form->FormDestroy();
         QCOMPARE(settings.Values["WindowW"], std::string("811"));
@@ -454,7 +461,7 @@ private slots:
             QVERIFY(code != 0);
         };
         settings.Values.clear();
-        form->CheckBox2()->click();
+        form->OptionsView()->CheckBox2()->click();
         QCOMPARE(ended, 1);
         QVERIFY(settings.Values.empty());
         QVERIFY(RecoveredPlans(form->State().AppDir).find("Unsaved edit") != std::string::npos);
@@ -498,11 +505,11 @@ private slots:
         form->show();
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
         form->PageControl1()->setCurrentIndex(TForm1::OptionsPageIndex);
-        form->Edit10()->setFocus();
-        QTRY_VERIFY(form->Edit10()->hasFocus());
-        QTest::keyClick(form->Edit10(), Qt::Key_Escape);
+        form->OptionsView()->Edit10()->setFocus();
+        QTRY_VERIFY(form->OptionsView()->Edit10()->hasFocus());
+        QTest::keyClick(form->OptionsView()->Edit10(), Qt::Key_Escape);
         QTRY_VERIFY(form->isMinimized());
-        QCOMPARE(form->Edit10()->text(), QStringLiteral("Ann"));
+        QCOMPARE(form->OptionsView()->Edit10()->text(), QStringLiteral("Ann"));
     }
 
     void bringForwardUndoesMinimising() {
@@ -521,7 +528,7 @@ private slots:
         Returning();
         settings.Values["StartMinimized"] = "1";
         auto form = Started();
-        QVERIFY(form->CheckBox2()->isChecked());
+        QVERIFY(form->OptionsView()->CheckBox2()->isChecked());
         form->show();
         QTRY_VERIFY(form->isMinimized());
     }
@@ -546,13 +553,13 @@ private slots:
         Returning(true);
         auto form = Started();
         auto before = settings.Values;
-        form->CheckBox1()->click();
+        form->OptionsView()->CheckBox1()->click();
         QVERIFY(!form->State().AutoSave);
-        form->CheckBox1()->click();
+        form->OptionsView()->CheckBox1()->click();
         QVERIFY(form->State().AutoSave);
-        form->Edit10()->setText(QStringLiteral("Zoe"));
+        form->OptionsView()->Edit10()->setText(QStringLiteral("Zoe"));
         QCOMPARE(form->State().UserName, std::string("Zoe"));
-        form->SetRadioGroup1ItemIndex(0);
+        form->OptionsView()->SetRadioGroup1ItemIndex(0);
         QCOMPARE(settings.Values, before);
     }
 
@@ -560,15 +567,15 @@ private slots:
         Returning(true);
         auto form = Started();
         form->resize(900, 640);
-        form->SetRadioGroup1ItemIndex(3);
-        form->CheckBox1()->click();
-        form->CheckBox2()->click();
+        form->OptionsView()->SetRadioGroup1ItemIndex(3);
+        form->OptionsView()->CheckBox1()->click();
+        form->OptionsView()->CheckBox2()->click();
         QCOMPARE(settings.Values["StartMinimized"], std::string("1"));
         QCOMPARE(settings.Values["WindowW"], std::string("900"));
         QCOMPARE(settings.Values["WindowH"], std::string("640"));
         QCOMPARE(settings.Values["View mode"], std::string("Three months"));
         QCOMPARE(settings.Values["Autosave"], std::string("No"));
-        form->CheckBox2()->click();
+        form->OptionsView()->CheckBox2()->click();
         QCOMPARE(settings.Values["StartMinimized"], std::string("0"));
     }
 
@@ -621,7 +628,7 @@ private slots:
         dialogs.Answers = {QString::fromStdString(lower), QString::fromStdString(dir->File("missing.txt")),
                            QString::fromStdString(other)};
         form->RunFileDialog = dialogs.Seam();
-        QTest::mouseDClick(form->Edit9(), Qt::LeftButton);
+        QTest::mouseDClick(form->OptionsView()->Edit9(), Qt::LeftButton);
         QCOMPARE(dialogs.Asked.size(), size_t(3));
         QCOMPARE(dialogs.Asked[0].Title, QStringLiteral("Choose a Veldrin data file"));
         QCOMPARE(dialogs.Asked[0].Mode, FileDialogRequest::Kind::Open);
@@ -629,7 +636,7 @@ private slots:
         for (const auto& m : desktop.Messages)
             QCOMPARE(m.Text, std::string("The project file you have specified does not appear to be a valid "
                                          "Veldrin file.\rTry again."));
-        QCOMPARE(form->Edit9()->text(), QString::fromStdString(other));
+        QCOMPARE(form->OptionsView()->Edit9()->text(), QString::fromStdString(other));
         QCOMPARE(form->State().ProjectFile, other);
         QCOMPARE(form->State().ThePlan->NrProjects, 2);
         // Stored only when the settings are next saved.
@@ -648,7 +655,7 @@ private slots:
         ScriptedDialogs dialogs;
         dialogs.Answers = {QString::fromStdString(link)};
         form->RunFileDialog = dialogs.Seam();
-        QTest::mouseDClick(form->Edit9(), Qt::LeftButton);
+        QTest::mouseDClick(form->OptionsView()->Edit9(), Qt::LeftButton);
         QVERIFY(desktop.Messages.empty());
         QCOMPARE(form->State().ProjectFile, real);
         QCOMPARE(form->State().DataDir, dir->File("team"));
@@ -661,7 +668,7 @@ private slots:
         auto form = Started();
         ScriptedDialogs dialogs;
         form->RunFileDialog = dialogs.Seam();
-        QTest::mouseDClick(form->Edit9(), Qt::LeftButton);
+        QTest::mouseDClick(form->OptionsView()->Edit9(), Qt::LeftButton);
         QCOMPARE(dialogs.Asked.size(), size_t(1));
         QCOMPARE(form->State().ProjectFile, plan);
         QCOMPARE(form->State().ThePlan->NrProjects, 1);
@@ -676,14 +683,14 @@ private slots:
         ScriptedDialogs dialogs;
         dialogs.Answers = {QString::fromStdString(dir->File("no/such/dir/x.txt")), QString::fromStdString(existing)};
         form->RunFileDialog = dialogs.Seam();
-        form->CreateNewPrjFile()->click();
+        form->OptionsView()->CreateNewPrjFile()->click();
         QCOMPARE(dialogs.Asked.size(), size_t(2));
         QCOMPARE(dialogs.Asked[0].Title, QStringLiteral("Create a new Veldrin data file"));
         QCOMPARE(dialogs.Asked[0].Mode, FileDialogRequest::Kind::Save);
         QCOMPARE(desktop.Messages.size(), size_t(1));
         QCOMPARE(desktop.Messages[0].Text, std::string("Unable to create a new file on the specified drive."));
         QCOMPARE(test::ReadFile(existing), std::string("[Projects]\r\n0\r\n"));
-        QCOMPARE(form->Edit9()->text(), QString::fromStdString(existing));
+        QCOMPARE(form->OptionsView()->Edit9()->text(), QString::fromStdString(existing));
         QCOMPARE(form->State().ThePlan->NrProjects, 0);
     }
 
@@ -701,14 +708,14 @@ private slots:
         form->PageControl1()->setCurrentIndex(TForm1::OptionsPageIndex);
         // A help file in the shared directory is never opened.
         test::WriteFile(dir->File("veldrin.hlp"), "help");
-        form->Edit10()->setFocus();
-        QTest::keyClick(form->Edit10(), Qt::Key_F1);
-        form->RadioItem(0)->setFocus();
-        QTest::keyClick(form->RadioItem(0), Qt::Key_F1);
-        form->Verysoon1Action()->trigger();
+        form->OptionsView()->Edit10()->setFocus();
+        QTest::keyClick(form->OptionsView()->Edit10(), Qt::Key_F1);
+        form->OptionsView()->RadioItem(0)->setFocus();
+        QTest::keyClick(form->OptionsView()->RadioItem(0), Qt::Key_F1);
+        test::MenuAction(*form, "Verysoon1")->trigger();
         // A control without a topic of its own gets the contents.
-        form->CreateNewPrjFile()->setFocus();
-        QTest::keyClick(form->CreateNewPrjFile(), Qt::Key_F1);
+        form->OptionsView()->CreateNewPrjFile()->setFocus();
+        QTest::keyClick(form->OptionsView()->CreateNewPrjFile(), Qt::Key_F1);
         QCOMPARE(opened.size(), size_t(4));
         for (const QUrl& url : opened) QCOMPARE(url.toLocalFile(), QString::fromStdString(installed));
         QCOMPARE(opened[0].fragment(), QStringLiteral("21"));
@@ -719,7 +726,7 @@ private slots:
 
         // Without the guide: a message naming the missing file, and nothing opened.
         form->SetHelpFile(dir->File("gone/veldrin.html"));
-        form->Verysoon1Action()->trigger();
+        test::MenuAction(*form, "Verysoon1")->trigger();
         QCOMPARE(opened.size(), size_t(4));
         QCOMPARE(desktop.Messages.size(), size_t(1));
         QVERIFY(desktop.Messages[0].Text.find(dir->File("gone/veldrin.html")) != std::string::npos);
@@ -743,7 +750,7 @@ private slots:
             title = t;
             text = x;
         };
-        form->AboutAction()->trigger();
+        test::MenuAction(*form, "About1")->trigger();
         QCOMPARE(title, QStringLiteral("About Veldrin"));
         QVERIFY(text.startsWith(QStringLiteral("Veldrin ") + QString::fromStdString(ProgramVersion())));
         QVERIFY(text.contains(QStringLiteral("MIT")));
@@ -781,8 +788,8 @@ private slots:
                           : control == "today"  ? form->ProjectsView()->TodayJump()
                           : control == "list"   ? static_cast<QWidget*>(form->CatagoriesView()->ListView1())
                           : control == "comment" ? static_cast<QWidget*>(form->TimePage()->Comment)
-                          : control == "radio"  ? static_cast<QWidget*>(form->RadioItem(3))
-                                                : static_cast<QWidget*>(form->Edit10());
+                          : control == "radio"  ? static_cast<QWidget*>(form->OptionsView()->RadioItem(3))
+                                                : static_cast<QWidget*>(form->OptionsView()->Edit10());
         target->setFocus();
         QTRY_VERIFY(target->hasFocus());
         QTest::keyClick(target, Qt::Key_F1);

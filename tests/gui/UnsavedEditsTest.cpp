@@ -22,6 +22,7 @@
 #include "support/FakeDesktop.h"
 #include "support/ReturningUser.h"
 #include "support/GuiTestSupport.h"
+#include "support/WindowParts.h"
 #include "support/TempDir.h"
 
 using namespace veldrin;
@@ -84,11 +85,11 @@ private slots:
     void anEditKeptFromTheFileIsMarkedAndCopiedUntilSaved() {
         auto form = Started(false);
         QVERIFY(form);
-        QVERIFY(form->UnsavedMark()->isHidden());
+        QVERIFY(test::UnsavedMark(*form)->isHidden());
         Rename(*form, "Moved office");
         QCOMPARE(test::ReadFile(plan), kTwo);
         form->Unsaved()->Refresh();
-        QVERIFY(!form->UnsavedMark()->isHidden());
+        QVERIFY(!test::UnsavedMark(*form)->isHidden());
         QCOMPARE(form->windowTitle(), QStringLiteral("Veldrin - Overview"));
         RecoveryLook look = ReadRecoveryCopy(form->State().AppDir);
         QCOMPARE(look.Status, RecoveryLook::Status::Found);
@@ -98,9 +99,9 @@ private slots:
         QVERIFY(form->Unsaved()->CopyTimer()->isActive());
         QVERIFY(form->Unsaved()->CopyTimer()->interval() <= 5000);
 
-        form->Save1()->trigger();
+        test::MenuAction(*form, "Save1")->trigger();
         form->Unsaved()->Refresh();
-        QVERIFY(form->UnsavedMark()->isHidden());
+        QVERIFY(test::UnsavedMark(*form)->isHidden());
         QVERIFY(!FileExists(CopyPath(*form)));
         QVERIFY(test::ReadFile(plan).find("Moved office") != std::string::npos);
     }
@@ -172,7 +173,7 @@ private slots:
         QVERIFY(form);
         Rename(*form, "Moved office");
         desktop.YesNoCancelAnswers = {Answer(answer)};
-        form->Reload1()->trigger();
+        test::MenuAction(*form, "Reload1")->trigger();
         QCOMPARE(desktop.Questions.size(), size_t(1));
         QCOMPARE(form->State().ThePlan->Projects[0].Name, name);
         QCOMPARE(test::ReadFile(plan).find("Moved office") != std::string::npos, fileHasMine);
@@ -189,7 +190,7 @@ private slots:
         QVERIFY(!desktop.Messages.empty());
         QVERIFY(form->State().Shared.Plan.Unsaved);
         form->Unsaved()->Refresh();
-        QVERIFY(!form->UnsavedMark()->isHidden());
+        QVERIFY(!test::UnsavedMark(*form)->isHidden());
         QVERIFY(FileExists(CopyPath(*form)));
 
         // Another user's save that changed the same project is not loaded over the edit:
@@ -225,7 +226,7 @@ private slots:
         QVERIFY(form->State().View.SingleProjectView);
         QCOMPARE(form->windowTitle(), QStringLiteral("Veldrin - Office move"));
         QVERIFY(WriteFileAtomically(plan, reloaded).Ok);
-        form->Reload1()->trigger();
+        test::MenuAction(*form, "Reload1")->trigger();
         QCOMPARE(form->State().View.SingleProjectView, stays);
         if (stays) {
             QCOMPARE(form->windowTitle(), QStringLiteral("Veldrin - Office move"));
@@ -253,7 +254,7 @@ private slots:
         page->Edit1Enter(1);
         page->RowEdit(1)->setText(QStringLiteral("Web shop"));
         page->RowEdit(1)->setModified(true);
-        form->Reload1()->trigger();
+        test::MenuAction(*form, "Reload1")->trigger();
         QVERIFY(desktop.Questions.empty());
         QCOMPARE(form->State().ThePlan->Projects[1].Name, std::string("Web shop"));
         QCOMPARE(form->State().ThePlan->Projects[0].Name, std::string("Office move"));
