@@ -12,7 +12,7 @@
 #include "platform/SignalWatch.h"
 #include "shell/FirstPaintExit.h"
 #include "shell/HovedForm.h"
-#include "shell/ProgramIcon.h"
+#include "platform/ProgramIcon.h"
 #include "shell/SingleInstance.h"
 
 int main(int argc, char* argv[]) {

@@ -30,8 +30,8 @@
 #include "planview/ViewState.h"
 #include "platform/MaskEdit.h"
 #include "platform/QtConvert.h"
-#include "shell/ProgramIcon.h"
-#include "shell/TrayIcon.h"
+#include "platform/ProgramIcon.h"
+#include "platform/TrayIcon.h"
 
 namespace veldrin {
 

@@ -12,7 +12,7 @@
 #include "plan/Clock.h"
 #include "plan/UserPrompts.h"
 #include "shell/AppState.h"
-#include "shell/FileDialogs.h"
+#include "platform/FileDialogs.h"
 #include "shell/HovedForm.h"
 
 class QAction;

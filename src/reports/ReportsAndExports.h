@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "shell/FileDialogs.h"
+#include "platform/FileDialogs.h"
 
 class QAction;
 class QMenu;

@@ -16,7 +16,7 @@
 #include "plan/ProjectFile.h"
 #include "plan/SharedPaths.h"
 #include "platform/QtConvert.h"
-#include "shell/ProgramIcon.h"
+#include "platform/ProgramIcon.h"
 #include "shell/Settings.h"
 
 namespace veldrin {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "plan/UserPrompts.h"
-#include "shell/FileDialogs.h"
+#include "platform/FileDialogs.h"
 
 class QLabel;
 class QLineEdit;

@@ -16,7 +16,7 @@
 #include "plan/UserPrompts.h"
 #include "plan/WaitUi.h"
 #include "state/AppState.h"
-#include "shell/FileDialogs.h"
+#include "platform/FileDialogs.h"
 #include "shell/Settings.h"
 #include "shell/SharedFilesSync.h"
 

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "shell/FileDialogs.h"
+#include "platform/FileDialogs.h"
 
 class QCheckBox;
 class QEvent;

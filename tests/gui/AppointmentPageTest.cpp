@@ -20,7 +20,7 @@
 #include "plan/DateText.h"
 #include "plan/DayNumber.h"
 #include "platform/MaskEdit.h"
-#include "shell/TrayIcon.h"
+#include "platform/TrayIcon.h"
 #include "support/FakeDesktop.h"
 #include "support/FindChild.h"
 #include "support/GuiTestSupport.h"

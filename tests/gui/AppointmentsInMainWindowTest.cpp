@@ -13,7 +13,7 @@
 #include "appointments/Appointments.h"
 #include "plan/DayNumber.h"
 #include "shell/HovedForm.h"
-#include "shell/TrayIcon.h"
+#include "platform/TrayIcon.h"
 #include "support/FakeDesktop.h"
 #include "support/FindChild.h"
 #include "support/GuiTestSupport.h"

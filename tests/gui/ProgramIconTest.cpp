@@ -3,7 +3,7 @@
 #include <QPixmap>
 #include <QTest>
 
-#include "shell/ProgramIcon.h"
+#include "platform/ProgramIcon.h"
 #include "support/GuiTestSupport.h"
 
 class ProgramIconTest : public QObject {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/TrayIcon.h"
+#include "platform/TrayIcon.h"
 #include "support/GuiTestSupport.h"
 
 using namespace veldrin;

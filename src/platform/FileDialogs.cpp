@@ -1,4 +1,5 @@
-#include "shell/FileDialogs.h"
+// The file-open and file-save dialogs, reached through one call that tests replace.
+#include "platform/FileDialogs.h"
 
 #include <QFileDialog>
 #include <QStringList>

@@ -1,4 +1,5 @@
-#include "shell/ProgramIcon.h"
+// The program's own icon, built into the program.
+#include "platform/ProgramIcon.h"
 
 #include <QString>
 

@@ -1,4 +1,5 @@
 #pragma once
+// The program's own icon, built into the program.
 #include <QIcon>
 
 namespace veldrin {

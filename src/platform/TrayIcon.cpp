@@ -1,4 +1,5 @@
-#include "shell/TrayIcon.h"
+// The notification-area icon and the hiding of the program to it.
+#include "platform/TrayIcon.h"
 
 #include <QApplication>
 #include <QCursor>

@@ -1,4 +1,5 @@
 #pragma once
+// The file-open and file-save dialogs, reached through one call that tests replace.
 #include <QString>
 #include <optional>
 

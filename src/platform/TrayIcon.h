@@ -1,4 +1,5 @@
 #pragma once
+// The notification-area icon and the hiding of the program to it.
 #include <QIcon>
 #include <QObject>
 #include <QPoint>
