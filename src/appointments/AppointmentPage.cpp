@@ -1,8 +1,7 @@
+// The "Appointments" page: the appointment list, its buttons and the reminder options.
 #include "appointments/AppointmentPage.h"
 
 #include <QAction>
-#include <QApplication>
-#include <QAudioOutput>
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -10,19 +9,19 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QMediaPlayer>
 #include <QMenu>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include "appointments/AppointmentUnit.h"
 #include "appointments/Appointments.h"
+#include "appointments/ReminderSound.h"
 #include "appointments/TimeText.h"
+#include "appointments/TrayFlasher.h"
 #include "dialogs/ChooseDate.h"
 #include "dialogs/DatePickerRules.h"
 #include "plan/DateText.h"
@@ -30,8 +29,6 @@
 #include "planview/ViewState.h"
 #include "platform/MaskEdit.h"
 #include "platform/QtConvert.h"
-#include "platform/ProgramIcon.h"
-#include "platform/TrayIcon.h"
 
 namespace veldrin {
 
@@ -39,7 +36,6 @@ namespace {
 
 constexpr int kFirstCheckMs = 5000;
 constexpr int kCheckEveryMs = 60000;
-constexpr int kFirstFrameMs = 100;
 constexpr int kAppointmentListHelpTopic = 32;
 constexpr int kDisplayMessageHelpTopic = 33;
 
@@ -65,9 +61,7 @@ QIcon RowPicture(QColor fill) {
 class TAppointmentPage::Effects : public ReminderEffects {
 public:
     explicit Effects(TAppointmentPage& page) : page_(page) {}
-    void StartFlashing() override {
-        if (!page_.AnimateTrayiconTimer->isActive()) page_.AnimateTrayiconTimer->start();
-    }
+    void StartFlashing() override { page_.flasher_->Start(); }
     void PlaySound(const std::string& file) override {
         if (page_.PlaySoundFile) page_.PlaySoundFile(ToQt(file));
     }
@@ -81,7 +75,12 @@ private:
 
 TAppointmentPage::TAppointmentPage(AppState& state, UserPrompts& prompts, const Clock& clock,
                                    TTrayIcon& tray, QWidget* window, QWidget* parent)
-    : QWidget(parent), state_(state), prompts_(prompts), clock_(clock), tray_(tray), window_(window) {
+    : QWidget(parent),
+      state_(state),
+      prompts_(prompts),
+      clock_(clock),
+      flasher_(new TrayFlasher(tray, window, this)),
+      sound_(std::make_unique<ReminderSound>()) {
     setObjectName(QStringLiteral("AppointmentsPage"));
 
     ManagementGroup = new QGroupBox(QStringLiteral("Management:"), this);
@@ -169,20 +168,13 @@ TAppointmentPage::TAppointmentPage(AppState& state, UserPrompts& prompts, const 
 
     rowPictures_ = {RowPicture(QColor(150, 150, 150)), RowPicture(QColor(40, 160, 60)),
                     RowPicture(QColor(40, 90, 190))};
-    for (int k = 0; k < 5; ++k)
-        TrayImages[static_cast<size_t>(k)] =
-            QIcon(QStringLiteral(":/veldrin/icons/TrayImage%1.png").arg(k + 1));
-    MainApplicationIcon = ProgramIcon();
 
     AppointTimer = new QTimer(this);
     AppointTimer->setInterval(kFirstCheckMs);
     connect(AppointTimer, &QTimer::timeout, this, &TAppointmentPage::AppointTimerTimer);
-    AnimateTrayiconTimer = new QTimer(this);
-    AnimateTrayiconTimer->setInterval(kFirstFrameMs);
-    connect(AnimateTrayiconTimer, &QTimer::timeout, this, &TAppointmentPage::AnimateTrayiconTimerTimer);
+    AnimateTrayiconTimer = flasher_->AnimateTrayiconTimer();
 
-    PlaySoundFile = [this](const QString& file) { PlayWithMediaPlayer(file); };
-
+    PlaySoundFile = [this](const QString& file) { sound_->Play(file); };
 }
 
 TAppointmentPage::~TAppointmentPage() = default;
@@ -398,25 +390,9 @@ void TAppointmentPage::AppointTimerTimer() {
     AppointTimer->start();
 }
 
-void TAppointmentPage::AnimateTrayiconTimerTimer() {
-    TrayAnimation::Step step = animation_.Tick();
-    AnimateTrayiconTimer->setInterval(step.IntervalMs);
-    if (step.Frame >= 1) tray_.SetIcon(TrayImages[static_cast<size_t>(step.Frame - 1)]);
-    QIcon current = tray_.Icon();
-    if (window_) window_->setWindowIcon(current);
-    QApplication::setWindowIcon(current);
-}
-
 void TAppointmentPage::StopReminderAlert() {
-    AnimateTrayiconTimer->stop();
-    SetAllIcons(MainApplicationIcon);
+    flasher_->Stop();
     state_.Appointments.Alerting = -1;
-}
-
-void TAppointmentPage::SetAllIcons(const QIcon& icon) {
-    QApplication::setWindowIcon(icon);
-    if (window_) window_->setWindowIcon(icon);
-    tray_.SetIcon(icon);
 }
 
 void TAppointmentPage::SoundToPlayDblClick() {
@@ -426,35 +402,6 @@ void TAppointmentPage::SoundToPlayDblClick() {
     request.Filter = QStringLiteral("Sound files (*.wav);;All files (*.*)");
     request.DefaultSuffix = QStringLiteral("wav");
     if (auto file = RunFileDialog(this, request)) SoundToPlayEdit->setText(QFileInfo(*file).absoluteFilePath());
-}
-
-void TAppointmentPage::PlayWithMediaPlayer(const QString& file) {
-    // A missing file, a format the backend cannot play or no sound device at all: a
-    // reminder stays silent rather than report any of it.
-    if (!player_) {
-        player_ = new QMediaPlayer(this);
-        audio_ = new QAudioOutput(this);
-        player_->setAudioOutput(audio_);
-        connect(player_, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
-            if (status == QMediaPlayer::EndOfMedia || status == QMediaPlayer::InvalidMedia)
-                CloseSoundLater();
-        });
-        connect(player_, &QMediaPlayer::errorOccurred, this, [this] { CloseSoundLater(); });
-    }
-    player_->stop();
-    player_->setSource(QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()));
-    player_->play();
-}
-
-void TAppointmentPage::CloseSoundLater() {
-    // Not from inside the player's own signal: the backend is still busy with it.
-    QMetaObject::invokeMethod(this, &TAppointmentPage::MediaPlayer1Notify, Qt::QueuedConnection);
-}
-
-void TAppointmentPage::MediaPlayer1Notify() {
-    if (!player_) return;
-    player_->stop();
-    player_->setSource(QUrl());
 }
 
 }  // namespace veldrin

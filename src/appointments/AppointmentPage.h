@@ -1,9 +1,11 @@
 #pragma once
+// The "Appointments" page: the appointment list, its buttons and the reminder options.
 #include <QIcon>
 #include <QString>
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -16,11 +18,9 @@
 #include "shell/HovedForm.h"
 
 class QAction;
-class QAudioOutput;
 class QCheckBox;
 class QGroupBox;
 class QLineEdit;
-class QMediaPlayer;
 class QMenu;
 class QPushButton;
 class QTimer;
@@ -28,11 +28,14 @@ class QTreeWidget;
 
 namespace veldrin {
 
+class ReminderSound;
 class TDateForm;
+class TrayFlasher;
 class TTrayIcon;
 
 // The "Appointments" page: the list of the appointment table, the buttons that edit it
-// through TAppointmentForm, the reminder options, and the two timers of the reminder.
+// through TAppointmentForm, the reminder options and the reminder check. The flashing
+// and the sound of a due reminder are their own small classes.
 class TAppointmentPage : public QWidget, public AppointmentSettingsLink {
     Q_OBJECT
 public:
@@ -68,11 +71,10 @@ public:
     // Seams the tests replace: the file dialog and the playing of a sound file.
     std::function<std::optional<QString>(QWidget*, const FileDialogRequest&)> RunFileDialog =
         veldrin::RunFileDialog;
+    // Unless replaced it plays through Sound(), every failure ignored.
     std::function<void(const QString& file)> PlaySoundFile;
     // Where a due reminder is also told to the desktop; empty sends nothing.
     std::function<void(const TAppointment&)> NotifyDesktop;
-    // What PlaySoundFile does unless replaced: the media player, every failure ignored.
-    void PlayWithMediaPlayer(const QString& file);
 
     QGroupBox* ManagementGroup = nullptr;
     QPushButton* AddAppointment = nullptr;
@@ -88,15 +90,14 @@ public:
     QAction* Modifyappointment1 = nullptr;
     QAction* Deleteappointment1 = nullptr;
     QTimer* AppointTimer = nullptr;
+    // The flasher's timer, which it owns; on while the icons flash.
     QTimer* AnimateTrayiconTimer = nullptr;
 
-    std::array<QIcon, 5> TrayImages;
-    QIcon MainApplicationIcon;
-    const TrayAnimation& Animation() const { return animation_; }
+    TrayFlasher& Flasher() { return *flasher_; }
+    // The sound of the reminders; its back end is loaded at the first sound.
+    ReminderSound& Sound() { return *sound_; }
     // The row pictures 0 (past), 1 (later today) and 2 (a later day).
     const std::array<QIcon, 3>& RowPictures() const { return rowPictures_; }
-    // The player, made at the first sound; null until then.
-    QMediaPlayer* MediaPlayer1() const { return player_; }
 
 public slots:
     void AddAppointmentClick();
@@ -104,10 +105,8 @@ public slots:
     void DeleteAppointmentClick();
     void UpdateAppointments();
     void AppointTimerTimer();
-    void AnimateTrayiconTimerTimer();
     void StopReminderAlert();
     void SoundToPlayDblClick();
-    void MediaPlayer1Notify();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -119,20 +118,15 @@ private:
     void WidenColumnsToContent();
     // The three fields read back from the editor; false after the conversion message.
     bool ReadForm(const TAppointmentForm::Result& answer, double& when, double& warn);
-    void CloseSoundLater();
-    void SetAllIcons(const QIcon& icon);
 
     AppState& state_;
     UserPrompts& prompts_;
     const Clock& clock_;
-    TTrayIcon& tray_;
-    QWidget* window_;
     TAppointmentForm* form_ = nullptr;
     TDateForm* datePicker_ = nullptr;
-    TrayAnimation animation_;
     std::array<QIcon, 3> rowPictures_;
-    QMediaPlayer* player_ = nullptr;
-    QAudioOutput* audio_ = nullptr;
+    TrayFlasher* flasher_;
+    std::unique_ptr<ReminderSound> sound_;
 };
 
 }  // namespace veldrin

@@ -34,6 +34,7 @@ check_tree() {
     done
     # What a user and a packager look for beside the program.
     [ -f "$root/share/veldrin/help/veldrin.html" ] || fail "no user guide"
+    [ -n "$(find "$root/lib" -path '*/veldrin/veldrin_sound.so' -type f 2>/dev/null)" ] || fail "no sound module"
     [ -f "$root/share/man/man1/veldrin.1.gz" ] || fail "no manual page"
     gzip -t "$root/share/man/man1/veldrin.1.gz" || fail "the manual page is not a whole gzip file"
     [ -f "$root/share/doc/veldrin/copyright" ] || fail "no copyright file"

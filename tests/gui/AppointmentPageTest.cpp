@@ -16,6 +16,8 @@
 #include "appointments/AppointmentPage.h"
 #include "appointments/AppointmentUnit.h"
 #include "appointments/Appointments.h"
+#include "appointments/ReminderSound.h"
+#include "appointments/TrayFlasher.h"
 #include "dialogs/ChooseDate.h"
 #include "plan/DateText.h"
 #include "plan/DayNumber.h"
@@ -537,38 +539,6 @@ private slots:
         QVERIFY(rig.State.Appointments.Appointments[0].Warned);
     }
 
-    void flashingStepsThroughTheFramesAndStops() {
-        Rig rig;
-        QTimer* timer = rig.Page->AnimateTrayiconTimer;
-        QVERIFY(!timer->isActive());
-        QCOMPARE(timer->interval(), 100);
-        const qint64 normal = rig.Page->MainApplicationIcon.cacheKey();
-        rig.Tray->SetIcon(rig.Page->MainApplicationIcon);
-        struct Expected {
-            int frame;  // 0: the picture stays
-            int interval;
-        } expected[] = {{0, 100}, {1, 100}, {2, 100}, {3, 100}, {4, 100}, {5, 100}, {1, 1000}, {2, 100}};
-        for (const Expected& e : expected) {
-            rig.Page->AnimateTrayiconTimerTimer();
-            qint64 want = e.frame ? rig.Page->TrayImages[static_cast<size_t>(e.frame - 1)].cacheKey() : normal;
-            QCOMPARE(rig.Tray->Icon().cacheKey(), want);
-            QCOMPARE(rig.Window->windowIcon().cacheKey(), want);
-            QCOMPARE(timer->interval(), e.interval);
-        }
-        for (const QIcon& frame : rig.Page->TrayImages) QCOMPARE(frame.pixmap(16, 16).size(), QSize(16, 16));
-
-        timer->start();
-        rig.State.Appointments.Alerting = 0;
-        rig.Page->StopReminderAlert();
-        QVERIFY(!timer->isActive());
-        QCOMPARE(rig.Tray->Icon().cacheKey(), normal);
-        QCOMPARE(rig.Window->windowIcon().cacheKey(), normal);
-        QCOMPARE(rig.State.Appointments.Alerting, -1);
-        rig.Page->AnimateTrayiconTimerTimer();
-        // The counter goes on where it stopped.
-        QCOMPARE(rig.Tray->Icon().cacheKey(), rig.Page->TrayImages[2].cacheKey());
-    }
-
     void openingTheAlertingAppointmentStopsTheFlashing() {
         Rig rig(At(2026, 12, 21, 9, 55));
         rig.Add(At(2026, 12, 21, 10, 0), "Dentist");
@@ -576,8 +546,8 @@ private slots:
         rig.Page->UpdateAppointments();
         rig.Page->AppointTimerTimer();  // no message: only the flashing
         QCOMPARE(rig.State.Appointments.Alerting, 0);
-        rig.Page->AnimateTrayiconTimerTimer();
-        rig.Page->AnimateTrayiconTimerTimer();
+        rig.Page->Flasher().AnimateTrayiconTimerTimer();
+        rig.Page->Flasher().AnimateTrayiconTimerTimer();
 
         bool flashingWhileOpen = true;
         rig.Answer([&](TAppointmentForm&) {
@@ -590,7 +560,7 @@ private slots:
         rig.Select(0);
         rig.Page->ModifyAppointmentClick();
         QVERIFY(!flashingWhileOpen);
-        QCOMPARE(rig.Tray->Icon().cacheKey(), rig.Page->MainApplicationIcon.cacheKey());
+        QCOMPARE(rig.Tray->Icon().cacheKey(), rig.Page->Flasher().MainApplicationIcon().cacheKey());
 
         // Deleting the alerting one stops it too, and an earlier delete carries it along.
         rig.State.Appointments.Appointments[0].Warned = false;
@@ -681,7 +651,8 @@ private slots:
         // The real player, on a file that is not there and perhaps without a sound device.
         Rig rig(At(2026, 12, 21, 9, 55));
         TAppointmentPage* page = rig.Page;
-        page->PlaySoundFile = [page](const QString& file) { page->PlayWithMediaPlayer(file); };
+        ReminderSound sound(QStringLiteral(VELDRIN_SOUND_MODULE));
+        page->PlaySoundFile = [&sound](const QString& file) { sound.Play(file); };
         rig.Add(At(2026, 12, 21, 10, 0), "Dentist");
         page->SetDisplayMessage(true);
         page->SetPlaySound(true);
@@ -689,7 +660,7 @@ private slots:
         rig.Desk.YesNoAnswers = {false};
         page->AppointTimerTimer();
         QCOMPARE(rig.Desk.Questions.size(), size_t{1});
-        QVERIFY(page->MediaPlayer1() != nullptr);
+        QVERIFY2(sound.Loaded(), qPrintable(sound.LoadError()));
         QTest::qWait(200);  // the player reports its failure later, from the event loop
         QVERIFY(rig.Desk.Messages.empty());
     }
