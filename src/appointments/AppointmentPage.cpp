@@ -26,9 +26,10 @@
 #include "dialogs/DatePickerRules.h"
 #include "plan/DateText.h"
 #include "plan/TextCase.h"
-#include "planview/ViewState.h"
+#include "platform/HelpTopic.h"
 #include "platform/MaskEdit.h"
 #include "platform/QtConvert.h"
+#include "shell/Settings.h"
 
 namespace veldrin {
 
@@ -98,7 +99,7 @@ TAppointmentPage::TAppointmentPage(AppState& state, UserPrompts& prompts, const 
     NotificationGroup = new QGroupBox(QStringLiteral("Notification:"), this);
     DisplayMessageBox = new QCheckBox(QStringLiteral("Display message"), NotificationGroup);
     DisplayMessageBox->setObjectName(QStringLiteral("DisplayMessage"));
-    TForm1::SetHelpTopic(DisplayMessageBox, kDisplayMessageHelpTopic);
+    SetHelpTopic(DisplayMessageBox, kDisplayMessageHelpTopic);
     PlaySoundCheckBox = new QCheckBox(QStringLiteral("Play sound"), NotificationGroup);
     PlaySoundCheckBox->setObjectName(QStringLiteral("PlaySoundCheckBox"));
     SoundToPlayEdit = new QLineEdit(NotificationGroup);
@@ -132,7 +133,7 @@ TAppointmentPage::TAppointmentPage(AppState& state, UserPrompts& prompts, const 
     AppointMentList->setPalette(palette);
     AppointMentList->installEventFilter(this);
     AppointMentList->viewport()->installEventFilter(this);
-    TForm1::SetHelpTopic(AppointMentList, kAppointmentListHelpTopic);
+    SetHelpTopic(AppointMentList, kAppointmentListHelpTopic);
     SetColumnWidths(kDefaultColumnWidths);
 
     PopupMenu1 = new QMenu(AppointMentList);

@@ -9,13 +9,13 @@
 #include <optional>
 #include <string>
 
+#include "appointments/AppointmentSettingsLink.h"
 #include "appointments/AppointmentUnit.h"
 #include "appointments/Reminder.h"
 #include "plan/Clock.h"
 #include "plan/UserPrompts.h"
-#include "shell/AppState.h"
 #include "platform/FileDialogs.h"
-#include "shell/HovedForm.h"
+#include "shell/AppState.h"
 
 class QAction;
 class QCheckBox;

@@ -4,9 +4,12 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
+#include <QTabWidget>
 #include <QTreeWidget>
+#include <QUrl>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "appointments/AppointmentPage.h"
 #include "appointments/AppointmentUnit.h"
@@ -71,6 +74,32 @@ private slots:
         QVERIFY(page->AppointTimer->isActive());
         QCOMPARE(page->AppointTimer->interval(), 5000);
         QVERIFY(!page->AnimateTrayiconTimer->isActive());
+    }
+
+    // The page marks its own controls; the main window's F1 finds the marks.
+    void f1OnThePageOpensItsTopics_data() {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("topic");
+        QTest::newRow("appointment list") << "AppointMentList" << "32";
+        QTest::newRow("Display message") << "DisplayMessage" << "33";
+    }
+    void f1OnThePageOpensItsTopics() {
+        QFETCH(QString, control);
+        QFETCH(QString, topic);
+        auto form = Started();
+        QVERIFY(form);
+        std::vector<QUrl> opened;
+        form->OpenHelpUrl = [&](const QUrl& url) { opened.push_back(url); };
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        form->PageControl1()->setCurrentIndex(TForm1::AppointmentsPageIndex);
+        auto* target = form->AppointmentsPageWidget()->findChild<QWidget*>(control);
+        QVERIFY(target);
+        target->setFocus();
+        QTRY_VERIFY(target->hasFocus());
+        QTest::keyClick(target, Qt::Key_F1);
+        QCOMPARE(opened.size(), size_t(1));
+        QCOMPARE(opened[0].fragment(), topic);
     }
 
     void optionsComeFromTheSettingsAndGoBack() {
