@@ -76,19 +76,20 @@ public:
     // Where a due reminder is also told to the desktop; empty sends nothing.
     std::function<void(const TAppointment&)> NotifyDesktop;
 
-    QGroupBox* ManagementGroup = nullptr;
-    QPushButton* AddAppointment = nullptr;
-    QPushButton* ModifyAppointment = nullptr;
-    QPushButton* DeleteAppointment = nullptr;
-    QGroupBox* NotificationGroup = nullptr;
-    QCheckBox* DisplayMessageBox = nullptr;
-    QCheckBox* PlaySoundCheckBox = nullptr;
-    QLineEdit* SoundToPlayEdit = nullptr;
-    QTreeWidget* AppointMentList = nullptr;
-    QMenu* PopupMenu1 = nullptr;
-    QAction* Addnewappointment1 = nullptr;
-    QAction* Modifyappointment1 = nullptr;
-    QAction* Deleteappointment1 = nullptr;
+    QGroupBox* ManagementGroup = nullptr;     // "Management:", around the three buttons
+    QPushButton* AddAppointment = nullptr;    // "Add"
+    QPushButton* ModifyAppointment = nullptr; // "Modify", on the selected row
+    QPushButton* DeleteAppointment = nullptr; // "Delete", on the selected row
+    QGroupBox* NotificationGroup = nullptr;   // "Notification:", around the reminder options
+    QCheckBox* DisplayMessageBox = nullptr;   // "Display message" (and only then the sound)
+    QCheckBox* PlaySoundCheckBox = nullptr;   // "Play sound" with the message
+    QLineEdit* SoundToPlayEdit = nullptr;     // the sound file's path; a double click browses for it
+    QTreeWidget* AppointMentList = nullptr;   // the appointments: date, time, description
+    QMenu* PopupMenu1 = nullptr;              // the list's context menu
+    QAction* Addnewappointment1 = nullptr;    // "Add new appointment" (Insert)
+    QAction* Modifyappointment1 = nullptr;    // "Modify appointment"
+    QAction* Deleteappointment1 = nullptr;    // "Delete appointment" (Delete)
+    // The reminder check: 5 seconds after the start, then every minute.
     QTimer* AppointTimer = nullptr;
     // The flasher's timer, which it owns; on while the icons flash.
     QTimer* AnimateTrayiconTimer = nullptr;

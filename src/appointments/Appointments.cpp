@@ -1,3 +1,4 @@
+// The appointment table, its file Appoint.txt, and the texts and pictures of its fields.
 #include "appointments/Appointments.h"
 
 #include <cmath>

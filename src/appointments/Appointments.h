@@ -1,4 +1,5 @@
 #pragma once
+// The appointment table, its file Appoint.txt, and the texts and pictures of its fields.
 #include <array>
 #include <string>
 #include <string_view>

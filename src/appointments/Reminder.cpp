@@ -1,3 +1,4 @@
+// When a reminder is due, what its check does, and the steps of the icon flashing.
 #include "appointments/Reminder.h"
 
 #include "plan/DateText.h"

@@ -1,4 +1,5 @@
 #pragma once
+// When a reminder is due, what its check does, and the steps of the icon flashing.
 #include <string>
 
 #include "appointments/Appointments.h"

@@ -1,3 +1,4 @@
+// Times of day and moments read as the appointment fields and file write them.
 #include "appointments/TimeText.h"
 
 #include <cmath>

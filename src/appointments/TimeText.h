@@ -1,4 +1,5 @@
 #pragma once
+// Times of day and moments read as the appointment fields and file write them.
 #include <optional>
 #include <string>
 #include <string_view>
