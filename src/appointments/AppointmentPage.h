@@ -71,7 +71,7 @@ public:
     // Seams the tests replace: the file dialog and the playing of a sound file.
     std::function<std::optional<QString>(QWidget*, const FileDialogRequest&)> RunFileDialog =
         veldrin::RunFileDialog;
-    // Unless replaced it plays through Sound(), every failure ignored.
+    // Unless replaced it plays through the page's ReminderSound, every failure ignored.
     std::function<void(const QString& file)> PlaySoundFile;
     // Where a due reminder is also told to the desktop; empty sends nothing.
     std::function<void(const TAppointment&)> NotifyDesktop;
@@ -95,8 +95,6 @@ public:
     QTimer* AnimateTrayiconTimer = nullptr;
 
     TrayFlasher& Flasher() { return *flasher_; }
-    // The sound of the reminders; its back end is loaded at the first sound.
-    ReminderSound& Sound() { return *sound_; }
     // The row pictures 0 (past), 1 (later today) and 2 (a later day).
     const std::array<QIcon, 3>& RowPictures() const { return rowPictures_; }
 
