@@ -15,7 +15,7 @@
 #include "plan/Clock.h"
 #include "plan/UserPrompts.h"
 #include "platform/FileDialogs.h"
-#include "shell/AppState.h"
+#include "state/AppState.h"
 
 class QAction;
 class QCheckBox;
