@@ -8,7 +8,7 @@
 #include "plan/MergingSave.h"
 #include "plan/SharedFileLock.h"
 #include "plan/UserPrompts.h"
-#include "shell/AppState.h"
+#include "state/AppState.h"
 
 class QLabel;
 class QLineEdit;

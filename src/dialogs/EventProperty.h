@@ -12,7 +12,7 @@
 #include "plan/DateText.h"
 #include "plan/Clock.h"
 #include "plan/UserPrompts.h"
-#include "shell/AppState.h"
+#include "state/AppState.h"
 
 class QGroupBox;
 class QLabel;

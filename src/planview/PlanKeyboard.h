@@ -3,7 +3,7 @@
 #include <array>
 
 #include "planview/ViewState.h"
-#include "shell/AppState.h"
+#include "state/AppState.h"
 
 class QWidget;
 

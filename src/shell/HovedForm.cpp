@@ -508,7 +508,6 @@ void TForm1::SetAppointmentSettingsLink(AppointmentSettingsLink* link) {
     appointmentSettings_ = link;
 }
 
-void TForm1::SetHelpTopic(QWidget* control, int topic) { veldrin::SetHelpTopic(control, topic); }
 
 // ---------------------------------------------------------------------------------------
 // Start-up

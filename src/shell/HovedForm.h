@@ -101,9 +101,6 @@ public:
     TTrayIcon* TrayIcon1() const { return trayIcon1_; }
     ReportsAndExports* Reports() const { return reports_; }
 
-    // F1 on a control, or on anything inside it, opens this topic of the user guide.
-    // Pages call the free SetHelpTopic of platform/HelpTopic.h; this forwards to it.
-    static void SetHelpTopic(QWidget* control, int topic);
     // The user guide F1 opens: the one installed with the program.
     std::string HelpFile() const { return helpFile_; }
     void SetHelpFile(const std::string& path) { helpFile_ = path; }
