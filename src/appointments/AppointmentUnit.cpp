@@ -14,6 +14,7 @@
 
 #include "appointments/Appointments.h"
 #include "dialogs/ChooseDate.h"
+#include "dialogs/DialogPlacement.h"
 #include "plan/TextCase.h"
 #include "platform/EditMask.h"
 #include "platform/MaskEdit.h"
@@ -144,10 +145,7 @@ void TAppointmentForm::MaskDate1DblClick() {
 void TAppointmentForm::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!event->spontaneous()) {
-        if (QScreen* screen = QGuiApplication::primaryScreen()) {
-            QRect area = screen->availableGeometry();
-            move(area.center() - QPoint(width() / 2, height() / 2));
-        }
+        CentreOnScreen(*this, QGuiApplication::primaryScreen());
         MaskDate1->setFocus();
     }
 }

@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include "dialogs/DialogPlacement.h"
 #include "platform/QtConvert.h"
 
 namespace veldrin {
@@ -69,10 +70,7 @@ void TDeleteForm::SetRenameTarget(Plan* plan, bool singleProjectView, int curren
 
 void TDeleteForm::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        move(area.center() - QPoint(width() / 2, height() / 2));
-    }
+    CentreOnScreen(*this, QGuiApplication::primaryScreen());
 }
 
 void TDeleteForm::Button1Click() {

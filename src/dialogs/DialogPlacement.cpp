@@ -9,6 +9,8 @@
 #include <QWidget>
 #include <algorithm>
 
+#include "platform/WindowPlacement.h"
+
 namespace veldrin {
 
 void BringToShownSize(QWidget& dialog) {
@@ -25,10 +27,16 @@ void KeepOnScreen(QWidget& dialog) {
     // first opening without a window manager it is nothing); until then the client area
     // alone is kept on the screen and the manager fits its frame around it.
     const QSize size = dialog.size() + (dialog.frameGeometry().size() - dialog.geometry().size());
-    QPoint at = dialog.pos();
-    at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() + 1 - size.width())));
-    at.setY(std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() + 1 - size.height())));
-    if (at != dialog.pos()) dialog.move(at);
+    const ScreenPoint at = KeptInside({dialog.x(), dialog.y()}, {size.width(), size.height()},
+                                      {area.x(), area.y(), area.width(), area.height()});
+    if (at.X != dialog.x() || at.Y != dialog.y()) dialog.move(at.X, at.Y);
+}
+
+void CentreOnScreen(QWidget& window, QScreen* screen) {
+    if (!screen) return;
+    const QRect area = screen->availableGeometry();
+    const ScreenPoint at = CentredIn({window.width(), window.height()}, {area.x(), area.y(), area.width(), area.height()});
+    window.move(at.X, at.Y);
 }
 
 int TitleWidth(const QWidget& dialog) {

@@ -1,6 +1,7 @@
 #pragma once
 // Sizes and places a dialog for what it shows.
 
+class QScreen;
 class QWidget;
 
 namespace veldrin {
@@ -13,6 +14,9 @@ void BringToShownSize(QWidget& dialog);
 // Moves a dialog that is about to be shown as far as needed to have it whole on its screen's
 // free area (without a window manager nothing else would keep its buttons on the screen).
 void KeepOnScreen(QWidget& dialog);
+
+// Puts a window in the middle of the screen's free area.
+void CentreOnScreen(QWidget& window, QScreen* screen);
 
 // Widens a dialog that is being shown until its title fits in the title bar beside the
 // window manager's buttons, keeping it centred where it was. A window manager cuts a

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "dialogs/ChooseDate.h"
+#include "dialogs/DialogPlacement.h"
 #include "dialogs/DatePickerRules.h"
 #include "dialogs/DeleteUnit.h"
 #include "dialogs/MoveRules.h"
@@ -56,8 +57,7 @@ TMoveProjectOrProcess::TMoveProjectOrProcess(const RegionalSettings& regional, c
 
 void TMoveProjectOrProcess::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+    CentreOnScreen(*this, QGuiApplication::primaryScreen());
 }
 
 std::optional<TMoveProjectOrProcess::Answer> TMoveProjectOrProcess::Ask(Mode mode, double firstDay) {

@@ -24,4 +24,11 @@ ScreenPoint CentredIn(ScreenSize window, const ScreenArea& area) {
     return {middle(area.Left, area.Width) - window.Width / 2, middle(area.Top, area.Height) - window.Height / 2};
 }
 
+ScreenPoint KeptInside(ScreenPoint at, ScreenSize window, const ScreenArea& area) {
+    auto kept = [](int at, int length, int start, int room) {
+        return std::clamp(at, start, std::max(start, start + room - length));
+    };
+    return {kept(at.X, window.Width, area.Left, area.Width), kept(at.Y, window.Height, area.Top, area.Height)};
+}
+
 }  // namespace veldrin

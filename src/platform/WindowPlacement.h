@@ -34,4 +34,9 @@ ScreenSize FirstWindowSize(ScreenSize designed, ScreenSize need, const std::opti
 // as the toolkit's rectangle centre rounds, so that windows keep the places they had.
 ScreenPoint CentredIn(ScreenSize window, const ScreenArea& area);
 
+// The nearest top-left corner to at that has a window of this outer size whole inside the
+// area; a window larger than the area keeps its top-left corner at the area's, so its
+// title bar stays reachable.
+ScreenPoint KeptInside(ScreenPoint at, ScreenSize window, const ScreenArea& area);
+
 }  // namespace veldrin

@@ -12,6 +12,7 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include "dialogs/DialogPlacement.h"
 #include "plan/FileStamp.h"
 #include "plan/ProjectFile.h"
 #include "plan/SharedPaths.h"
@@ -141,10 +142,7 @@ TInitiateForm::TInitiateForm(SettingsStore& settings, std::string appDir, UserPr
     notebook_->setCurrentIndex(0);
     button1_->setEnabled(false);
 
-    if (QScreen* screen = parent ? parent->screen() : QApplication::primaryScreen()) {
-        QRect area = screen->availableGeometry();
-        move(area.center() - QPoint(width() / 2, height() / 2));
-    }
+    CentreOnScreen(*this, parent ? parent->screen() : QApplication::primaryScreen());
 }
 
 int TInitiateForm::PageIndex() const { return notebook_->currentIndex(); }

@@ -48,4 +48,23 @@ TEST(WindowPlacementTest, CentringRoundsAsTheToolkitDoes) {
     for (const Case& c : cases) EXPECT_EQ(CentredIn(c.Window, c.Area), c.Expected) << c.Name;
 }
 
+TEST(WindowPlacement, KeptInsideMovesOnlyAsFarAsTheAreaNeeds) {
+    struct Case {
+        const char* Name;
+        ScreenPoint At;
+        ScreenSize Window;
+        ScreenArea Area;
+        ScreenPoint Expected;
+    };
+    const Case cases[] = {
+        {"whole inside stays", {100, 50}, {300, 200}, {0, 0, 800, 600}, {100, 50}},
+        {"touching the right and bottom edges stays", {500, 400}, {300, 200}, {0, 0, 800, 600}, {500, 400}},
+        {"one pixel past the right edge comes back one", {501, 400}, {300, 200}, {0, 0, 800, 600}, {500, 400}},
+        {"above and left of a panelled area", {10, 5}, {300, 200}, {64, 32, 1856, 1048}, {64, 32}},
+        {"on a screen left of the first", {-1500, 900}, {400, 300}, {-1280, 0, 1280, 1024}, {-1280, 724}},
+        {"larger than the area keeps its corner at the area's", {300, 300}, {1000, 800}, {0, 0, 800, 600}, {0, 0}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(KeptInside(c.At, c.Window, c.Area), c.Expected) << c.Name;
+}
+
 }  // namespace
