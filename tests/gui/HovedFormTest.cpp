@@ -40,6 +40,7 @@
 #include "support/FakeDesktop.h"
 #include "support/GuiTestSupport.h"
 #include "support/WindowParts.h"
+#include "support/RequiredTexts.h"
 #include "support/TempDir.h"
 
 using namespace veldrin;
@@ -180,11 +181,9 @@ private slots:
         TForm1 form(Services());
         QList<QAction*> menus = form.menuBar()->actions();
         QCOMPARE(menus.size(), 5);
-        QCOMPARE(menus[0]->text(), QStringLiteral("&File"));
-        QCOMPARE(menus[1]->text(), QStringLiteral("&Edit"));
-        QCOMPARE(menus[2]->text(), QStringLiteral("&View"));
-        QCOMPARE(menus[3]->text(), QStringLiteral("Repor&ts"));
-        QCOMPARE(menus[4]->text(), QStringLiteral("&Help"));
+        VELDRIN_REQUIRE_TEXTS({"File menu", menus[0]->text(), "&File"}, {"Edit menu", menus[1]->text(), "&Edit"},
+                              {"View menu", menus[2]->text(), "&View"}, {"Reports menu", menus[3]->text(), "Repor&ts"},
+                              {"Help menu", menus[4]->text(), "&Help"});
         QCOMPARE(MenuTexts(menus[0]->menu()), (QStringList{"Reload", "Save", "History...", "-", "Print"}));
         QCOMPARE(MenuTexts(menus[1]->menu()), (QStringList{"Undo", "Redo"}));
         QCOMPARE(MenuTexts(menus[2]->menu()),
@@ -207,16 +206,19 @@ private slots:
 
     void optionsPageDefaults() {
         TForm1 form(Services());
-        QCOMPARE(form.OptionsView()->RadioGroup1()->title(), QStringLiteral("Initial view mode"));
-        const QStringList items{"One week", "Two week", "One month", "Three monts"};
-        for (int i = 0; i < 4; ++i) QCOMPARE(form.OptionsView()->RadioItem(i)->text(), items[i]);
-        QCOMPARE(form.OptionsView()->RadioGroup1ItemIndex(), 2);
-        QVERIFY(form.OptionsView()->CheckBox1()->isChecked());
-        QCOMPARE(form.OptionsView()->CheckBox1()->text(), QStringLiteral("Auto save"));
-        QVERIFY(!form.OptionsView()->CheckBox2()->isChecked());
-        QCOMPARE(form.OptionsView()->CheckBox2()->text(), QStringLiteral("Start"));
-        QVERIFY(form.OptionsView()->Edit9()->isReadOnly());
-        QCOMPARE(form.OptionsView()->CreateNewPrjFile()->text(), QStringLiteral("New"));
+        const OptionsPage& page = *form.OptionsView();
+        VELDRIN_REQUIRE_TEXTS({"view mode group", page.RadioGroup1()->title(), "Initial view mode"},
+                              {"first view mode", page.RadioItem(0)->text(), "One week"},
+                              {"second view mode", page.RadioItem(1)->text(), "Two week"},
+                              {"third view mode", page.RadioItem(2)->text(), "One month"},
+                              {"fourth view mode", page.RadioItem(3)->text(), "Three monts"},
+                              {"auto save box", page.CheckBox1()->text(), "Auto save"},
+                              {"start minimised box", page.CheckBox2()->text(), "Start"},
+                              {"new project file button", page.CreateNewPrjFile()->text(), "New"});
+        QCOMPARE(page.RadioGroup1ItemIndex(), 2);
+        QVERIFY(page.CheckBox1()->isChecked());
+        QVERIFY(!page.CheckBox2()->isChecked());
+        QVERIFY(page.Edit9()->isReadOnly());
     }
 
     void startUpReadsSettingsAndPlan() {
