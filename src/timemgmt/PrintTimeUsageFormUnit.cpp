@@ -27,22 +27,28 @@ TPrintTimeUsageConfigureForm::TPrintTimeUsageConfigureForm(QWidget* parent)
     setModal(true);
 
     PaperOrientation = new QGroupBox(QStringLiteral("Paper orientation"), this);
+    PaperOrientation->setObjectName(QStringLiteral("PaperOrientation"));
     Portrait = new QRadioButton(QStringLiteral("Portrait"), PaperOrientation);
+    Portrait->setObjectName(QStringLiteral("Portrait"));
     LandscapeItem = new QRadioButton(QStringLiteral("Landscape"), PaperOrientation);
+    LandscapeItem->setObjectName(QStringLiteral("LandscapeItem"));
     Portrait->setChecked(true);
     auto* orientation = new QVBoxLayout(PaperOrientation);
     orientation->addWidget(Portrait);
     orientation->addWidget(LandscapeItem);
 
     Label1 = new QLabel(QStringLiteral("Font size:"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
     FontSize = new QLineEdit(QStringLiteral("10"), this);
     FontSize->setObjectName(QStringLiteral("FontSize"));
     FontSize->setMaxLength(2);
     FontSize->setMaximumWidth(40);
     Label1->setBuddy(FontSize);
     UpDown1Up = new QToolButton(this);
+    UpDown1Up->setObjectName(QStringLiteral("UpDown1Up"));
     UpDown1Up->setArrowType(Qt::UpArrow);
     UpDown1Down = new QToolButton(this);
+    UpDown1Down->setObjectName(QStringLiteral("UpDown1Down"));
     UpDown1Down->setArrowType(Qt::DownArrow);
     auto* arrows = new QVBoxLayout;
     arrows->setSpacing(0);
@@ -53,7 +59,9 @@ TPrintTimeUsageConfigureForm::TPrintTimeUsageConfigureForm(QWidget* parent)
     SelectedTextOnly->setObjectName(QStringLiteral("SelectedTextOnly"));
 
     PrintButton = new QPushButton(QStringLiteral("&Print"), this);
+    PrintButton->setObjectName(QStringLiteral("PrintButton"));
     CancelButton = new QPushButton(QStringLiteral("&Cancel"), this);
+    CancelButton->setObjectName(QStringLiteral("CancelButton"));
     PrintButton->setDefault(true);
 
     auto* size = new QHBoxLayout;
@@ -77,6 +85,8 @@ TPrintTimeUsageConfigureForm::TPrintTimeUsageConfigureForm(QWidget* parent)
     connect(PrintButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
 }
+
+bool TPrintTimeUsageConfigureForm::SelectedOnly() const { return SelectedTextOnly->isChecked(); }
 
 bool TPrintTimeUsageConfigureForm::Landscape() const { return LandscapeItem->isChecked(); }
 

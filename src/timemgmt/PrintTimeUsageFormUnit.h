@@ -25,6 +25,8 @@ public:
     explicit TPrintTimeUsageConfigureForm(QWidget* parent = nullptr);
 
     bool Landscape() const;
+    // Whether only the selected rows are to be printed.
+    bool SelectedOnly() const;
     // The font size field as a whole number; nullopt when it holds none.
     std::optional<int> FontSizeValue() const;
 
@@ -34,29 +36,33 @@ public:
     std::function<int()> RunModal;
     int ShowModal();
 
-    QGroupBox* PaperOrientation = nullptr;
-    QRadioButton* Portrait = nullptr;
-    QRadioButton* LandscapeItem = nullptr;
-    QPushButton* PrintButton = nullptr;
-    QPushButton* CancelButton = nullptr;
-    QLabel* Label1 = nullptr;
-    QLineEdit* FontSize = nullptr;
-    QToolButton* UpDown1Up = nullptr;
-    QToolButton* UpDown1Down = nullptr;
-    QCheckBox* SelectedTextOnly = nullptr;
-
-    // The arrows keep a position of their own within their range, as the control does;
-    // the field is changed by one on each click whatever that position is.
-    int UpDown1Position = 0;
-    static constexpr int kUpDownMin = -5;
-    static constexpr int kUpDownMax = 30;
-
 public slots:
     void UpDown1Click(bool up);
     void FormActivate();
 
 protected:
     void changeEvent(QEvent* event) override;
+
+private:
+    QGroupBox* PaperOrientation = nullptr;  // the portrait / landscape group
+    QRadioButton* Portrait = nullptr;
+    QRadioButton* LandscapeItem = nullptr;
+    QPushButton* PrintButton = nullptr;
+    QPushButton* CancelButton = nullptr;
+    QLabel* Label1 = nullptr;  // "Font size:"
+    QLineEdit* FontSize = nullptr;
+    QToolButton* UpDown1Up = nullptr;  // the font size's up arrow
+    QToolButton* UpDown1Down = nullptr;  // the font size's down arrow
+    QCheckBox* SelectedTextOnly = nullptr;  // "Selected only"
+
+    // The arrows keep a position of their own within their range, as the control does;
+    // the field is changed by one on each click whatever that position is.
+    int UpDown1Position = 0;
+
+public:
+    static constexpr int kUpDownMin = -5;
+    static constexpr int kUpDownMax = 30;
+    int UpDownPosition() const { return UpDown1Position; }
 };
 
 }  // namespace veldrin

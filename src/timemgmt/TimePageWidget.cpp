@@ -578,7 +578,7 @@ void TimePageWidget::PrintTimeUsageClick() {
     rows.Selected = SelectedRowSpans(*TimeUsageList->selectionModel());
     ReportOptions options;
     options.FontSize = *fontSize;
-    options.SelectedOnly = form.SelectedTextOnly->isChecked();
+    options.SelectedOnly = form.SelectedOnly();
     PrintUsageReport(canvas, rows, options);
     painter.end();
     wait_.SetPointer(PointerShape::Normal);

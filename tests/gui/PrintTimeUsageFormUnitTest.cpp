@@ -6,6 +6,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "support/FindChild.h"
 #include "support/GuiTestSupport.h"
 #include "support/RequiredTexts.h"
 #include "timemgmt/PrintTimeUsageFormUnit.h"
@@ -18,13 +19,13 @@ private slots:
     void startsAsTheUserExpects() {
         TPrintTimeUsageConfigureForm form;
         VELDRIN_REQUIRE_TEXTS({"title", form.windowTitle(), QStringLiteral("Print Time Usage")},
-                              {"font size", form.FontSize->text(), QStringLiteral("10")},
-                              {"Print button", form.PrintButton->text(), QStringLiteral("&Print")},
-                              {"Cancel button", form.CancelButton->text(), QStringLiteral("&Cancel")},
-                              {"selection option", form.SelectedTextOnly->text(), QStringLiteral("Selected only")});
-        QVERIFY(form.Portrait->isChecked());
+                              {"font size", test::Child<QLineEdit>(form, "FontSize")->text(), QStringLiteral("10")},
+                              {"Print button", test::Child<QPushButton>(form, "PrintButton")->text(), QStringLiteral("&Print")},
+                              {"Cancel button", test::Child<QPushButton>(form, "CancelButton")->text(), QStringLiteral("&Cancel")},
+                              {"selection option", test::Child<QCheckBox>(form, "SelectedTextOnly")->text(), QStringLiteral("Selected only")});
+        QVERIFY(test::Child<QRadioButton>(form, "Portrait")->isChecked());
         QVERIFY(!form.Landscape());
-        QCOMPARE(form.FontSize->maxLength(), 2);
+        QCOMPARE(test::Child<QLineEdit>(form, "FontSize")->maxLength(), 2);
     }
 
     void arrowsStepTheFieldByOne() {
@@ -38,16 +39,16 @@ private slots:
         };
         for (const Case& c : cases) {
             TPrintTimeUsageConfigureForm form;
-            form.FontSize->setText(QString::fromLatin1(c.before));
-            (c.up ? form.UpDown1Up : form.UpDown1Down)->click();
-            QCOMPARE(form.FontSize->text(), QString::fromLatin1(c.after));
+            test::Child<QLineEdit>(form, "FontSize")->setText(QString::fromLatin1(c.before));
+            test::Child<QToolButton>(form, c.up ? "UpDown1Up" : "UpDown1Down")->click();
+            QCOMPARE(test::Child<QLineEdit>(form, "FontSize")->text(), QString::fromLatin1(c.after));
         }
         // The arrows' own position stops at its range; the field does not.
         TPrintTimeUsageConfigureForm form;
-        form.FontSize->setText(QStringLiteral("30"));
+        test::Child<QLineEdit>(form, "FontSize")->setText(QStringLiteral("30"));
         for (int i = 0; i < 40; ++i) form.UpDown1Click(true);
-        QCOMPARE(form.UpDown1Position, TPrintTimeUsageConfigureForm::kUpDownMax);
-        QCOMPARE(form.FontSize->text(), QStringLiteral("70"));
+        QCOMPARE(form.UpDownPosition(), TPrintTimeUsageConfigureForm::kUpDownMax);
+        QCOMPARE(test::Child<QLineEdit>(form, "FontSize")->text(), QStringLiteral("70"));
     }
 
     void selectedOnlyFollowsTheSelectionAndKeepsItsTick() {
@@ -56,12 +57,12 @@ private slots:
         form.AnyRowSelected = [&] { return anySelected; };
         form.RunModal = [&] { return int(QDialog::Accepted); };
         form.ShowModal();
-        QVERIFY(form.SelectedTextOnly->isEnabled());
-        form.SelectedTextOnly->setChecked(true);
+        QVERIFY(test::Child<QCheckBox>(form, "SelectedTextOnly")->isEnabled());
+        test::Child<QCheckBox>(form, "SelectedTextOnly")->setChecked(true);
         anySelected = false;
         form.ShowModal();
-        QVERIFY(!form.SelectedTextOnly->isEnabled());
-        QVERIFY(form.SelectedTextOnly->isChecked());
+        QVERIFY(!test::Child<QCheckBox>(form, "SelectedTextOnly")->isEnabled());
+        QVERIFY(test::Child<QCheckBox>(form, "SelectedTextOnly")->isChecked());
     }
 
     void fontSizeIsReadAsAWholeNumber() {
@@ -71,7 +72,7 @@ private slots:
             std::optional<int> value;
         } cases[] = {{"10", 10}, {"-3", -3}, {"0", 0}, {"x", std::nullopt}, {"", std::nullopt}, {"1.", std::nullopt}};
         for (const Case& c : cases) {
-            form.FontSize->setText(QString::fromLatin1(c.text));
+            test::Child<QLineEdit>(form, "FontSize")->setText(QString::fromLatin1(c.text));
             QCOMPARE(form.FontSizeValue(), c.value);
         }
     }

@@ -630,9 +630,9 @@ PdfRun PrintToPdf(Rig& rig, bool selectedOnly, const QString& fontSize = QString
     TPrintTimeUsageConfigureForm& form = rig.page->PrintConfigureForm();
     form.RunModal = [&] {
         run.Configured = true;
-        form.FontSize->setText(fontSize);
-        form.SelectedTextOnly->setChecked(selectedOnly);
-        (landscape ? form.LandscapeItem : form.Portrait)->setChecked(true);
+        test::Child<QLineEdit>(form, "FontSize")->setText(fontSize);
+        test::Child<QCheckBox>(form, "SelectedTextOnly")->setChecked(selectedOnly);
+        test::Child<QRadioButton>(form, landscape ? "LandscapeItem" : "Portrait")->setChecked(true);
         return int(confirm ? QDialog::Accepted : QDialog::Rejected);
     };
     rig.page->RunPrintDialog = [&](QPrinter& printer) {
@@ -713,7 +713,7 @@ private slots:
 
         rig.SelectRows({});
         PdfRun none = PrintToPdf(rig, true);
-        QVERIFY(!rig.page->PrintConfigureForm().SelectedTextOnly->isEnabled());
+        QVERIFY(!test::Child<QCheckBox>(rig.page->PrintConfigureForm(), "SelectedTextOnly")->isEnabled());
         QVERIFY(none.Text.contains(QStringLiteral("Catagory")));
         QCOMPARE(none.Text.count(QStringLiteral("Row1")), 0);
     }
@@ -731,7 +731,7 @@ private slots:
         QVERIFY(!QFile::exists(QString::fromStdString(rig.dir.File("report.pdf"))));
 
         rig.page->RunPrintDialog = [](QPrinter&) { return false; };
-        rig.page->PrintConfigureForm().FontSize->setText(QStringLiteral("10"));
+        test::Child<QLineEdit>(rig.page->PrintConfigureForm(), "FontSize")->setText(QStringLiteral("10"));
         rig.page->PrintTimeUsageClick();
         QCOMPARE(rig.LastMessage(), std::string(kFontSizeNotANumber));  // nothing new
     }
