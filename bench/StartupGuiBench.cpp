@@ -129,7 +129,7 @@ int main(int argc, char** argv) {
     StartOnce(VELDRIN_MINIMAL_WINDOW);
     StartOnce(VELDRIN_PROGRAM);
     const bench::Interleaved start = bench::MeasureInterleaved(
-        30, [] { return StartOnce(VELDRIN_MINIMAL_WINDOW); }, [] { return StartOnce(VELDRIN_PROGRAM); });
+        40, [] { return StartOnce(VELDRIN_MINIMAL_WINDOW); }, [] { return StartOnce(VELDRIN_PROGRAM); });
     return veldrin::bench::RunWithRatios(
         argc, argv, {},
         {bench::InterleavedFigure("start, full plan / minimal Qt Widgets window", start, 1.5)});
