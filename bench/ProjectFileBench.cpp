@@ -1,7 +1,12 @@
 // Reading and saving a plan filled to capacity (100 x 31 x 21 = 65,100 events), each
 // against the floor of the same work: for reading, the bytes read into a buffer and cut
 // into lines with memchr; for saving, a minimal crash-safe write of the same bytes (a
-// temporary written and flushed, renamed over the file, the directory flushed).
+// temporary written and flushed, renamed over the file, the directory flushed). The save
+// builds its text from the plan, which the floor is given ready.
+//
+// The checked ratios come from the floor and the real work timed in turn within one loop
+// (MeasureInterleaved), so the load of a shared machine and the disk's other traffic fall
+// on both alike; the table above them times each on its own, for the parts' sizes.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -117,7 +122,22 @@ BENCHMARK(BM_SaveFloor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveProjects)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    return veldrin::bench::RunWithRatios(argc, argv,
-                                         {{"BM_ReadProjects", "BM_ReadFloor", 2.0},
-                                          {"BM_SaveProjects", "BM_SaveFloor", 1.3}});
+    Fixture& f = Shared();
+    auto readPlan = std::make_unique<Plan>();
+    const bench::Interleaved read = bench::MeasureInterleaved(
+        400,
+        [&] { return bench::SecondsOf([&] { return bench::ReadAndSplitWithMemchr(f.file).Size == f.bytes.size(); }); },
+        [&] {
+            return bench::SecondsOf([&] {
+                return ReadProjects(*readPlan, f.file, *f.lock, *f.dates).Status == ReadProjectsResult::Status::Read;
+            });
+        });
+    const std::string floorFile = f.dir + "/floor.txt";
+    const bench::Interleaved save = bench::MeasureInterleaved(
+        300, [&] { return bench::SecondsOf([&] { return bench::WriteCrashSafely(floorFile, f.bytes); }); },
+        [&] { return bench::SecondsOf([&] { return SaveProjects(*f.plan, true, true, f.file, *f.lock, *f.dates).Written; }); });
+    return veldrin::bench::RunWithRatios(
+        argc, argv, {},
+        {bench::InterleavedFigure("plan read / read + memchr split", read, 2.0),
+         bench::InterleavedFigure("plan save / minimal crash-safe write", save, 1.3)});
 }

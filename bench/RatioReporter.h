@@ -1,6 +1,7 @@
 #pragma once
 #include <benchmark/benchmark.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -38,5 +39,29 @@ struct Figure {
 // Runs the registered benchmarks and prints the ratios, then the figures; returns non-zero
 // when a ratio misses its target.
 int RunWithRatios(int argc, char** argv, std::vector<RatioReporter::Pair> pairs, std::vector<Figure> figures = {});
+
+}  // namespace veldrin::bench
+
+namespace veldrin::bench {
+
+// The floor and the measured work timed in turn within one loop, so that whatever else the
+// machine is doing meanwhile (other builds, the disk's other traffic) falls on both alike;
+// which of the two goes first alternates from round to round. Each call returns its own
+// time in seconds, or a negative number on failure (which ends the loop). The ratio is
+// that of the medians.
+struct Interleaved {
+    double FloorMedian = 0;
+    double MeasuredMedian = 0;
+    int Rounds = 0;
+    bool Failed = false;
+    double Ratio() const { return FloorMedian > 0 ? MeasuredMedian / FloorMedian : 0; }
+};
+Interleaved MeasureInterleaved(int rounds, const std::function<double()>& floor, const std::function<double()>& measured);
+
+// A figure from an interleaved measurement, printed with both medians in milliseconds.
+Figure InterleavedFigure(const std::string& name, const Interleaved& m, double target);
+
+// Seconds taken by work, by the monotonic clock.
+double SecondsOf(const std::function<bool()>& work);
 
 }  // namespace veldrin::bench

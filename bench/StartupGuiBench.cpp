@@ -1,10 +1,14 @@
 // The real program's start to a painted window with a plan filled to capacity
 // (100 x 31 x 21 = 65,100 events), against its floor: a minimal Qt Widgets window
 // (bench/MinimalWindow) started the same way. Both are whole processes, spawned with the
-// same offscreen display and ended by VELDRIN_EXIT_AFTER_FIRST_PAINT right after their
-// first paint; each time is from the spawn to the process's exit.
+// same offscreen display and VELDRIN_EXIT_AFTER_FIRST_PAINT; each time is from the spawn
+// to the byte the program writes (VELDRIN_FIRST_PAINT_FD) right after its first paint.
+// The process's own ending after that is waited for, and must be clean, but not timed:
+// it is no part of the start. The two programs are started in turn within one loop, so
+// the load of the machine falls on both alike; the ratio is that of the medians.
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -12,6 +16,8 @@
 
 #include <QString>
 
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -83,30 +89,48 @@ Fixture& Shared() {
     return f;
 }
 
-// Runs the program to its end; false unless it ended by itself with code 0.
-bool RunOnce(const char* program) {
+// Seconds from the spawn to the program's notice of its first paint; negative unless it
+// gave that notice and then ended by itself with code 0.
+double StartOnce(const char* program) {
+    int notice[2];
+    if (::pipe2(notice, O_CLOEXEC) != 0) return -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    // dup2 clears close-on-exec on the copy, so only descriptor 3 reaches the program.
+    posix_spawn_file_actions_adddup2(&actions, notice[1], 3);
     char* argv[] = {const_cast<char*>(program), nullptr};
     pid_t pid = 0;
-    if (::posix_spawn(&pid, program, nullptr, nullptr, argv, environ) != 0) return false;
+    const auto start = std::chrono::steady_clock::now();
+    const int spawned = ::posix_spawn(&pid, program, &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(notice[1]);
+    if (spawned != 0) {
+        ::close(notice[0]);
+        return -1;
+    }
+    char byte = 0;
+    ssize_t got = 0;
+    do got = ::read(notice[0], &byte, 1);
+    while (got < 0 && errno == EINTR);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ::close(notice[0]);
     int status = 0;
-    if (::waitpid(pid, &status, 0) != pid) return false;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (::waitpid(pid, &status, 0) != pid) return -1;
+    if (got != 1 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+    return seconds;
 }
-
-void Start(benchmark::State& state, const char* program) {
-    Shared();
-    for (auto _ : state)
-        if (!RunOnce(program)) state.SkipWithError("the program did not end by itself after its first paint");
-}
-
-void BM_StartMinimalWindow(benchmark::State& state) { Start(state, VELDRIN_MINIMAL_WINDOW); }
-void BM_StartVeldrin(benchmark::State& state) { Start(state, VELDRIN_PROGRAM); }
 
 }  // namespace
 
-BENCHMARK(BM_StartMinimalWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
-BENCHMARK(BM_StartVeldrin)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
-
 int main(int argc, char** argv) {
-    return veldrin::bench::RunWithRatios(argc, argv, {{"BM_StartVeldrin/iterations:20/real_time", "BM_StartMinimalWindow/iterations:20/real_time", 1.5}});
+    Shared();
+    ::setenv("VELDRIN_FIRST_PAINT_FD", "3", 1);
+    // Once each, untimed, so that neither is measured with its libraries still on the disk.
+    StartOnce(VELDRIN_MINIMAL_WINDOW);
+    StartOnce(VELDRIN_PROGRAM);
+    const bench::Interleaved start = bench::MeasureInterleaved(
+        40, [] { return StartOnce(VELDRIN_MINIMAL_WINDOW); }, [] { return StartOnce(VELDRIN_PROGRAM); });
+    return veldrin::bench::RunWithRatios(
+        argc, argv, {},
+        {bench::InterleavedFigure("start, full plan / minimal Qt Widgets window", start, 1.5)});
 }

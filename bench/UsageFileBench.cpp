@@ -1,7 +1,8 @@
 // A TimeUse.txt of 1,000,000 records (some years of a busy team): reading it into the
 // usage list, sorting by "Date" and by "Project", deleting 1,000 scattered lines, and the
 // memory the list holds, each against the floor of the same work:
-// - reading: the bytes read into a buffer and cut into lines with memchr;
+// - reading: the bytes read into a buffer and cut into lines with memchr (the checked
+//   ratio from the two timed in turn within one loop, MeasureInterleaved);
 // - sorting: a stable counting sort of the same keys, the rows' day numbers and the ranks
 //   of their project texts, worked out beforehand;
 // - deleting: one crash-safe copy of the file (read, then a temporary written, flushed and
@@ -272,16 +273,27 @@ BENCHMARK(BM_DeleteScatteredLines)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     MemoryFigures memory = MeasureMemory();
+    // The checked read ratio: the floor and the read timed in turn within one loop, so the
+    // load of a shared machine falls on both alike (the table's two rows time each alone).
+    Fixture& f = Shared();
+    const bench::Interleaved read = bench::MeasureInterleaved(
+        16, [&] { return bench::SecondsOf([&] { return bench::ReadAndSplitWithMemchr(f.file).Size > 0; }); },
+        [&] {
+            return bench::SecondsOf([&] {
+                UsageRows rows;
+                return ReadUsageRecords(rows, f.dir, *f.lock).Status == ReadUsageResult::Status::Read;
+            });
+        });
     // Runs long enough that three runs agree within a tenth, unless told otherwise.
     std::vector<char*> args(argv, argv + argc);
     std::string minTime = "--benchmark_min_time=3";
     args.insert(args.begin() + 1, minTime.data());
     argc = static_cast<int>(args.size());
     return veldrin::bench::RunWithRatios(argc, args.data(),
-                                         {{"BM_ReadUsageRecords", "BM_ReadFloor", 1.5},
-                                          {"BM_DeleteScatteredLines", "BM_CopyFloor", 1.2},
+                                         {{"BM_DeleteScatteredLines", "BM_CopyFloor", 1.2},
                                           {"BM_SortByDate", "BM_SortFloorDate", 5.0},
                                           {"BM_SortByProject", "BM_SortFloorProject", 5.0}},
-                                         {{"list memory / file size", memory.HeldPerFileByte, 1.2},
+                                         {bench::InterleavedFigure("usage read / read + memchr split", read, 1.5),
+                                          {"list memory / file size", memory.HeldPerFileByte, 1.2},
                                           {"refresh peak / first read peak", memory.RefreshPeakPerRead, 1.2}});
 }

@@ -30,18 +30,22 @@ std::uint64_t Mix(std::uint64_t h) {
 
 }  // namespace
 
-std::uint64_t ContentHash(std::string_view bytes) {
+std::uint64_t ContentHash(std::string_view bytes, bool* ascii) {
     // Four independent lanes of eight bytes: every save and every look of the change watch
     // hashes the whole plan file, and one chain of multiplies would cost more than reading it.
+    // The words are or-ed together on the way, so a reader that needs to know whether the
+    // bytes are all ASCII learns it from this pass rather than a second one.
     constexpr std::uint64_t kPrime = 0x9e3779b97f4a7c15ULL;
     std::uint64_t lane[4] = {kPrime ^ bytes.size(), 0xc2b2ae3d27d4eb4fULL, 0x165667b19e3779f9ULL,
                              0x27d4eb2f165667c5ULL};
+    std::uint64_t seen = 0;
     const char* p = bytes.data();
     size_t left = bytes.size();
     for (; left >= 32; p += 32, left -= 32) {
         for (int k = 0; k < 4; ++k) {
             std::uint64_t word = 0;
             std::memcpy(&word, p + 8 * k, 8);
+            seen |= word;
             lane[k] = (lane[k] ^ word) * kPrime;
             lane[k] ^= lane[k] >> 29;
         }
@@ -50,10 +54,13 @@ std::uint64_t ContentHash(std::string_view bytes) {
     for (; left >= 8; p += 8, left -= 8) {
         std::uint64_t word = 0;
         std::memcpy(&word, p, 8);
+        seen |= word;
         h = Mix(h ^ word);
     }
     std::uint64_t tail = 0;
     if (left > 0) std::memcpy(&tail, p, left);
+    seen |= tail;
+    if (ascii) *ascii = (seen & 0x8080808080808080ULL) == 0;
     return Mix(h ^ Mix(tail + left));
 }
 
@@ -67,8 +74,12 @@ std::optional<FileStamp> StampOf(const std::string& path) {
 }
 
 std::optional<FileStamp> StampOf(const std::string& path, std::string_view content) {
+    return StampWithHash(path, ContentHash(content));
+}
+
+std::optional<FileStamp> StampWithHash(const std::string& path, std::uint64_t hash) {
     std::optional<FileStamp> stamp = TimeAndSize(path);
-    if (stamp) stamp->Hash = ContentHash(content);
+    if (stamp) stamp->Hash = hash;
     return stamp;
 }
 

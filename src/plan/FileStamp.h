@@ -18,8 +18,9 @@ struct FileStamp {
     bool operator==(const FileStamp&) const = default;
 };
 
-// A 64-bit hash of bytes, to tell two versions of a file apart.
-std::uint64_t ContentHash(std::string_view bytes);
+// A 64-bit hash of bytes, to tell two versions of a file apart. With ascii given, it is
+// told whether every byte is below 0x80 (found in the same pass).
+std::uint64_t ContentHash(std::string_view bytes, bool* ascii = nullptr);
 
 // nullopt when the file does not exist (or cannot be looked at or read). Reads the whole
 // file for its hash; take it under the shared-file lock.
@@ -27,6 +28,8 @@ std::optional<FileStamp> StampOf(const std::string& path);
 // The stamp of a file whose content was just read under the same lock hold: its time and
 // size from the file system, its hash from those bytes, so the file is not read twice.
 std::optional<FileStamp> StampOf(const std::string& path, std::string_view content);
+// The same with the content's hash already taken (ContentHash).
+std::optional<FileStamp> StampWithHash(const std::string& path, std::uint64_t hash);
 bool FileExists(const std::string& path);
 
 // Reads a whole shared file; on failure reason holds the system's own words for it.

@@ -59,6 +59,10 @@ void RecordLastSave(const std::string& file, const std::string& user, const File
 std::optional<LastSaveInfo> LastSaveOf(const std::string& file) {
     const std::optional<FileStamp> now = StampOf(file);
     if (!now) return std::nullopt;
+    return LastSaveOf(file, *now);
+}
+
+std::optional<LastSaveInfo> LastSaveOf(const std::string& file, const FileStamp& now) {
     if (const std::optional<std::string> bytes = ReadRecordFile(LastSavePath(file));
         bytes && !bytes->empty() && bytes->back() == '\n') {
         LineReader in(*bytes);
@@ -74,7 +78,7 @@ std::optional<LastSaveInfo> LastSaveOf(const std::string& file) {
             const auto [end, error] = std::from_chars(hashText.data(), hashText.data() + hashText.size(), hash);
             const bool hashOk = !hashText.empty() && error == std::errc() && end == hashText.data() + hashText.size();
             if (at && seconds && nanoseconds && size && hashOk &&
-                FileStamp{*seconds, *nanoseconds, *size, hash} == *now) {
+                FileStamp{*seconds, *nanoseconds, *size, hash} == now) {
                 info.At = static_cast<std::time_t>(*at);
                 return info;
             }

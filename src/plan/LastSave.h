@@ -25,6 +25,9 @@ void RecordLastSave(const std::string& file, const std::string& user, const File
 // replacing save leaves it with the saver's) and its modification time. Empty when the
 // file is not there.
 std::optional<LastSaveInfo> LastSaveOf(const std::string& file);
+// The same against the stamp of the file that the caller has just read, which spares
+// reading the whole file again for its hash.
+std::optional<LastSaveInfo> LastSaveOf(const std::string& file, const FileStamp& now);
 
 // "Last saved by Ann Tester at 14:02", in local time.
 std::string LastSavedText(const LastSaveInfo& info);

@@ -8,6 +8,9 @@
 #include <memory>
 #include <optional>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "plan/SharedPaths.h"
 #include "plan/SharedSave.h"
@@ -34,8 +37,9 @@ public:
     void Text(std::string_view text) {
         char* p = Room(text.size() + 2);
         std::memcpy(p, text.data(), text.size());
-        // Searched first: nearly no text has one, and the search costs less than the loop.
-        if (std::memchr(p, '\n', text.size()) || std::memchr(p, '\r', text.size()))
+        // Nearly no text has one: eight bytes at a time are asked only whether one of them
+        // is below 14 (CR is 13, LF 10), and only a text where one is gets the exact loop.
+        if (MayHoldLineBreak(p, text.size()))
             for (char* c = p; c != p + text.size(); ++c)
                 if (*c == '\r' || *c == '\n') *c = ' ';
         EndLine(p + text.size());
@@ -57,6 +61,21 @@ public:
     }
 
 private:
+    static bool MayHoldLineBreak(const char* p, size_t n) {
+        constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+        constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+        size_t i = 0;
+        for (; i + 8 <= n; i += 8) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, p + i, 8);
+            // Sets a byte's high bit where that byte is below 14 (and may set it for a byte
+            // of 0x80 or more after one such, which only sends the text to the exact loop).
+            if ((word - kOnes * 14) & ~word & kHighs) return true;
+        }
+        for (; i < n; ++i)
+            if (static_cast<unsigned char>(p[i]) < 14) return true;
+        return false;
+    }
     char* Room(size_t n) {
         if (used_ + n > buf_.size()) buf_.resize(std::max(buf_.size() * 2, used_ + n));
         return buf_.data() + used_;
@@ -72,12 +91,34 @@ private:
 
 // Follows the reader through the file, so that a value that does not convert can be
 // named with its line and what stood there.
+// Lines as LineReader reads them (LF or CR LF, the byte-order mark skipped, empty lines
+// past the end). A plan file's lines are short, so the line end is looked for in the next
+// sixteen bytes first, where the buffer holds that many; a library search per line costs
+// more than the search itself.
 class CountedLines {
 public:
-    explicit CountedLines(std::string_view bytes) : in_(bytes) {}
+    explicit CountedLines(std::string_view bytes) : bytes_(bytes), pos_(SkipByteOrderMark(bytes)) {}
     std::string_view Next() {
         ++line_;
-        return in_.Next();
+        const size_t size = bytes_.size();
+        if (pos_ >= size) return {};
+        const char* data = bytes_.data();
+        size_t end = std::string_view::npos;
+#if defined(__SSE2__)
+        if (size - pos_ >= 16) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + pos_));
+            const unsigned mask =
+                static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8('\n'))));
+            if (mask != 0) end = pos_ + static_cast<size_t>(__builtin_ctz(mask));
+        }
+#endif
+        if (end == std::string_view::npos) end = bytes_.find('\n', pos_);
+        const size_t next = end == std::string_view::npos ? size : end + 1;
+        if (end == std::string_view::npos) end = size;
+        const size_t stop = (end > pos_ && data[end - 1] == '\r') ? end - 1 : end;
+        const std::string_view line(data + pos_, stop - pos_);
+        pos_ = next;
+        return line;
     }
     void Skip(int n) {
         while (n-- > 0) Next();
@@ -85,7 +126,8 @@ public:
     int Line() const { return line_; }
 
 private:
-    LineReader in_;
+    std::string_view bytes_;
+    size_t pos_ = 0;
     int line_ = 0;
 };
 
@@ -152,6 +194,22 @@ private:
     int year_;
     std::unique_ptr<Slot[]> slots_;
 };
+
+// A catagory is nearly always a few plain digits, read here in a short loop; anything
+// else (a sign, a blank, a non-digit) takes the general reading.
+std::optional<long long> CatagoryNumber(std::string_view text) {
+    if (!text.empty() && text.size() <= 18) {
+        long long v = 0;
+        size_t i = 0;
+        for (; i < text.size(); ++i) {
+            const unsigned digit = static_cast<unsigned char>(text[i]) - unsigned{'0'};
+            if (digit > 9) break;
+            v = v * 10 + digit;
+        }
+        if (i == text.size()) return v;
+    }
+    return ParseInteger(text);
+}
 
 bool Fail(ProjectFileError* error, const CountedLines& in, std::string_view found, std::string expected,
           bool date = false) {
@@ -243,7 +301,7 @@ bool ParseProjectFile(std::string_view bytes, Plan& plan, const DateText& dates,
                 ReadPlan::EventRead& event = read.Events.emplace_back();
                 event.Description = in.Next();
                 std::string_view text = in.Next();
-                auto catagory = ParseInteger(text);
+                auto catagory = CatagoryNumber(text);
                 if (!catagory) return Fail(error, in, text, "a catagory number");
                 // Only the low eight bits are kept, as a signed byte.
                 event.Catagory = static_cast<std::int8_t>(static_cast<std::uint8_t>(*catagory & 0xFF));
@@ -303,12 +361,16 @@ ReadProjectsResult ReadProjects(Plan& plan, const std::string& projectFile, Shar
     // The plan is only written once the whole file converted.
     if (ParseProjectFile(bytes, plan, dates, &error)) {
         result.Status = ReadProjectsResult::Status::Read;
-        result.Encoding = EncodingOf(bytes);
     } else {
         result.Status = ReadProjectsResult::Status::Failed;
         result.Message = ProjectFileErrorText(BaseNameOf(projectFile), error);
     }
-    result.Stamp = StampOf(projectFile, bytes);
+    // Bytes all below 0x80 are UTF-8 as they stand; only others need the full check.
+    bool ascii = false;
+    result.Stamp = StampWithHash(projectFile, ContentHash(bytes, &ascii));
+    if (result.Status == ReadProjectsResult::Status::Read)
+        result.Encoding = ascii ? TextEncoding::Utf8 : EncodingOf(bytes);
+    if (result.Status == ReadProjectsResult::Status::Read) result.Bytes = std::move(bytes);
     return result;
 }
 

@@ -49,6 +49,8 @@ struct ReadProjectsResult {
     // The file's stamp after the read, also after a failed one, so that a broken file
     // is not re-read before it changes again. Empty when the file is missing.
     std::optional<FileStamp> Stamp;
+    // When Read: the bytes the plan was read from, for whoever keeps the version last read.
+    std::string Bytes;
 };
 
 // Reads the project file into the plan under the shared-file lock. The plan is only

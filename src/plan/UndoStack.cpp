@@ -30,6 +30,28 @@ PlanCopy CopyOfPlan(const Plan& plan) {
 
 namespace {
 
+// As CopyOfPlan, into a copy that is already there: its strings and lists keep their room,
+// so a reload of a plan of much the same shape allocates next to nothing.
+void CopyOfPlanInto(const Plan& plan, PlanCopy& copy) {
+    const int projects = std::clamp(plan.NrProjects, 0, kProjectSlots);
+    copy.resize(static_cast<size_t>(projects));
+    for (int p = 0; p < projects; ++p) {
+        const Project& project = plan.Projects[static_cast<size_t>(p)];
+        ProjectCopy& to = copy[static_cast<size_t>(p)];
+        to.Name = project.Name;
+        const int processes = std::clamp(project.NrProcesses, 0, kProcessSlots);
+        to.Processes.resize(static_cast<size_t>(processes));
+        for (int q = 0; q < processes; ++q) {
+            const Process& process = project.Processes[static_cast<size_t>(q)];
+            ProcessCopy& pc = to.Processes[static_cast<size_t>(q)];
+            pc.Name = process.Name;
+            const int events = std::clamp(process.NrEvents, 0, kEventSlots);
+            pc.Events.resize(static_cast<size_t>(events));
+            std::copy(process.Events.begin(), process.Events.begin() + events, pc.Events.begin());
+        }
+    }
+}
+
 bool Fits(const PlanCopy& copy) {
     if (copy.size() > static_cast<size_t>(kProjectSlots)) return false;
     for (const ProjectCopy& p : copy) {
@@ -293,7 +315,7 @@ void UndoStack::Clear(const Plan& plan, const CategoryTable& table) {
     undo_.clear();
     redo_.clear();
     nextName_.clear();
-    plan_ = CopyOfPlan(plan);
+    CopyOfPlanInto(plan, plan_);
     table_ = table;
     Notify();
 }
@@ -361,12 +383,14 @@ UndoOutcome UndoStack::Step(std::vector<UndoStep>& from, std::vector<UndoStep>& 
 
 int UndoStack::Rebase(const Plan& plan, const CategoryTable& table) {
     nextName_.clear();
-    plan_ = CopyOfPlan(plan);
+    CopyOfPlanInto(plan, plan_);
     table_ = table;
     int dropped = 0;
     // Each stack is walked from its top as the steps would be taken, on copies, so that a
     // step kept is one that applies once those above it have been taken.
     auto keep = [&](std::vector<UndoStep>& steps, bool undo) {
+        // A stack with nothing on it needs no copy of the plan to walk.
+        if (steps.empty()) return;
         PlanCopy copy = plan_;
         CategoryTable t = table_;
         std::vector<UndoStep> kept;

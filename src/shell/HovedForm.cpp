@@ -700,7 +700,8 @@ void TForm1::ReadProjects() {
     switch (result.Status) {
         case ReadProjectsResult::Status::Read:
             state_.Shared.Plan.ReadSucceeded(result.Stamp);
-            state_.PlanBase = FormatProjectFile(*state_.ThePlan, *state_.FileDates);
+            // The version last read is kept as its own bytes: they read back as this plan.
+            state_.PlanBase = std::move(result.Bytes);
             state_.Shared.Plan.Encoding = result.Encoding;
             break;
         case ReadProjectsResult::Status::Failed:
@@ -721,7 +722,9 @@ void TForm1::ReadProjects() {
         SetScrollBarValues();
     std::string notice;
     if (result.Status == ReadProjectsResult::Status::Read) {
-        if (std::optional<LastSaveInfo> last = LastSaveOf(state_.ProjectFile)) notice = LastSavedText(*last);
+        if (std::optional<LastSaveInfo> last =
+                result.Stamp ? LastSaveOf(state_.ProjectFile, *result.Stamp) : LastSaveOf(state_.ProjectFile))
+            notice = LastSavedText(*last);
     }
     state_.Undo.Rebase(*state_.ThePlan, state_.Catagories);
     if (const int dropped = state_.Undo.TakeDropped())

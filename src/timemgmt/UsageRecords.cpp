@@ -2,6 +2,8 @@
 #include "timemgmt/UsageRecords.h"
 
 #include <cstring>
+#include <future>
+#include <system_error>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -128,65 +130,91 @@ std::uint64_t HashOf(const TextKey& key, std::string_view text) {
 
 // Numbers the distinct texts of one field as rows come, in an open table that stays small
 // (a column holds a few hundred texts); gives up past what 16 bits can number. Rows come
-// mostly in the order written, so the text of the row before is tried first.
+// mostly in the order written, so the text of the row before is tried first. Each slot
+// holds its text's key beside its number, so a look-up is decided in the slot itself
+// rather than through the lists of the texts.
 class TextGroups {
 public:
     TextGroups(std::vector<std::uint16_t>& groups, std::vector<std::string_view>& texts)
-        : groups_(groups), texts_(texts), slots_(1024, 0) {}
+        : groups_(groups), texts_(texts), slots_(1024) {}
     void Add(std::string_view text, size_t avail) {
         if (!live_) return;
-        const TextKey key = KeyOf(text, avail);
-        if (!texts_.empty() && key == keys_[last_] && Same(last_, text)) {
-            groups_.push_back(static_cast<std::uint16_t>(last_));
-            return;
+        if (Number(text, avail)) groups_.push_back(static_cast<std::uint16_t>(last_));
+    }
+    bool Live() const { return live_; }
+    // Takes the numbers another table gave the rows of a later part of the same file: its
+    // texts are numbered here as if these rows had come after this table's own.
+    void Append(const TextGroups& later, const char* data, size_t size) {
+        if (!live_) return;
+        if (!later.live_) return GiveUp();
+        std::vector<std::uint16_t> renumber(later.texts_.size());
+        for (size_t g = 0; g < later.texts_.size(); ++g) {
+            const std::string_view text = later.texts_[g];
+            if (!Number(text, size - static_cast<size_t>(text.data() - data))) return;
+            renumber[g] = static_cast<std::uint16_t>(last_);
         }
-        const std::uint64_t h = HashOf(key, text);
-        const size_t mask = slots_.size() - 1;
-        for (size_t i = h & mask;; i = (i + 1) & mask) {
-            const std::uint32_t slot = slots_[i];
-            if (slot == 0) {
-                if (texts_.size() > 0xFFFF) {
-                    live_ = false;
-                    std::vector<std::uint16_t>().swap(groups_);
-                    std::vector<std::string_view>().swap(texts_);
-                    return;
-                }
-                last_ = texts_.size();
-                slots_[i] = static_cast<std::uint32_t>(last_) + 1;
-                hashes_.push_back(h);
-                keys_.push_back(key);
-                texts_.push_back(text);
-                groups_.push_back(static_cast<std::uint16_t>(last_));
-                if (texts_.size() * 2 > slots_.size()) Grow();
-                return;
-            }
-            const size_t g = slot - 1;
-            if (hashes_[g] == h && keys_[g] == key && Same(g, text)) {
-                last_ = g;
-                groups_.push_back(static_cast<std::uint16_t>(g));
-                return;
-            }
-        }
+        for (std::uint16_t g : later.groups_) groups_.push_back(renumber[g]);
     }
 
 private:
+    // The number of text in last_; false when the table gave up.
+    bool Number(std::string_view text, size_t avail) {
+        const TextKey key = KeyOf(text, avail);
+        if (!texts_.empty() && key == keys_[last_] && Same(last_, text)) return true;
+        const std::uint64_t h = HashOf(key, text);
+        const size_t mask = slots_.size() - 1;
+        for (size_t i = h & mask;; i = (i + 1) & mask) {
+            const Slot& slot = slots_[i];
+            if (slot.Group == 0) {
+                if (texts_.size() > 0xFFFF) {
+                    GiveUp();
+                    return false;
+                }
+                last_ = texts_.size();
+                slots_[i] = {key.A, key.B, key.Size, static_cast<std::uint32_t>(last_) + 1};
+                hashes_.push_back(h);
+                keys_.push_back(key);
+                texts_.push_back(text);
+                if (texts_.size() * 2 > slots_.size()) Grow();
+                return true;
+            }
+            if (slot.A == key.A && slot.B == key.B && slot.Size == key.Size) {
+                const size_t g = slot.Group - 1;
+                if (Same(g, text)) {
+                    last_ = g;
+                    return true;
+                }
+            }
+        }
+    }
+    void GiveUp() {
+        live_ = false;
+        std::vector<std::uint16_t>().swap(groups_);
+        std::vector<std::string_view>().swap(texts_);
+    }
+
+    struct Slot {
+        std::uint64_t A = 0, B = 0;
+        size_t Size = 0;
+        std::uint32_t Group = 0;  // the text's number + 1; 0 for an empty slot
+    };
     // Past the sixteen bytes of the keys, which are equal already.
     bool Same(size_t g, std::string_view text) const {
         return text.size() <= 16 || std::memcmp(texts_[g].data() + 16, text.data() + 16, text.size() - 16) == 0;
     }
     void Grow() {
-        std::vector<std::uint32_t> bigger(slots_.size() * 2, 0);
+        std::vector<Slot> bigger(slots_.size() * 2);
         const size_t mask = bigger.size() - 1;
         for (size_t g = 0; g < texts_.size(); ++g) {
             size_t i = hashes_[g] & mask;
-            while (bigger[i] != 0) i = (i + 1) & mask;
-            bigger[i] = static_cast<std::uint32_t>(g) + 1;
+            while (bigger[i].Group != 0) i = (i + 1) & mask;
+            bigger[i] = {keys_[g].A, keys_[g].B, keys_[g].Size, static_cast<std::uint32_t>(g) + 1};
         }
         slots_ = std::move(bigger);
     }
     std::vector<std::uint16_t>& groups_;
     std::vector<std::string_view>& texts_;
-    std::vector<std::uint32_t> slots_;
+    std::vector<Slot> slots_;
     std::vector<std::uint64_t> hashes_;
     std::vector<TextKey> keys_;
     size_t last_ = 0;
@@ -294,6 +322,24 @@ void UsageRows::Clear() {
     for (auto* texts : {&projectTexts_, &dateTexts_}) std::vector<std::string_view>().swap(*texts);
 }
 
+namespace {
+
+// How many lines a file of this size holds, judged by its first 64 KiB, a little over so
+// that the guess is rarely short; 0 for a file too small to matter.
+size_t ExpectedRows(const char* data, size_t size, size_t from) {
+    constexpr size_t kSample = 64 * 1024;
+    if (size - from < 4 * kSample) return 0;
+    size_t lines = 0;
+    for (const char* p = data + from; (p = static_cast<const char*>(std::memchr(p, '\n', data + from + kSample - p)));
+         ++p)
+        ++lines;
+    if (lines == 0) return 0;
+    const double perByte = static_cast<double>(lines) / kSample;
+    return static_cast<size_t>(perByte * static_cast<double>(size - from) * 1.02) + 64;
+}
+
+}  // namespace
+
 void UsageRows::Assign(std::string_view bytes, const std::function<void(double)>& progress) {
     FileBytes copy;
     copy.Data.reset(new char[bytes.size() + 1]);
@@ -302,38 +348,136 @@ void UsageRows::Assign(std::string_view bytes, const std::function<void(double)>
     Assign(std::move(copy), progress);
 }
 
+namespace {
+
+// The rows of the lines that start in [pos, stop) of the file: their starts (low 32 bits;
+// the first row past each further 4 GiB noted in highRows, counted from rowBase), and the
+// numbers of their project and date texts.
+struct LineScan {
+    std::vector<std::uint32_t>& Starts;
+    std::vector<size_t>& HighRows;
+    TextGroups& Projects;
+    TextGroups& Days;
+    size_t LastEnd = 0;
+
+    void Run(const char* data, size_t size, size_t pos, size_t stop, size_t rowBase, std::uint64_t nextHigh,
+             const std::function<void(double)>& progress) {
+        constexpr size_t kProgressEvery = 1 << 16;
+        std::string_view project, date;
+        while (pos < stop) {
+            if (pos >= nextHigh) {
+                HighRows.push_back(rowBase + Starts.size());
+                nextHigh += std::uint64_t{1} << 32;
+            }
+            Starts.push_back(static_cast<std::uint32_t>(pos));
+            const void* nl = std::memchr(data + pos, '\n', size - pos);
+            LastEnd = nl ? static_cast<size_t>(static_cast<const char*>(nl) - data) : size;
+            const size_t end = LastEnd > pos && data[LastEnd - 1] == '\r' ? LastEnd - 1 : LastEnd;
+            ProjectAndDate(data + pos, end - pos, size - pos, project, date);
+            Projects.Add(project, size - static_cast<size_t>(project.data() - data));
+            Days.Add(date, size - static_cast<size_t>(date.data() - data));
+            if (!nl) break;
+            pos = LastEnd + 1;
+            if (progress && Starts.size() % kProgressEvery == 0) progress(static_cast<double>(pos) / stop);
+        }
+    }
+};
+
+// Where the second of two halves read side by side begins: just after the line end
+// nearest the middle; 0 where the file is too small to be worth a second thread or has
+// no line end there.
+size_t SecondHalf(const char* data, size_t size, size_t first) {
+    constexpr size_t kWorthIt = 16 << 20;
+    if (size - first < kWorthIt) return 0;
+    const size_t middle = first + (size - first) / 2;
+    const void* nl = std::memchr(data + middle, '\n', size - middle);
+    if (!nl) return 0;
+    const size_t at = static_cast<size_t>(static_cast<const char*>(nl) - data) + 1;
+    return at < size ? at : 0;
+}
+
+}  // namespace
+
 void UsageRows::Assign(FileBytes bytes, const std::function<void(double)>& progress) {
     Clear();
     data_ = std::move(bytes.Data);
     size_ = bytes.Size;
     const char* data = data_.get();
     const size_t size = size_;
-    constexpr size_t kProgressEvery = 1 << 16;
     TextGroups projects(projectGroups_, projectTexts_);
     TextGroups days(dateGroups_, dateTexts_);
-    std::string_view project, date;
-    std::uint64_t nextHigh = std::uint64_t{1} << 32;
     // A byte-order mark would shift every field of the first record.
-    size_t pos = SkipByteOrderMark(std::string_view(data, size));
-    while (pos < size) {
-        if (pos >= nextHigh) {
-            highRows_.push_back(starts_.size());
-            nextHigh += std::uint64_t{1} << 32;
+    const size_t first = SkipByteOrderMark(std::string_view(data, size));
+    // Room for the rows as the first lines' length foretells, so the lists are neither
+    // grown by doubling (each time a copy) nor cut down to size afterwards (one more).
+    const size_t rowsExpected = ExpectedRows(data, size, first);
+    starts_.reserve(rowsExpected);
+    projectGroups_.reserve(rowsExpected);
+    dateGroups_.reserve(rowsExpected);
+    LineScan scan{starts_, highRows_, projects, days};
+    const std::uint64_t firstHigh = std::uint64_t{1} << 32;
+
+    // A long file is read in two halves side by side: the second half's rows and text
+    // numbers are kept apart, then put after the first's, its texts numbered anew as if
+    // read in order, so the result is the one a single pass gives.
+    const size_t middle = SecondHalf(data, size, first);
+    // On its own cache lines: the two threads write their lists' ends and last texts on
+    // every row, and sharing a line would make each wait for the other.
+    struct alignas(64) Half {
+        std::vector<std::uint32_t> Starts;
+        std::vector<size_t> High;
+        std::vector<std::uint16_t> ProjectGroups, DateGroups;
+        std::vector<std::string_view> ProjectTexts, DateTexts;
+        TextGroups Projects{ProjectGroups, ProjectTexts};
+        TextGroups Days{DateGroups, DateTexts};
+        LineScan Scan{Starts, High, Projects, Days};
+    };
+    auto half = std::make_unique<Half>();
+    std::vector<std::uint32_t>& laterStarts = half->Starts;
+    LineScan& later = half->Scan;
+    std::future<void> second;
+    if (middle != 0) {
+        // The first half's last row starts after the line end before it; past which
+        // 4 GiB marks the second half's rows are counted from.
+        size_t lastFirst = first;
+        for (size_t i = middle - 1; i > first; --i)
+            if (data[i - 1] == '\n') {
+                lastFirst = i;
+                break;
+            }
+        const std::uint64_t laterHighStart = ((static_cast<std::uint64_t>(lastFirst) >> 32) + 1) << 32;
+        laterStarts.reserve(rowsExpected / 2 + 64);
+        half->ProjectGroups.reserve(rowsExpected / 2 + 64);
+        half->DateGroups.reserve(rowsExpected / 2 + 64);
+        try {
+            second = std::async(std::launch::async, [&later, data, size, middle, laterHighStart] {
+                later.Run(data, size, middle, size, 0, laterHighStart, {});
+            });
+        } catch (const std::system_error&) {
+            second = {};  // no thread to be had: one pass
         }
-        starts_.push_back(static_cast<std::uint32_t>(pos));
-        const void* nl = std::memchr(data + pos, '\n', size - pos);
-        lastEnd_ = nl ? static_cast<size_t>(static_cast<const char*>(nl) - data) : size;
-        const size_t end = lastEnd_ > pos && data[lastEnd_ - 1] == '\r' ? lastEnd_ - 1 : lastEnd_;
-        ProjectAndDate(data + pos, end - pos, size - pos, project, date);
-        projects.Add(project, size - static_cast<size_t>(project.data() - data));
-        days.Add(date, size - static_cast<size_t>(date.data() - data));
-        if (!nl) break;
-        pos = lastEnd_ + 1;
-        if (progress && starts_.size() % kProgressEvery == 0) progress(static_cast<double>(pos) / size);
     }
-    // Grown by doubling; the spare room would be a tenth of a long list's memory.
-    starts_.shrink_to_fit();
-    for (auto* groups : {&projectGroups_, &dateGroups_}) groups->shrink_to_fit();
+    if (second.valid()) {
+        scan.Run(data, size, first, middle, 0, firstHigh, progress);
+        second.get();
+        const size_t base = starts_.size();
+        starts_.insert(starts_.end(), laterStarts.begin(), laterStarts.end());
+        for (size_t row : half->High) highRows_.push_back(base + row);
+        projects.Append(half->Projects, data, size);
+        days.Append(half->Days, data, size);
+        lastEnd_ = laterStarts.empty() ? scan.LastEnd : later.LastEnd;
+    } else {
+        scan.Run(data, size, first, size, 0, firstHigh, progress);
+        lastEnd_ = scan.LastEnd;
+    }
+    // Where the guess was far off (or the lists grew by doubling past it), the spare room
+    // would be a tenth of a long list's memory; a few hundredths are left as they are.
+    auto fit = [](auto& list) {
+        if (list.capacity() - list.size() > list.size() / 32 + 1024) list.shrink_to_fit();
+    };
+    fit(starts_);
+    fit(projectGroups_);
+    fit(dateGroups_);
 }
 
 }  // namespace veldrin

@@ -185,12 +185,18 @@ TEST(LastSave, TheRecordNamesTheSaverWhileItDescribesTheFile) {
     EXPECT_EQ(last->User, "Ann Tester");
     EXPECT_GE(last->At, before);
     EXPECT_EQ(LastSavedText(*last).rfind("Last saved by Ann Tester at ", 0), 0u);
+    const FileStamp recorded = *StampOf(plan);
+    ASSERT_TRUE(LastSaveOf(plan, recorded));
+    EXPECT_EQ(LastSaveOf(plan, recorded)->User, "Ann Tester");
 
     // A copy that keeps no record saved since: the file's own account and time speak.
     test::WriteFile(plan, "[Projects]\r\n1\r\n\r\n[Name]\r\nA\r\n[NrProcesses]\r\n0\r\n");
     last = LastSaveOf(plan);
     ASSERT_TRUE(last);
     EXPECT_NE(last->User, "Ann Tester");
+    // The stamp a reader took of the new content is what the record is held against.
+    ASSERT_TRUE(LastSaveOf(plan, *StampOf(plan)));
+    EXPECT_EQ(LastSaveOf(plan, *StampOf(plan))->User, last->User);
     EXPECT_FALSE(last->User.empty());
     struct stat st {};
     ASSERT_EQ(::stat(plan.c_str(), &st), 0);

@@ -403,3 +403,122 @@ TEST_F(ProjectFileTest, GuardedSaveOfANewFileOnlyConflictsWithOneThatAppeared) {
     WriteFile(file, kWebSite);
     EXPECT_TRUE(SaveProjects(*plan, true, true, file, lock, dates, SaveGuard{std::nullopt}).Conflict);
 }
+
+TEST_F(ProjectFileTest, TheReadKeepsItsBytesItsStampAndTheirEncoding) {
+    // The texts stand where a byte above 0x7F is early in the file, in the middle of a
+    // long run and in the last few bytes, so the one pass that hashes the file and the
+    // one that checks its encoding see each of those places.
+    const std::string longText(70, 'x');
+    struct Case {
+        const char* name;
+        std::string project, event;
+        TextEncoding encoding;
+    };
+    const Case cases[] = {
+        {"all ASCII", "Web site", longText, TextEncoding::Utf8},
+        {"UTF-8 early", "Caf\xC3\xA9", longText, TextEncoding::Utf8},
+        {"UTF-8 deep in a long text", "Web", longText + "\xC3\xBC" + longText, TextEncoding::Utf8},
+        {"single-byte early", "Caf\xE9", longText, TextEncoding::SingleByte},
+        {"single-byte deep in a long text", "Web", longText + "\xFC" + longText, TextEncoding::SingleByte},
+        {"UTF-8 cut at the last event", "Web", longText + "\xC3", TextEncoding::SingleByte},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string bytes = kWebSite;
+        bytes.replace(bytes.find("Web site"), 8, c.project);
+        bytes.replace(bytes.find("Layout"), 6, c.event);
+        // No line end after the last date: the final bytes are a short tail.
+        bytes.resize(bytes.size() - 2);
+        WriteFile(file, bytes);
+        ReadProjectsResult read = ReadProjects(*plan, file, lock, dates);
+        ASSERT_EQ(read.Status, ReadProjectsResult::Status::Read);
+        EXPECT_EQ(read.Bytes, bytes);
+        EXPECT_EQ(read.Encoding, c.encoding);
+        ASSERT_TRUE(read.Stamp);
+        EXPECT_EQ(read.Stamp->Hash, ContentHash(bytes));
+        EXPECT_EQ(*read.Stamp, *StampOf(file));
+        EXPECT_EQ(plan->Projects[0].Name, c.project);
+        EXPECT_EQ(plan->Projects[0].Processes[0].Events[0].Description, c.event);
+        EXPECT_EQ(plan->Projects[0].Processes[0].Events[0].EndDate, *EncodeDate(1997, 3, 7));
+
+        // The kept bytes read back as the same plan: they serve as the version last read.
+        auto again = std::make_unique<Plan>();
+        ASSERT_TRUE(ParseProjectFile(read.Bytes, *again, dates));
+        EXPECT_EQ(FormatProjectFile(*again, dates), FormatProjectFile(*plan, dates));
+    }
+    // A file that does not read keeps no bytes to stand for a version.
+    WriteFile(file, "[Projects]\r\nmany\r\n");
+    ReadProjectsResult failed = ReadProjects(*plan, file, lock, dates);
+    EXPECT_EQ(failed.Status, ReadProjectsResult::Status::Failed);
+    EXPECT_TRUE(failed.Bytes.empty());
+}
+
+TEST_F(ProjectFileTest, LinesOfEveryLengthAndEndReadAlike) {
+    // Short lines are ended within the next sixteen bytes; long ones, and those at the
+    // end of the file, are found the other way. Both line ends, on lines of each kind.
+    const std::string lengths[] = {"", "a", std::string(14, 'b'), std::string(15, 'c'), std::string(16, 'd'),
+                                   std::string(17, 'e'), std::string(40, 'f')};
+    plan->NrProjects = 1;
+    plan->Projects[0].Name = "P";
+    plan->Projects[0].NrProcesses = 1;
+    Process& process = plan->Projects[0].Processes[0];
+    process.Name = std::string(31, 'q');
+    for (const std::string& text : lengths)
+        AddEvent(process, text, 7, *EncodeDate(1997, 3, 3), *EncodeDate(1997, 12, 31));
+    const std::string crlf = FormatProjectFile(*plan, dates);
+    std::string lf = crlf;
+    for (size_t p; (p = lf.find("\r\n")) != std::string::npos;) lf.erase(p, 1);
+    for (const std::string& bytes : {crlf, lf, lf.substr(0, lf.size() - 1), crlf.substr(0, crlf.size() - 2)}) {
+        auto back = std::make_unique<Plan>();
+        ASSERT_TRUE(ParseProjectFile(bytes, *back, dates)) << bytes;
+        EXPECT_EQ(FormatProjectFile(*back, dates), crlf);
+    }
+}
+
+TEST_F(ProjectFileTest, ALineBreakAnywhereInALongTextBecomesABlank) {
+    // The search for a line break goes eight bytes at a time, then byte by byte at the end.
+    plan->NrProjects = 1;
+    plan->Projects[0].NrProcesses = 1;
+    Process& process = plan->Projects[0].Processes[0];
+    for (size_t at : {0u, 7u, 8u, 15u, 16u, 20u, 22u}) {
+        for (char brk : {'\n', '\r'}) {
+            std::string text(23, 'k');
+            text[at] = brk;
+            AddEvent(process, text, 1, *EncodeDate(1997, 3, 3), *EncodeDate(1997, 3, 4));
+        }
+    }
+    // Bytes below 14 that are no line break, and bytes above 0x7F, stay as they are.
+    AddEvent(process, std::string("tab\there\x01\x0C\x0E and \xC3\xA9\xFF"), 1, *EncodeDate(1997, 3, 3),
+             *EncodeDate(1997, 3, 4));
+    ASSERT_TRUE(SaveProjects(*plan, true, false, file, lock, dates).Written);
+    auto back = std::make_unique<Plan>();
+    ASSERT_EQ(ReadProjects(*back, file, lock, dates).Status, ReadProjectsResult::Status::Read);
+    ASSERT_EQ(back->Projects[0].Processes[0].NrEvents, process.NrEvents);
+    for (int e = 0; e + 1 < process.NrEvents; ++e) {
+        std::string expected = process.Events[e].Description;
+        for (char& ch : expected)
+            if (ch == '\n' || ch == '\r') ch = ' ';
+        EXPECT_EQ(back->Projects[0].Processes[0].Events[e].Description, expected) << e;
+    }
+    EXPECT_EQ(back->Projects[0].Processes[0].Events[process.NrEvents - 1].Description,
+              process.Events[process.NrEvents - 1].Description);
+}
+
+TEST(ContentHash, TellsAllAsciiFromAByteAboveItInEveryPlaceOfTheLanes) {
+    // The file's hash walks blocks of 32 bytes, then words of 8, then a tail; a byte above
+    // 0x7F in any of them must be seen, and asking must not change the hash.
+    for (size_t size : {0u, 1u, 7u, 8u, 31u, 32u, 33u, 40u, 47u, 64u, 71u}) {
+        const std::string ascii(size, 'a');
+        bool all = false;
+        EXPECT_EQ(ContentHash(ascii, &all), ContentHash(ascii)) << size;
+        EXPECT_TRUE(all) << size;
+        for (size_t at = 0; at < size; ++at) {
+            std::string high = ascii;
+            high[at] = '\x80';
+            all = true;
+            EXPECT_EQ(ContentHash(high, &all), ContentHash(high)) << size << " " << at;
+            EXPECT_FALSE(all) << size << " " << at;
+            EXPECT_NE(ContentHash(high), ContentHash(ascii)) << size << " " << at;
+        }
+    }
+}

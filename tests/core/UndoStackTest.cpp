@@ -322,3 +322,36 @@ TEST(UndoStack, ChangeSummariesCountWhatCameAndWent) {
         EXPECT_EQ(PlanChangeSummary(*before, *after), c.summary) << c.what;
     }
 }
+
+TEST(UndoStack, ReloadsOfSmallerAndLargerPlansStartUndoFromEachOneExactly) {
+    // Each reload copies the plan into the room of the copy before it; nothing of a
+    // larger plan read earlier may stay behind in a smaller one, nor the other way.
+    auto big = Fixture();
+    auto small = Build({{"Solo", {{"Only", {Ev("One", 5, 6)}}}}});
+    auto empty = Build({});
+    CategoryTable table;
+    UndoStack stack;
+    stack.Clear(*big, table);
+    int round = 0;
+    for (Plan* loaded : {small.get(), big.get(), empty.get(), big.get(), small.get(), big.get()}) {
+        auto plan = Build(CopyOfPlan(*loaded));
+        // Another file (the stack starts over) or another version of this one (the step
+        // of the round before is kept or dropped, whichever it does).
+        if (++round % 2 == 0)
+            stack.Clear(*plan, table);
+        else
+            stack.Rebase(*plan, table);
+        const PlanCopy before = CopyOfPlan(*plan);
+        plan->Projects[plan->NrProjects].Name = "Added";
+        ++plan->NrProjects;
+        ASSERT_TRUE(stack.Record(*plan));
+        EXPECT_EQ(stack.UndoText(), "Undo add project 'Added'");
+        ASSERT_TRUE(stack.Undo(*plan, table).Done);
+        EXPECT_EQ(CopyOfPlan(*plan), before);
+        ASSERT_TRUE(stack.Redo(*plan, table).Done);
+        EXPECT_EQ(plan->NrProjects, static_cast<int>(before.size()) + 1);
+        EXPECT_EQ(plan->Projects[plan->NrProjects - 1].Name, "Added");
+        // Nothing left to compare against but this plan: no edit, no step.
+        EXPECT_FALSE(stack.Record(*plan));
+    }
+}

@@ -201,3 +201,73 @@ TEST(UsageRecordsTest, VeryLongLinesKeepTheirFields) {
     EXPECT_EQ(rows.Record(1).Fields, huge.Fields);
     EXPECT_EQ(rows.Record(2).Fields, after.Fields);
 }
+
+TEST(UsageRecordsTest, ALongFileReadInTwoHalvesGivesWhatOnePassGives) {
+    // Past 16 MiB the file is read in two halves side by side; the rows, their lines and
+    // the text numbers (in order of first appearance, as one pass gives them) must be
+    // the same, also where the texts outgrow 16 bits only once both halves are joined.
+    struct Case {
+        const char* name;
+        int projectsEarly, projectsLate;  // distinct project texts in each half
+        bool bom, lfOnly;
+        bool projectsGrouped;
+    };
+    const Case cases[] = {
+        {"a few hundred texts, CR LF, a byte-order mark", 300, 300, true, false, true},
+        {"texts new in the second half, LF only", 200, 4000, false, true, true},
+        {"past 16 bits only once joined", 40000, 40000, false, false, false},
+        {"past 16 bits in the second half alone", 10, 70000, false, false, false},
+    };
+    constexpr int kLines = 300000;  // about 20 MiB
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::mt19937 random(5);
+        std::string bytes = c.bom ? "\xEF\xBB\xBF" : "";
+        std::vector<std::string> lines;
+        lines.reserve(kLines);
+        for (int i = 0; i < kLines; ++i) {
+            const bool late = i >= kLines / 2;
+            const int distinct = late ? c.projectsLate : c.projectsEarly;
+            // Every one of a half's texts comes, in a scattered order.
+            const int project = static_cast<int>((static_cast<long long>(i) * 7919) % distinct) + (late ? 100000 : 0);
+            std::string line;
+            if (i % 997 != 0) {  // now and then an empty line
+                UsageRecord r = Sample();
+                r[kUsageProject] = "Project " + std::to_string(project);
+                r[kUsageDate] = std::to_string(1 + i / 3000) + "/01/26";
+                r[kUsageComment] = std::string(random() % 20, 'x');
+                line = FormatUsageLine(r);
+            }
+            lines.push_back(line);
+            bytes += line;
+            if (i + 1 < kLines) bytes += c.lfOnly ? "\n" : "\r\n";
+        }
+        ASSERT_GT(bytes.size(), 16u << 20);
+        UsageRows rows;
+        rows.Assign(bytes);
+        ASSERT_EQ(rows.Size(), lines.size());
+        for (size_t i = 0; i < lines.size(); ++i) ASSERT_EQ(rows.Line(i), lines[i]) << i;
+        for (UsageField field : {kUsageProject, kUsageDate}) {
+            // One pass's numbers: each new text the next number, in file order.
+            std::map<std::string, std::uint16_t> number;
+            std::vector<std::uint16_t> groups;
+            std::vector<std::string> texts;
+            for (const std::string& line : lines) {
+                const std::string text(SplitUsageLine(line)[field]);
+                auto [at, added] = number.try_emplace(text, static_cast<std::uint16_t>(texts.size()));
+                if (added) texts.push_back(text);
+                groups.push_back(at->second);
+            }
+            const bool grouped = field == kUsageDate || c.projectsGrouped;
+            ASSERT_EQ(texts.size() <= 65536, grouped);
+            if (!grouped) {
+                EXPECT_TRUE(rows.Groups(field).empty());
+                EXPECT_TRUE(rows.GroupTexts(field).empty());
+                continue;
+            }
+            EXPECT_EQ(rows.Groups(field), groups);
+            ASSERT_EQ(rows.GroupTexts(field).size(), texts.size());
+            for (size_t g = 0; g < texts.size(); ++g) ASSERT_EQ(rows.GroupTexts(field)[g], texts[g]) << g;
+        }
+    }
+}
