@@ -124,11 +124,11 @@ SharedFileSave CatagoryFileSave(const CategoryTable& table, const std::string& d
 }
 
 SaveResult SaveCatagories(const CategoryTable& table, bool force, bool autoSave, const std::string& dataDir,
-                          SharedFileLock& lock, const std::optional<SaveGuard>& guard) {
+                          SharedFileLock& lock, const std::optional<SaveGuard>& guard, const WriteFaults& faults) {
     if (!force && !autoSave) return {};
     const std::string path = CatagoryFilePath(dataDir);
     return SaveSharedFile(path, FormatCatagoryFile(table), lock, guard ? guard->LastSeen : std::nullopt,
-                          !guard || guard->Overwrite, kCatagoryFileWhat);
+                          !guard || guard->Overwrite, kCatagoryFileWhat, faults);
 }
 
 }  // namespace veldrin

@@ -109,6 +109,6 @@ SharedFileSave CatagoryFileSave(const CategoryTable& table, const std::string& d
 // guard it stops with Conflict rather than write over another user's save unseen.
 SaveResult SaveCatagories(const CategoryTable& table, bool force, bool autoSave,
                             const std::string& dataDir, SharedFileLock& lock,
-                            const std::optional<SaveGuard>& guard = std::nullopt);
+                            const std::optional<SaveGuard>& guard = std::nullopt, const WriteFaults& faults = {});
 
 }  // namespace veldrin

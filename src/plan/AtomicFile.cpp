@@ -19,9 +19,6 @@
 
 namespace veldrin {
 
-int AtomicFileFaults::FailWriteWithErrno = 0;
-long AtomicFileFaults::StopInPlaceAfterBytes = 0;
-
 namespace {
 
 std::string& RecoveryDir() {
@@ -55,9 +52,9 @@ std::string Hex(std::uint64_t v) {
     return buf;
 }
 
-bool WriteAll(int fd, std::string_view bytes, int& err) {
-    if (AtomicFileFaults::FailWriteWithErrno != 0) {
-        err = AtomicFileFaults::FailWriteWithErrno;
+bool WriteAll(int fd, std::string_view bytes, int& err, const WriteFaults& faults) {
+    if (faults.FailWriteWithErrno != 0) {
+        err = faults.FailWriteWithErrno;
         return false;
     }
     const char* p = bytes.data();
@@ -188,11 +185,12 @@ bool ParseKeptCopy(const std::string& raw, KeptCopy& copy) {
     return Hex(HashOf(copy.Bytes)) == copy.NewHash;
 }
 
-WriteOutcome ReplaceWhole(const std::string& path, std::string_view bytes, bool mayRewriteInPlace);
+WriteOutcome ReplaceWhole(const std::string& path, std::string_view bytes, bool mayRewriteInPlace,
+                          const WriteFaults& faults);
 
 // Reserves, writes, truncates and flushes; the file is whole with bytes on success. On a
 // failure before the first byte changed, changed stays false.
-bool WriteInPlace(int fd, std::string_view bytes, off_t oldSize, int& err, bool& changed) {
+bool WriteInPlace(int fd, std::string_view bytes, off_t oldSize, int& err, bool& changed, const WriteFaults& faults) {
     changed = false;
     // The whole new length is reserved before a byte changes, so a full disk refuses the
     // save while the old content is still all there.
@@ -206,13 +204,13 @@ bool WriteInPlace(int fd, std::string_view bytes, off_t oldSize, int& err, bool&
             return false;
         }
     }
-    if (AtomicFileFaults::FailWriteWithErrno != 0) {
-        err = AtomicFileFaults::FailWriteWithErrno;
+    if (faults.FailWriteWithErrno != 0) {
+        err = faults.FailWriteWithErrno;
         return false;
     }
     changed = true;
-    if (AtomicFileFaults::StopInPlaceAfterBytes > 0) {
-        size_t part = std::min(bytes.size(), static_cast<size_t>(AtomicFileFaults::StopInPlaceAfterBytes));
+    if (faults.StopInPlaceAfterBytes > 0) {
+        size_t part = std::min(bytes.size(), static_cast<size_t>(faults.StopInPlaceAfterBytes));
         PwriteAll(fd, bytes.substr(0, part), err);
         err = EINTR;
         return false;
@@ -236,7 +234,7 @@ void DropCopy(const std::string& copyPath) {
 
 // A file that an in-place rewrite of this user left cut (neither its old nor its new
 // content) is written whole again from the kept copy.
-void MendIfCut(const std::string& path) {
+void MendIfCut(const std::string& path, const WriteFaults& faults = {}) {
     if (RecoveryDir().empty()) return;
     const std::string copyPath = InPlaceCopyPath(path);
     // A rewrite killed while it was keeping its copy leaves that copy's temporary file.
@@ -272,7 +270,7 @@ void MendIfCut(const std::string& path) {
         return;
     }
     bool changed = false;
-    bool mended = WriteInPlace(fd, copy.Bytes, static_cast<off_t>(now.size()), err, changed);
+    bool mended = WriteInPlace(fd, copy.Bytes, static_cast<off_t>(now.size()), err, changed, faults);
     ::close(fd);
     if (!mended) return;
     DropCopy(copyPath);
@@ -281,7 +279,7 @@ void MendIfCut(const std::string& path) {
                          "completed from the copy Veldrin kept in " + RecoveryDir() + ".");
 }
 
-WriteOutcome RewriteInPlace(const std::string& path, std::string_view bytes) {
+WriteOutcome RewriteInPlace(const std::string& path, std::string_view bytes, const WriteFaults& faults) {
     int err = 0;
     int fd = OpenSharedFile(path, O_RDWR, false, err);
     if (fd < 0) return Failure(err);
@@ -304,19 +302,19 @@ WriteOutcome RewriteInPlace(const std::string& path, std::string_view bytes) {
     std::string copy = std::string(kCopyMagic) + "\n" + path + "\n" + Hex(HashOf(old)) + "\n" + Hex(HashOf(bytes)) +
                        "\n" + std::to_string(bytes.size()) + "\n";
     copy.append(bytes);
-    WriteOutcome kept = ReplaceWhole(copyPath, copy, false);
+    WriteOutcome kept = ReplaceWhole(copyPath, copy, false, faults);
     if (!kept.Ok) {
         ::close(fd);
         return {false, "no copy of the new content could be kept in " + RecoveryDir() + " (" + kept.Error + ")", true};
     }
     bool changed = false;
-    if (WriteInPlace(fd, bytes, static_cast<off_t>(old.size()), err, changed)) {
+    if (WriteInPlace(fd, bytes, static_cast<off_t>(old.size()), err, changed, faults)) {
         ::close(fd);
         DropCopy(copyPath);
         return {};
     }
     WriteOutcome out = Failure(err);
-    if (changed && AtomicFileFaults::StopInPlaceAfterBytes == 0) {
+    if (changed && faults.StopInPlaceAfterBytes == 0) {
         // Put the old bytes back; they fit in what the reservation already holds.
         int ignored = 0;
         bool restored = PwriteAll(fd, old, ignored) && ::ftruncate(fd, static_cast<off_t>(old.size())) == 0 &&
@@ -330,7 +328,8 @@ WriteOutcome RewriteInPlace(const std::string& path, std::string_view bytes) {
     return out;
 }
 
-WriteOutcome ReplaceWhole(const std::string& path, std::string_view bytes, bool mayRewriteInPlace) {
+WriteOutcome ReplaceWhole(const std::string& path, std::string_view bytes, bool mayRewriteInPlace,
+                          const WriteFaults& faults) {
     const std::string dir = DirectoryOf(path);
     const std::string prefix = TempPrefix(path);
     RemoveStaleTemporaries(dir, prefix);
@@ -343,7 +342,7 @@ WriteOutcome ReplaceWhole(const std::string& path, std::string_view bytes, bool 
     struct stat d {};
     if (::stat(dir.c_str(), &d) != 0) return Failure(errno);
 
-    if (exists && mayRewriteInPlace && !ReplacementKeepsRights(old)) return RewriteInPlace(path, bytes);
+    if (exists && mayRewriteInPlace && !ReplacementKeepsRights(old)) return RewriteInPlace(path, bytes, faults);
 
     std::string temp = dir + "/" + prefix + "XXXXXX";
     // mkostemp creates exclusively with 0600: nothing is opened through a link, and no
@@ -351,7 +350,7 @@ WriteOutcome ReplaceWhole(const std::string& path, std::string_view bytes, bool 
     int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) {
         int err = errno;
-        if ((err == EACCES || err == EPERM) && exists && mayRewriteInPlace) return RewriteInPlace(path, bytes);
+        if ((err == EACCES || err == EPERM) && exists && mayRewriteInPlace) return RewriteInPlace(path, bytes, faults);
         return Failure(err);
     }
     int err = 0;
@@ -362,7 +361,7 @@ WriteOutcome ReplaceWhole(const std::string& path, std::string_view bytes, bool 
             // The saver is not in the file's group: a new file would shut the group out.
             ::close(fd);
             ::unlink(temp.c_str());
-            if (mayRewriteInPlace) return RewriteInPlace(path, bytes);
+            if (mayRewriteInPlace) return RewriteInPlace(path, bytes, faults);
             return Failure(EPERM);
         }
         // Never the setuid, setgid or sticky bits: a plan file is no program.
@@ -370,7 +369,7 @@ WriteOutcome ReplaceWhole(const std::string& path, std::string_view bytes, bool 
     } else {
         FollowDirectory(fd, d);
     }
-    ok = ok && WriteAll(fd, bytes, err);
+    ok = ok && WriteAll(fd, bytes, err, faults);
     ok = ok && (::fsync(fd) == 0 || ((err = errno), false));
     if (::close(fd) != 0 && ok) {
         ok = false;
@@ -386,7 +385,7 @@ WriteOutcome ReplaceWhole(const std::string& path, std::string_view bytes, bool 
         err = errno;
         ::unlink(temp.c_str());
         if ((err == EACCES || err == EPERM || err == EBUSY) && exists && mayRewriteInPlace)
-            return RewriteInPlace(path, bytes);
+            return RewriteInPlace(path, bytes, faults);
         return Failure(err);
     }
     SyncDirectory(dir);
@@ -404,9 +403,9 @@ std::string InPlaceCopyPath(const std::string& path) {
     return SharedFilePath(RecoveryDir(), "inplace-" + Hex(HashOf(path)) + ".copy");
 }
 
-WriteOutcome WriteFileAtomically(const std::string& path, std::string_view bytes) {
-    MendIfCut(path);
-    return ReplaceWhole(path, bytes, true);
+WriteOutcome WriteFileAtomically(const std::string& path, std::string_view bytes, const WriteFaults& faults) {
+    MendIfCut(path, faults);
+    return ReplaceWhole(path, bytes, true, faults);
 }
 
 void ClearLeftoverTemporaries(const std::string& path) {
@@ -414,10 +413,10 @@ void ClearLeftoverTemporaries(const std::string& path) {
     RemoveStaleTemporaries(DirectoryOf(path), TempPrefix(path));
 }
 
-WriteOutcome AppendDurably(int fd, off_t end, std::string_view bytes) {
+WriteOutcome AppendDurably(int fd, off_t end, std::string_view bytes, const WriteFaults& faults) {
     int err = 0;
     bool ok = ::lseek(fd, end, SEEK_SET) >= 0 || ((err = errno), false);
-    ok = ok && WriteAll(fd, bytes, err);
+    ok = ok && WriteAll(fd, bytes, err, faults);
     ok = ok && (::fsync(fd) == 0 || ((err = errno), false));
     if (ok) return {};
     // Take back whatever part of the bytes made it.

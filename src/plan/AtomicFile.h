@@ -8,6 +8,15 @@
 
 namespace veldrin {
 
+// Faults a write is asked to meet, so that tests reach the failure paths of a save without
+// filling a disk. The program never asks for any: every writer takes none by default.
+struct WriteFaults {
+    int FailWriteWithErrno = 0;  // not 0: every write of the save fails with this errno
+    // Not 0: an in-place rewrite stops (as a kill would) after writing this many bytes of
+    // the new content, returns failure and leaves the file cut.
+    long StopInPlaceAfterBytes = 0;
+};
+
 struct WriteOutcome {
     bool Ok = true;
     std::string Error;  // the system's reason, empty on success
@@ -28,13 +37,13 @@ struct WriteOutcome {
 // rewritten in place instead, which the shared-file lock still serialises: its full new
 // length reserved first, a copy of the new content kept in the recovery directory (see
 // SetInPlaceRecovery) until the file is whole.
-WriteOutcome WriteFileAtomically(const std::string& path, std::string_view bytes);
+WriteOutcome WriteFileAtomically(const std::string& path, std::string_view bytes, const WriteFaults& faults = {});
 
 // Adds bytes at offset end (the file's length, which the caller has just looked at) of a
 // file opened for writing, and flushes them to the disk before it returns. On failure
 // the file is cut back to end, so a list of records keeps whole records; Error then gives
 // the system's reason. The caller holds the shared-file lock and closes fd.
-WriteOutcome AppendDurably(int fd, off_t end, std::string_view bytes);
+WriteOutcome AppendDurably(int fd, off_t end, std::string_view bytes, const WriteFaults& faults = {});
 
 // Removes the temporary files that saves of this file left when they were killed, and
 // mends a file an in-place rewrite left cut. Every save does it first; a writer that
@@ -53,14 +62,5 @@ bool ReadWholeFile(const std::string& path, std::string& bytes);
 void SetInPlaceRecovery(const std::string& directory, std::function<void(const std::string&)> notice);
 // The file a copy for this path would be kept in.
 std::string InPlaceCopyPath(const std::string& path);
-
-// Lets tests reach the failure paths of a save without filling a disk: while it is not 0,
-// every write of a save fails with that errno. The program never sets it.
-struct AtomicFileFaults {
-    static int FailWriteWithErrno;  // 0 = no fault
-    // While it is not 0, an in-place rewrite stops (as a kill would) after writing this many
-    // bytes of the new content: the function returns failure and leaves the file cut.
-    static long StopInPlaceAfterBytes;
-};
 
 }  // namespace veldrin

@@ -375,10 +375,11 @@ ReadProjectsResult ReadProjects(Plan& plan, const std::string& projectFile, Shar
 }
 
 SaveResult SaveProjects(const Plan& plan, bool force, bool autoSave, const std::string& projectFile,
-                        SharedFileLock& lock, const DateText& dates, const std::optional<SaveGuard>& guard) {
+                        SharedFileLock& lock, const DateText& dates, const std::optional<SaveGuard>& guard,
+                        const WriteFaults& faults) {
     if (!force && !autoSave) return {};
     return SaveSharedFile(projectFile, FormatProjectFile(plan, dates), lock, guard ? guard->LastSeen : std::nullopt,
-                          !guard || guard->Overwrite, kProjectFileWhat);
+                          !guard || guard->Overwrite, kProjectFileWhat, faults);
 }
 
 SharedFileSave ProjectFileSave(const Plan& plan, const std::string& projectFile, const DateText& dates) {

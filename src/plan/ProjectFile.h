@@ -69,7 +69,7 @@ struct SaveGuard {
 // Writes the whole plan under the lock; with force false only when Auto save is on.
 SaveResult SaveProjects(const Plan& plan, bool force, bool autoSave, const std::string& projectFile,
                         SharedFileLock& lock, const DateText& dates,
-                        const std::optional<SaveGuard>& guard = std::nullopt);
+                        const std::optional<SaveGuard>& guard = std::nullopt, const WriteFaults& faults = {});
 
 // The save of the plan as the shared save flow takes it (the form adds how to load the
 // other user's version and where else to write it).

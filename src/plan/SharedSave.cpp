@@ -10,7 +10,8 @@
 namespace veldrin {
 
 SaveResult SaveSharedFile(const std::string& path, std::string_view bytes, SharedFileLock& lock,
-                          const std::optional<FileStamp>& lastSeen, bool overwrite, const std::string& what) {
+                          const std::optional<FileStamp>& lastSeen, bool overwrite, const std::string& what,
+                          const WriteFaults& faults) {
     SaveResult result;
     LockHold hold(lock);
     if (!hold.Ok()) {
@@ -30,7 +31,7 @@ SaveResult SaveSharedFile(const std::string& path, std::string_view bytes, Share
     // A copy that says who it is keeps what it replaces, so that a team can go back to it.
     if (const LockHolderRecord* who = lock.HolderRecord())
         KeepReplacedVersion(path, who->UserName ? who->UserName() : std::string(), std::time(nullptr));
-    WriteOutcome written = WriteFileAtomically(path, bytes);
+    WriteOutcome written = WriteFileAtomically(path, bytes, faults);
     if (!written.Ok) {
         result.Failed = true;
         result.Message = what + " " + path + " could not be saved (" + written.Error + "). " +
@@ -107,7 +108,7 @@ SaveResult SaveShared(SharedFileState& file, const SharedFileSave& save, bool fo
     constexpr int kMergesAtMost = 10;
     for (int merges = 0;; ++merges) {
         const std::string bytes = save.Content();
-        result = SaveSharedFile(save.Path, bytes, lock, file.Stamp, false, save.What);
+        result = SaveSharedFile(save.Path, bytes, lock, file.Stamp, false, save.What, file.Faults);
         if (!result.Conflict) break;
         const ConflictChoice choice = merges < kMergesAtMost ? step(save.Path) : ConflictChoice::KeepUnsaved;
         if (choice == ConflictChoice::Merged) continue;
@@ -120,7 +121,7 @@ SaveResult SaveShared(SharedFileState& file, const SharedFileSave& save, bool fo
             prompts.ShowMessage(NotSavedMessage(save.Path), MessageIcon::Information);
             return result;
         }
-        result = SaveSharedFile(save.Path, bytes, lock, file.Stamp, true, save.What);
+        result = SaveSharedFile(save.Path, bytes, lock, file.Stamp, true, save.What, file.Faults);
         break;
     }
     if (result.Failed && !result.Written && !save.FailedMessage.empty()) result.Message = save.FailedMessage;

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "plan/AtomicFile.h"
 #include "plan/FileStamp.h"
 #include "plan/SharedFileLock.h"
 #include "plan/TextEncoding.h"
@@ -28,6 +29,8 @@ struct SharedFileState {
     std::optional<FileStamp> Declined;
     // The encoding of its texts as last read: an edited text is stored in it.
     TextEncoding Encoding = TextEncoding::Utf8;
+    // What the writes of this file's saves are made to meet; none outside tests.
+    WriteFaults Faults;
 
     bool Unread() const { return !ReadError.empty(); }
     void ReadSucceeded(const std::optional<FileStamp>& stamp) {
@@ -59,7 +62,7 @@ struct SaveResult {
 // the result is Conflict. what names the file in messages ("The project file").
 SaveResult SaveSharedFile(const std::string& path, std::string_view bytes, SharedFileLock& lock,
                           const std::optional<FileStamp>& lastSeen, bool overwrite,
-                          const std::string& what = "The file");
+                          const std::string& what = "The file", const WriteFaults& faults = {});
 
 // Just the stamp, taken under the lock (the change watch's single look at a file).
 struct StampLook {

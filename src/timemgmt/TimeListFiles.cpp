@@ -101,7 +101,7 @@ SaveResult SaveUnasked(const SharedFileSave& save, bool force, bool autoSave, Sh
                        SharedFileState& state, const std::optional<SaveGuard>& guard) {
     if (!force && !autoSave) return {};
     SaveResult result = SaveSharedFile(save.Path, save.Content(), lock, guard ? guard->LastSeen : state.Stamp,
-                                       !guard || guard->Overwrite, save.What);
+                                       !guard || guard->Overwrite, save.What, state.Faults);
     if (result.Failed) result.Message = save.FailedMessage;
     if (!result.Written) return result;
     state.Stamp = result.Stamp;

@@ -78,7 +78,7 @@ bool ReadFileBytes(const std::string& path, FileBytes& bytes, int& err) {
 }  // namespace
 
 AppendUsageResult AppendUsageRecord(const UsageRecord& record, const std::string& dataDir,
-                                    SharedFileLock& lock) {
+                                    SharedFileLock& lock, const WriteFaults& faults) {
     AppendUsageResult result;
     const std::string path = UsagePath(dataDir);
     LockHold hold(lock);
@@ -111,7 +111,7 @@ AppendUsageResult AppendUsageRecord(const UsageRecord& record, const std::string
     if (!EndsWithLineEnd(fd, st.st_size)) line += "\r\n";
     AppendUsageLine(line, record);
     line += "\r\n";
-    if (WriteOutcome appended = AppendDurably(fd, st.st_size, line); !appended.Ok) {
+    if (WriteOutcome appended = AppendDurably(fd, st.st_size, line, faults); !appended.Ok) {
         ::close(fd);
         result.Message = AppendFailure(path, appended.Error);
         return result;
@@ -153,7 +153,8 @@ ReadUsageResult ReadUsageRecords(UsageRows& rows, const std::string& dataDir, Sh
     return result;
 }
 
-DeleteUsageResult DeleteUsageLines(const std::vector<UsageLineRef>& lines, const std::string& dataDir) {
+DeleteUsageResult DeleteUsageLines(const std::vector<UsageLineRef>& lines, const std::string& dataDir,
+                                   const WriteFaults& faults) {
     DeleteUsageResult result;
     if (lines.empty()) return result;
     const std::string path = UsagePath(dataDir);
@@ -216,7 +217,7 @@ DeleteUsageResult DeleteUsageLines(const std::vector<UsageLineRef>& lines, const
     if (out != copyFrom) std::memmove(data + out, data + copyFrom, size - copyFrom);
     out += size - copyFrom;
 
-    if (!WriteFileAtomically(path, std::string_view(data, out)).Ok) {
+    if (!WriteFileAtomically(path, std::string_view(data, out), faults).Ok) {
         result.Status = DeleteUsageResult::Status::Failed;
         result.Message = kErrorWritingTmpFile;
     }
@@ -224,7 +225,7 @@ DeleteUsageResult DeleteUsageLines(const std::vector<UsageLineRef>& lines, const
 }
 
 DeleteUsageResult DeleteUsageEntries(const std::vector<UsageLineRef>& lines, const std::string& dataDir,
-                                     SharedFileLock& lock) {
+                                     SharedFileLock& lock, const WriteFaults& faults) {
     LockHold hold(lock);
     if (!hold.Ok()) {
         DeleteUsageResult result;
@@ -232,7 +233,7 @@ DeleteUsageResult DeleteUsageEntries(const std::vector<UsageLineRef>& lines, con
         result.Message = kErrorWritingTmpFile;
         return result;
     }
-    return DeleteUsageLines(lines, dataDir);
+    return DeleteUsageLines(lines, dataDir, faults);
 }
 
 }  // namespace veldrin

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "plan/AtomicFile.h"
 #include "plan/SharedFileLock.h"
 #include "timemgmt/UsageRecords.h"
 
@@ -24,7 +25,7 @@ struct AppendUsageResult {
 // Appends one record line under the lock, creating TimeUse.txt when it is missing. A
 // failed write leaves the file as it was, not with half a record at its end.
 AppendUsageResult AppendUsageRecord(const UsageRecord& record, const std::string& dataDir,
-                                    SharedFileLock& lock);
+                                    SharedFileLock& lock, const WriteFaults& faults = {});
 
 struct ReadUsageResult {
     enum class Status { Read, Missing, Failed, GaveUp } Status = Status::Missing;
@@ -54,10 +55,11 @@ struct DeleteUsageResult {
 // line is first checked to still hold the text the list showed: line numbers go stale when
 // another copy deleted records since the last refresh, and then nothing is removed. The
 // rewrite is atomic, so a failure or a kill keeps the whole old file.
-DeleteUsageResult DeleteUsageLines(const std::vector<UsageLineRef>& lines, const std::string& dataDir);
+DeleteUsageResult DeleteUsageLines(const std::vector<UsageLineRef>& lines, const std::string& dataDir,
+                                   const WriteFaults& faults = {});
 
 // The same, taking the lock around it.
 DeleteUsageResult DeleteUsageEntries(const std::vector<UsageLineRef>& lines, const std::string& dataDir,
-                                     SharedFileLock& lock);
+                                     SharedFileLock& lock, const WriteFaults& faults = {});
 
 }  // namespace veldrin

@@ -10,6 +10,7 @@
 #include "plan/DateText.h"
 #include "plan/DayNumber.h"
 #include "plan/FileStamp.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempDir.h"
 
 using namespace veldrin;
@@ -36,11 +37,6 @@ TAppointment Make(double when, std::string description, double warn = *EncodeTim
     a.WarnBefore = warn;
     return a;
 }
-
-struct FaultGuard {
-    explicit FaultGuard(int err) { AtomicFileFaults::FailWriteWithErrno = err; }
-    ~FaultGuard() { AtomicFileFaults::FailWriteWithErrno = 0; }
-};
 
 }  // namespace
 
@@ -168,7 +164,8 @@ TEST(AppointmentFile, MissingAndUnwritable) {
     std::string before = ReadFile(AppointmentFilePath(dir.Path()));
     AddAppointment(table, Make(At(2026, 12, 22, 10), "New"));
     {
-        FaultGuard full(ENOSPC);
+        // The appointment save takes no faults: a file-size limit makes its write fail.
+        test::FileSizeLimit full(0);
         EXPECT_FALSE(SaveAppointments(dir.Path(), table, us));
     }
     EXPECT_EQ(ReadFile(AppointmentFilePath(dir.Path())), before) << "a failed save keeps the old file";

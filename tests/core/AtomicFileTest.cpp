@@ -113,9 +113,7 @@ TEST(AtomicFile, FailedWriteLeavesTheOldFileAndNoTemporary) {
     TempDir dir;
     std::string file = dir.File("catagor.txt");
     WriteFile(file, "before");
-    AtomicFileFaults::FailWriteWithErrno = ENOSPC;
-    WriteOutcome out = WriteFileAtomically(file, "after");
-    AtomicFileFaults::FailWriteWithErrno = 0;
+    WriteOutcome out = WriteFileAtomically(file, "after", WriteFaults{.FailWriteWithErrno = ENOSPC});
     EXPECT_FALSE(out.Ok);
     EXPECT_EQ(out.Error, "No space left on device");
     EXPECT_EQ(ReadFile(file), "before");
@@ -162,10 +160,6 @@ protected:
         ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0);
         ASSERT_EQ(::chmod(file.c_str(), 0600), 0);
     }
-    void TearDown() override {
-        AtomicFileFaults::StopInPlaceAfterBytes = 0;
-        AtomicFileFaults::FailWriteWithErrno = 0;
-    }
     struct stat Stat() const {
         struct stat st {};
         ::stat(file.c_str(), &st);
@@ -191,9 +185,7 @@ TEST_F(InPlaceRewrite, KeepsTheOwnerAndDropsItsCopy) {
 
 TEST_F(InPlaceRewrite, CutFileIsCompletedAtItsNextReading) {
     const std::string longer = std::string(9000, 'n') + "\r\n";
-    AtomicFileFaults::StopInPlaceAfterBytes = 3000;
-    WriteOutcome out = WriteFileAtomically(file, longer);
-    AtomicFileFaults::StopInPlaceAfterBytes = 0;
+    WriteOutcome out = WriteFileAtomically(file, longer, WriteFaults{.StopInPlaceAfterBytes = 3000});
     EXPECT_FALSE(out.Ok);
     EXPECT_FALSE(out.OldKept);
     EXPECT_NE(ReadFile(file), old);
@@ -210,9 +202,7 @@ TEST_F(InPlaceRewrite, CutFileIsCompletedAtItsNextReading) {
 }
 
 TEST_F(InPlaceRewrite, FailedWriteLeavesTheOldBytesAndSaysSo) {
-    AtomicFileFaults::FailWriteWithErrno = EIO;
-    WriteOutcome out = WriteFileAtomically(file, "other\r\n");
-    AtomicFileFaults::FailWriteWithErrno = 0;
+    WriteOutcome out = WriteFileAtomically(file, "other\r\n", WriteFaults{.FailWriteWithErrno = EIO});
     EXPECT_FALSE(out.Ok);
     EXPECT_TRUE(out.OldKept);
     EXPECT_EQ(ReadFile(file), old);

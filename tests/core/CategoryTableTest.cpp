@@ -238,9 +238,8 @@ TEST_F(CategoryFileTest, SaveObeysAutoSaveUnlessForced) {
 TEST_F(CategoryFileTest, FailedSaveIsReportedAndKeepsTheOldFile) {
     WriteFile(file, FileOfPairs(51));
     table[0].Name = "Changed";
-    AtomicFileFaults::FailWriteWithErrno = ENOSPC;
-    SaveResult saved = SaveCatagories(table, true, true, dir.Path(), lock);
-    AtomicFileFaults::FailWriteWithErrno = 0;
+    SaveResult saved =
+        SaveCatagories(table, true, true, dir.Path(), lock, std::nullopt, WriteFaults{.FailWriteWithErrno = ENOSPC});
     EXPECT_TRUE(saved.Failed);
     EXPECT_FALSE(saved.Written);
     EXPECT_NE(saved.Message.find(file), std::string::npos);

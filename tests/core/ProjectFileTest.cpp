@@ -280,9 +280,8 @@ TEST_F(ProjectFileTest, FailedSaveKeepsTheOldFileAndSaysWhich) {
     WriteFile(file, kWebSite);
     plan->NrProjects = 1;
     plan->Projects[0].Name = "changed";
-    AtomicFileFaults::FailWriteWithErrno = ENOSPC;
-    SaveResult saved = SaveProjects(*plan, true, true, file, lock, dates);
-    AtomicFileFaults::FailWriteWithErrno = 0;
+    SaveResult saved =
+        SaveProjects(*plan, true, true, file, lock, dates, std::nullopt, WriteFaults{.FailWriteWithErrno = ENOSPC});
     EXPECT_TRUE(saved.Failed);
     EXPECT_FALSE(saved.Written);
     EXPECT_NE(saved.Message.find(file), std::string::npos);

@@ -28,7 +28,6 @@ protected:
     int loadsOfTheirs = 0;
 
     void SetUp() override { lock.SetDataDir(dir.Path()); }
-    void TearDown() override { AtomicFileFaults::FailWriteWithErrno = 0; }
     std::string Path() const { return dir.File("Projects.txt"); }
     SharedFileSave Save() {
         SharedFileSave save;
@@ -161,7 +160,7 @@ TEST_F(SaveSharedTest, AFileThatWasNotReadIsNeverWrittenOver) {
 
 TEST_F(SaveSharedTest, AFailedWriteIsShownAndTheEditStaysUnsaved) {
     Seen("old\r\n");
-    AtomicFileFaults::FailWriteWithErrno = ENOSPC;
+    file.Faults.FailWriteWithErrno = ENOSPC;
     SharedFileSave save = Save();
     SaveResult r = SaveShared(file, save, true, true, lock, desktop);
     EXPECT_TRUE(r.Failed);

@@ -33,7 +33,6 @@ protected:
     std::optional<FileStamp>& stamp = projects.Stamp;
 
     void SetUp() override { lock.SetDataDir(dir.Path()); }
-    void TearDown() override { AtomicFileFaults::FailWriteWithErrno = 0; }
     std::string Projects() const { return dir.File("TimePrjs.txt"); }
     std::string Types() const { return dir.File("TimeTypes.txt"); }
     LoadTimeResult Load() { return LoadTimeManagement(lists, dir.Path(), lock, projects, catagories); }
@@ -184,7 +183,8 @@ TEST_F(TimeListFilesTest, FailedWritesKeepFileAndEditsAndSayWhy) {
     auto before = stamp;
     lists.Projects.Append("Zulu", "Z", "9");
     lists.Catagories.push_back("Travel");
-    AtomicFileFaults::FailWriteWithErrno = ENOSPC;
+    projects.Faults.FailWriteWithErrno = ENOSPC;
+    catagories.Faults.FailWriteWithErrno = ENOSPC;
 
     SaveResult p = SaveTimeProjects(lists, true, true, dir.Path(), lock, projects, catagories);
     EXPECT_TRUE(p.Failed);

@@ -38,7 +38,6 @@ protected:
     std::string file = dir.File("TimeUse.txt");
 
     void SetUp() override { lock.SetDataDir(dir.Path()); }
-    void TearDown() override { AtomicFileFaults::FailWriteWithErrno = 0; }
 
     void WriteLines(int count) {
         std::string bytes;
@@ -88,14 +87,12 @@ TEST_F(UsageFileTest, AppendClearsTheCopyAKilledDeleteLeft) {
 TEST_F(UsageFileTest, FailedAppendSaysSoAndLeavesTheFile) {
     WriteLines(2);
     const std::string before = ReadFile(file);
-    AtomicFileFaults::FailWriteWithErrno = ENOSPC;
-    AppendUsageResult r = AppendUsageRecord(Record("One"), dir.Path(), lock);
+    AppendUsageResult r = AppendUsageRecord(Record("One"), dir.Path(), lock, WriteFaults{.FailWriteWithErrno = ENOSPC});
     EXPECT_FALSE(r.Written);
     EXPECT_NE(r.Message.find("TimeUse.txt"), std::string::npos);
     EXPECT_NE(r.Message.find("not written"), std::string::npos);
     EXPECT_EQ(ReadFile(file), before);
 
-    AtomicFileFaults::FailWriteWithErrno = 0;
     lock.SetDataDir(dir.File("gone"));
     desktop.YesNoAnswers = {true};  // the lock cannot be had: the user gives up
     r = AppendUsageRecord(Record("One"), dir.File("gone"), lock);
@@ -182,8 +179,8 @@ TEST_F(UsageFileTest, FailedRewriteKeepsTheWholeFile) {
     WriteLines(3);
     const std::string before = ReadFile(file);
     UsageRows rows = Read();
-    AtomicFileFaults::FailWriteWithErrno = EIO;
-    DeleteUsageResult r = DeleteUsageEntries(Refs(rows, {2}), dir.Path(), lock);
+    DeleteUsageResult r =
+        DeleteUsageEntries(Refs(rows, {2}), dir.Path(), lock, WriteFaults{.FailWriteWithErrno = EIO});
     EXPECT_EQ(r.Status, DeleteUsageResult::Status::Failed);
     EXPECT_EQ(r.Message, kErrorWritingTmpFile);
     EXPECT_EQ(ReadFile(file), before);

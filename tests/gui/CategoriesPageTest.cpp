@@ -189,12 +189,12 @@ private slots:
     void AFailedSaveIsReported() {
         Fixture f;
         f.colours.push_back(ColorOfRgb(9, 9, 9));
-        AtomicFileFaults::FailWriteWithErrno = ENOSPC;
+        f.state.Shared.Catagories.Faults.FailWriteWithErrno = ENOSPC;
         f.Edit(0, [](TForm2& editor) {
             test::Child<QPushButton>(editor, "ChangeColor")->click();
             test::Child<QPushButton>(editor, "Button1")->click();
         });
-        AtomicFileFaults::FailWriteWithErrno = 0;
+        f.state.Shared.Catagories.Faults = {};
         QCOMPARE(f.desktop.Messages.size(), size_t(1));
         QVERIFY(f.desktop.Messages[0].Text.find(f.File()) != std::string::npos);
         QVERIFY(!f.state.Shared.Catagories.Stamp);

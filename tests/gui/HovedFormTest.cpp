@@ -143,7 +143,6 @@ private slots:
         std::filesystem::remove(plan);
     }
 
-    void cleanup() { AtomicFileFaults::FailWriteWithErrno = 0; }
 
     void framePagesInOrderWithContainers() {
         TForm1 form(Services());
@@ -446,7 +445,7 @@ private slots:
     void failedSaveAtTheEndIsShown() {
         Returning(true);
         auto form = Started();
-        AtomicFileFaults::FailWriteWithErrno = ENOSPC;
+        form->State().Shared.Plan.Faults.FailWriteWithErrno = ENOSPC;
         form->FormDestroy();
         QCOMPARE(desktop.Messages.size(), size_t(1));
         QVERIFY(desktop.Messages[0].Text.find("could not be saved") != std::string::npos);

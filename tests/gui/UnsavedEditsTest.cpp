@@ -184,9 +184,9 @@ private slots:
     void aFailedSaveMarksItsEditUnsaved() {
         auto form = Started(true);
         QVERIFY(form);
-        AtomicFileFaults::FailWriteWithErrno = ENOSPC;
+        form->State().Shared.Plan.Faults.FailWriteWithErrno = ENOSPC;
         Rename(*form, "Moved office");
-        AtomicFileFaults::FailWriteWithErrno = 0;
+        form->State().Shared.Plan.Faults = {};
         QVERIFY(!desktop.Messages.empty());
         QVERIFY(form->State().Shared.Plan.Unsaved);
         form->Unsaved()->Refresh();

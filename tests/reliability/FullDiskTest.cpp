@@ -224,10 +224,7 @@ INSTANTIATE_TEST_SUITE_P(EveryFile, FullDisk, ::testing::Combine(::testing::Valu
                              return TestNameOf(std::get<0>(info.param)) + "_" + std::get<1>(info.param).Label;
                          });
 
-class InjectedFullDisk : public ::testing::TestWithParam<std::string> {
-protected:
-    void TearDown() override { AtomicFileFaults::FailWriteWithErrno = 0; }
-};
+class InjectedFullDisk : public ::testing::TestWithParam<std::string> {};
 
 // Without root the disk cannot be made to run full, so the write under the save fails
 // the way a full disk makes it fail.
@@ -245,9 +242,9 @@ TEST_P(InjectedFullDisk, SaveIsRefusedAndTheOldFileStays) {
     // line deleted).
     for (std::uint64_t step : {2, 3}) {
         SCOPED_TRACE("step " + std::to_string(step));
-        AtomicFileFaults::FailWriteWithErrno = ENOSPC;
+        session.Faults.FailWriteWithErrno = ENOSPC;
         ExpectRefusedSave(kind, kind.Apply(session, step), dir.Path(), file, oldBytes);
-        AtomicFileFaults::FailWriteWithErrno = 0;
+        session.Faults = {};
 
         ASSERT_TRUE(kind.Apply(session, step).Written);
         std::string saved;

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 #include "appointments/Appointments.h"
 #include "categories/CategoryTable.h"
@@ -16,6 +17,7 @@
 #include "timemgmt/TimeLists.h"
 #include "timemgmt/UsageFile.h"
 #include "timemgmt/UsageRecords.h"
+#include "support/FileSizeLimit.h"
 
 namespace veldrin::reliability {
 
@@ -109,7 +111,7 @@ SharedFileKind ProjectFileKind() {
     };
     kind.Apply = [name = kind.Name](Session& s, std::uint64_t step) {
         auto plan = PlanFor(step);
-        SaveResult saved = SaveProjects(*plan, true, false, s.PathOf(name), s.Lock, s.Dates);
+        SaveResult saved = SaveProjects(*plan, true, false, s.PathOf(name), s.Lock, s.Dates, std::nullopt, s.Faults);
         return SaveReport{saved.Written, saved.Message, SamePlan(*plan, *PlanFor(step))};
     };
     kind.Parses = [](Session& s, const std::string& bytes) {
@@ -135,7 +137,7 @@ SharedFileKind CategoryFileKind() {
     kind.After = [](Session&, const std::string&, std::uint64_t step) { return FormatCatagoryFile(CategoriesFor(step)); };
     kind.Apply = [](Session& s, std::uint64_t step) {
         CategoryTable table = CategoriesFor(step);
-        SaveResult saved = SaveCatagories(table, true, false, s.DataDir, s.Lock);
+        SaveResult saved = SaveCatagories(table, true, false, s.DataDir, s.Lock, std::nullopt, s.Faults);
         return SaveReport{saved.Written, saved.Message, table == CategoriesFor(step)};
     };
     kind.Parses = [](Session&, const std::string& bytes) {
@@ -172,6 +174,7 @@ SharedFileKind TimeProjectFileKind() {
         TimeLists lists;
         lists.Projects = TimeProjectsFor(step);
         SharedFileState projects, catagories;
+        projects.Faults = catagories.Faults = s.Faults;
         SaveResult saved = SaveTimeProjects(lists, true, false, s.DataDir, s.Lock, projects, catagories);
         // A good save reads the file back, sorted; a refused one keeps the list as it was.
         return SaveReport{saved.Written, saved.Message, saved.Written || lists.Projects == TimeProjectsFor(step)};
@@ -198,6 +201,7 @@ SharedFileKind TimeCategoryFileKind() {
         TimeLists lists;
         lists.Catagories = TimeCategoriesFor(step);
         SharedFileState catagories;
+        catagories.Faults = s.Faults;
         SaveResult saved = SaveCatagories(lists, true, false, s.DataDir, s.Lock, catagories);
         std::vector<std::string> sorted = TimeCategoriesFor(step);
         SortTimeCategories(sorted);
@@ -267,10 +271,10 @@ SharedFileKind UsageFileKind() {
         if (!ReadWholeFile(s.PathOf(name), before)) before.clear();
         UsageStep plan = UsageStepFor(before, step);
         if (!plan.Delete) {
-            AppendUsageResult added = AppendUsageRecord(UsageFor(step), s.DataDir, s.Lock);
+            AppendUsageResult added = AppendUsageRecord(UsageFor(step), s.DataDir, s.Lock, s.Faults);
             return SaveReport{added.Written, added.Message, true};
         }
-        DeleteUsageResult deleted = DeleteUsageEntries({plan.Line}, s.DataDir, s.Lock);
+        DeleteUsageResult deleted = DeleteUsageEntries({plan.Line}, s.DataDir, s.Lock, s.Faults);
         return SaveReport{deleted.Status == DeleteUsageResult::Status::Deleted, deleted.Message, true};
     };
     kind.Parses = [](Session&, const std::string& bytes) {
@@ -308,6 +312,9 @@ SharedFileKind AppointmentFileKind() {
     };
     kind.Apply = [](Session& s, std::uint64_t step) {
         AppointmentTable table = AppointmentsFor(step);
+        // The appointment save takes no faults: a file-size limit makes its write fail.
+        std::optional<test::FileSizeLimit> full;
+        if (s.Faults.FailWriteWithErrno != 0) full.emplace(0);
         bool written = SaveAppointments(s.DataDir, table, s.Regional);
         return SaveReport{written, written ? std::string() : std::string(kAppointmentWriteError), true};
     };

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "plan/AtomicFile.h"
 #include "plan/DateText.h"
 #include "plan/SharedFileLock.h"
 #include "plan/RegionalSettings.h"
@@ -43,6 +44,8 @@ struct Session {
     SharedFileLock Lock{Desktop, Desktop};
     RegionalSettings Regional = RegionalSettings::EnUs();
     DateText Dates{Regional, 2026};
+    // What this copy's writes are made to meet (a disk that is full, for one).
+    WriteFaults Faults;
     std::string PathOf(const std::string& name) const;
 };
 
