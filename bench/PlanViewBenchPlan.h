@@ -2,7 +2,7 @@
 #include <memory>
 #include <string>
 
-#include "categories/CategoryTable.h"
+#include "plan/CategoryTable.h"
 #include "plan/Plan.h"
 #include "planview/ViewState.h"
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "categories/CategoryTable.h"
+#include "categories/CatagoryFile.h"
 #include "FuzzText.h"
 
 using namespace veldrin;

@@ -1,6 +1,9 @@
+// Merging another user's catagor.txt into this copy's table, entry by entry.
 #include "categories/CatagoryMerge.h"
 
 #include <memory>
+
+#include "categories/CatagoryFile.h"
 
 namespace veldrin {
 namespace {

@@ -1,8 +1,9 @@
 #pragma once
+// The three-way merge of the category table, and catagor.txt as a merge sees it.
 #include <string>
 #include <vector>
 
-#include "categories/CategoryTable.h"
+#include "plan/CategoryTable.h"
 #include "plan/MergeConflict.h"
 #include "plan/MergingSave.h"
 

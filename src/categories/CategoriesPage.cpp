@@ -10,7 +10,7 @@
 #include <QPixmap>
 #include <QVBoxLayout>
 
-#include "categories/CategoryTable.h"
+#include "categories/CatagoryFile.h"
 #include "platform/HelpTopic.h"
 #include "categories/ColorProperties.h"
 #include "platform/QtConvert.h"

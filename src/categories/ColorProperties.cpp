@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 
 #include "categories/CatagoryMerge.h"
-#include "categories/CategoryTable.h"
+#include "categories/CatagoryFile.h"
 #include "plan/SharedSave.h"
 #include "platform/QtConvert.h"
 #include "shell/StatusFeedback.h"

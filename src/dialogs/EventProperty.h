@@ -7,8 +7,8 @@
 #include <functional>
 #include <memory>
 
-#include "categories/CategoryTable.h"
-#include "dialogs/EventRules.h"
+#include "plan/CategoryTable.h"
+#include "plan/EventRules.h"
 #include "plan/DateText.h"
 #include "plan/Clock.h"
 #include "plan/UserPrompts.h"

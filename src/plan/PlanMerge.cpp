@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "dialogs/EventRules.h"
+#include "plan/EventRules.h"
 #include "plan/ProjectFile.h"
 
 namespace veldrin {

@@ -7,6 +7,14 @@
 namespace veldrin {
 namespace {
 
+size_t SequenceLength(unsigned char lead) {
+    if (lead < 0x80) return 1;
+    if ((lead & 0xE0) == 0xC0) return 2;
+    if ((lead & 0xF0) == 0xE0) return 3;
+    if ((lead & 0xF8) == 0xF0) return 4;
+    return 1;
+}
+
 // Windows-1252 bytes 0x80 to 0x9F; the undefined ones stand for the C1 control of their value.
 constexpr char16_t kHigh[32] = {
     0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
@@ -146,6 +154,20 @@ std::string CannotStoreMessage(std::string_view shown, const std::string& fileNa
     return "'" + std::string(shown) + "' cannot be stored: " + fileName +
            " holds single-byte (Windows-1252) text, which has no '" + bad +
            "'. Older copies of the program share this file. Use other characters; nothing was changed.";
+}
+
+std::vector<std::string> SplitCharacters(std::string_view text) {
+    std::vector<std::string> out;
+    size_t i = 0;
+    while (i < text.size()) {
+        size_t n = SequenceLength(static_cast<unsigned char>(text[i]));
+        if (i + n > text.size()) n = 1;
+        for (size_t k = 1; k < n; ++k)
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) n = 1;
+        out.emplace_back(text.substr(i, n));
+        i += n;
+    }
+    return out;
 }
 
 }  // namespace veldrin

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace veldrin {
 
@@ -27,6 +28,9 @@ std::string ShownText(std::string_view bytes);
 // bytes when it was not changed (whatever their encoding), else the new text in the file's
 // encoding; nullopt when that encoding cannot hold one of its characters.
 std::optional<std::string> StoredText(std::string_view shown, std::string_view original, TextEncoding encoding);
+
+// Splits UTF-8 text into its characters (code points); a broken sequence counts as one byte.
+std::vector<std::string> SplitCharacters(std::string_view text);
 
 // "'Ł' cannot be stored in Projects.txt, which holds single-byte (Windows-1252) text. ..."
 std::string CannotStoreMessage(std::string_view shown, const std::string& fileName);

@@ -8,7 +8,7 @@
 #include <variant>
 #include <vector>
 
-#include "categories/CategoryTable.h"
+#include "plan/CategoryTable.h"
 #include "plan/Plan.h"
 
 namespace veldrin {

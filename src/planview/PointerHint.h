@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "categories/CategoryTable.h"
+#include "plan/CategoryTable.h"
 #include "plan/Plan.h"
 #include "planview/ViewState.h"
 

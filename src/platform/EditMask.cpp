@@ -4,18 +4,11 @@
 #include <algorithm>
 
 #include "plan/TextCase.h"
+#include "plan/TextEncoding.h"
 
 namespace veldrin {
 
 namespace {
-
-size_t SequenceLength(unsigned char lead) {
-    if (lead < 0x80) return 1;
-    if ((lead & 0xE0) == 0xC0) return 2;
-    if ((lead & 0xF0) == 0xE0) return 3;
-    if ((lead & 0xF8) == 0xF0) return 4;
-    return 1;
-}
 
 bool IsAsciiDigit(std::string_view ch) { return ch.size() == 1 && ch[0] >= '0' && ch[0] <= '9'; }
 
@@ -31,20 +24,6 @@ std::string FirstCharacterOr(const std::string& text, const char* fallback) {
 }
 
 }  // namespace
-
-std::vector<std::string> SplitCharacters(std::string_view text) {
-    std::vector<std::string> out;
-    size_t i = 0;
-    while (i < text.size()) {
-        size_t n = SequenceLength(static_cast<unsigned char>(text[i]));
-        if (i + n > text.size()) n = 1;
-        for (size_t k = 1; k < n; ++k)
-            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) n = 1;
-        out.emplace_back(text.substr(i, n));
-        i += n;
-    }
-    return out;
-}
 
 EditMask::EditMask(std::string_view mask, const RegionalSettings& regional) {
     // The trailing fields are fixed in form: ";" then one blank character, and before

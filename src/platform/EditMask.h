@@ -95,7 +95,5 @@ std::string DateEditMask(const RegionalSettings& regional);
 // A field refused because a place the mask requires is empty; names the field.
 std::string IncompleteFieldMessage(std::string_view field, std::string_view text);
 
-// Splits UTF-8 text into its characters (code points); a broken sequence counts as one byte.
-std::vector<std::string> SplitCharacters(std::string_view text);
 
 }  // namespace veldrin

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "appointments/Appointments.h"
-#include "categories/CategoryTable.h"
+#include "plan/CategoryTable.h"
 #include "plan/Plan.h"
 
 namespace veldrin {

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "plan/DateText.h"
 #include "planview/BarDrawing.h"
 #include "planview/QtCanvas.h"
 #include "platform/QtConvert.h"

@@ -2,7 +2,7 @@
 #include <QString>
 #include <functional>
 
-#include "categories/CategoryTable.h"
+#include "plan/CategoryTable.h"
 #include "plan/Plan.h"
 #include "planview/ViewState.h"
 #include "plan/RegionalSettings.h"

@@ -5,7 +5,7 @@
 #include <QWidget>
 
 #include "plan/ChangeWatch.h"
-#include "categories/CategoryTable.h"
+#include "categories/CatagoryFile.h"
 #include "plan/SharedPaths.h"
 #include "shell/StatusFeedback.h"
 #include "timemgmt/TimeLists.h"

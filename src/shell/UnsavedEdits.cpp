@@ -4,7 +4,7 @@
 #include <QTimer>
 #include <vector>
 
-#include "categories/CategoryTable.h"
+#include "categories/CatagoryFile.h"
 #include "plan/ProjectFile.h"
 #include "timemgmt/TimeListFiles.h"
 

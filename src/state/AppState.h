@@ -5,7 +5,7 @@
 #include <string>
 
 #include "appointments/Appointments.h"
-#include "categories/CategoryTable.h"
+#include "categories/CatagoryFile.h"
 #include "plan/DateText.h"
 #include "plan/FileStamp.h"
 #include "plan/Plan.h"

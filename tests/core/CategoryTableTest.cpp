@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <string>
 
-#include "categories/CategoryTable.h"
+#include "categories/CatagoryFile.h"
 #include "plan/AtomicFile.h"
 #include "support/FakeDesktop.h"
 #include "support/TempDir.h"

@@ -4,6 +4,7 @@
 
 #include "plan/DateText.h"
 #include "plan/DayNumber.h"
+#include "plan/TextEncoding.h"
 #include "platform/EditMask.h"
 
 using namespace veldrin;

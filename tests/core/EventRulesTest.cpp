@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "dialogs/EventRules.h"
+#include "plan/EventRules.h"
 
 using namespace veldrin;
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "categories/CatagoryFile.h"
 #include "categories/CatagoryMerge.h"
 #include "plan/AtomicFile.h"
 #include "plan/PlanMerge.h"

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "appointments/Appointments.h"
-#include "categories/CategoryTable.h"
+#include "categories/CatagoryFile.h"
 #include "plan/DayNumber.h"
 #include "plan/ProjectFile.h"
 #include "plan/TextEncoding.h"

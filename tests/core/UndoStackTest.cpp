@@ -3,8 +3,8 @@
 #include <functional>
 #include <memory>
 
-#include "categories/CategoryTable.h"
-#include "dialogs/EventRules.h"
+#include "plan/CategoryTable.h"
+#include "plan/EventRules.h"
 #include "dialogs/MoveRules.h"
 #include "plan/UndoStack.h"
 #include "planview/RowEditing.h"

@@ -13,7 +13,7 @@
 #include <deque>
 
 #include "categories/CategoriesPage.h"
-#include "categories/CategoryTable.h"
+#include "categories/CatagoryFile.h"
 #include "categories/ColorProperties.h"
 #include "plan/AtomicFile.h"
 #include "support/FakeDesktop.h"

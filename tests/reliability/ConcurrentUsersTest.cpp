@@ -11,7 +11,7 @@
 #include "WorkerProcess.h"
 #include "plan/AtomicFile.h"
 #include "plan/Plan.h"
-#include "categories/CategoryTable.h"
+#include "categories/CatagoryFile.h"
 #include "plan/FileStamp.h"
 #include "plan/ProjectFile.h"
 #include "timemgmt/UsageFile.h"

@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "appointments/Appointments.h"
-#include "categories/CategoryTable.h"
+#include "categories/CatagoryFile.h"
 #include "plan/AtomicFile.h"
 #include "plan/DayNumber.h"
 #include "plan/Plan.h"

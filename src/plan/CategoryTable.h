@@ -1,14 +1,8 @@
 #pragma once
-// The category table and its file, catagor.txt.
+// The category table: 51 named colours, the first 50 of them the user's to edit.
 #include <array>
 #include <cstdint>
-#include <optional>
 #include <string>
-#include <string_view>
-
-#include "plan/FileStamp.h"
-#include "plan/ProjectFile.h"
-#include "plan/SharedFileLock.h"
 
 namespace veldrin {
 
@@ -26,10 +20,6 @@ struct CatagoryEntry {
 inline constexpr int kCatagoryCount = 51;
 inline constexpr int kCatagoriesRead = 50;
 inline constexpr int kCatagoriesListed = 50;
-
-inline constexpr const char* kCatagoryFileName = "catagor.txt";
-inline constexpr const char* kCatagoryFileHeader = "[Catagories]";
-inline constexpr const char* kCatagoryFileWhat = "The catagory file";
 
 // The colour of an event whose category number has no entry (a plan file written
 // elsewhere may hold any byte there): a mid grey that none of the defaults uses.
@@ -72,43 +62,5 @@ public:
 private:
     std::array<CatagoryEntry, kCatagoryCount> entries_;
 };
-
-// The header and all 51 pairs, lines ended by CR LF.
-std::string FormatCatagoryFile(const CategoryTable& table);
-
-struct CatagoryParse {
-    int EntriesRead = 0;           // leading entries taken from the file
-    std::optional<int> BadLine;    // 1-based line of the colour that did not convert
-};
-
-// Resets the table to the defaults, then takes the first 50 pairs. The first colour that
-// does not convert ends the read; what was read before it stays.
-CatagoryParse ParseCatagoryFile(std::string_view bytes, CategoryTable& table);
-
-std::string CatagoryFilePath(const std::string& dataDir);
-
-struct CatagoryLoad {
-    enum class Status { Read, Missing, Malformed, Unreadable, GaveUp } Status = Status::Missing;
-    // The file's stamp after the read; empty when there is no file, so the caller keeps
-    // the one it had.
-    std::optional<FileStamp> Stamp;
-    std::string Message;  // for the user when Malformed or Unreadable
-    TextEncoding Encoding = TextEncoding::Utf8;  // of the names read
-};
-
-// Defaults, then catagor.txt of the data directory when it exists, all under the lock.
-// A broken file is reported and still loads as far as it goes, so start-up goes on; the
-// caller then keeps it from being written over (what is shown is not what the file holds).
-// When the user gives up waiting for the lock the table is left as it was.
-CatagoryLoad InitCatagories(CategoryTable& table, const std::string& dataDir, SharedFileLock& lock);
-
-// The save of catagor.txt as the shared save flow takes it.
-SharedFileSave CatagoryFileSave(const CategoryTable& table, const std::string& dataDir);
-
-// Writes catagor.txt under the lock; with force false only when Auto save is on. With a
-// guard it stops with Conflict rather than write over another user's save unseen.
-SaveResult SaveCatagories(const CategoryTable& table, bool force, bool autoSave,
-                            const std::string& dataDir, SharedFileLock& lock,
-                            const std::optional<SaveGuard>& guard = std::nullopt, const WriteFaults& faults = {});
 
 }  // namespace veldrin

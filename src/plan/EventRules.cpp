@@ -1,11 +1,11 @@
 // The event dialog's rules without Qt: the checks of a new or changed event against its neighbours.
-#include "dialogs/EventRules.h"
+#include "plan/EventRules.h"
 
 #include <algorithm>
 #include <array>
 #include <vector>
 
-#include "platform/EditMask.h"
+#include "plan/TextEncoding.h"
 
 namespace veldrin {
 

@@ -1,5 +1,5 @@
-// The category table and its file, catagor.txt.
-#include "categories/CategoryTable.h"
+// The category file, catagor.txt: its format, its reading and its save.
+#include "categories/CatagoryFile.h"
 
 #include <limits>
 
@@ -10,24 +10,6 @@
 #include "plan/TextLines.h"
 
 namespace veldrin {
-
-CatagoryEntry DefaultCatagory(int index) {
-    switch (index) {
-    case 0: return {"Programming", 255};
-    case 1: return {"Graphics", 16711680};
-    case 2: return {"Debugging", 16776960};
-    case 3: return {"Betatesting", 8388608};
-    default: {
-        // From pure green at 4 towards red at 50, five steps per entry.
-        int k = index - 4;
-        return {"<empty>", ColorOfRgb(5 * k, 255 - 5 * k, 0)};
-    }
-    }
-}
-
-void CategoryTable::SetDefaults() {
-    for (int i = 0; i < kCatagoryCount; ++i) entries_[static_cast<size_t>(i)] = DefaultCatagory(i);
-}
 
 namespace {
 
