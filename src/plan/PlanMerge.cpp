@@ -1,10 +1,13 @@
+// The three-way merge of the plan: projects and processes by name, events by their dates.
 #include "plan/PlanMerge.h"
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "plan/EventRules.h"
 #include "plan/ProjectFile.h"
+#include "plan/TextCase.h"
 
 namespace veldrin {
 namespace {
@@ -190,6 +193,25 @@ int Allowed(int editLimit, int slots, size_t mine, size_t theirs) {
 
 enum class Origin { Shared, MineOnly, TheirsOnly };
 
+// What tells the two named levels of the plan apart (the projects, the processes of one
+// project): the words of the texts the user reads, how alike two items are, how a pair's
+// contents merge, and the limit of the list.
+template <class Item>
+struct NamedLevel {
+    std::string Word;         // "Project": starts the texts about one item
+    std::string Of;           // after an item's name, where it is: " of project \"A\"", or empty
+    std::string AddedTo;      // " added to project \"A\""
+    std::string RemovedFrom;  // " removed from project \"A\""
+    std::function<long long(const Item&, const Item&)> Alike;
+    std::function<std::string(const Item&)> Text;  // an item in a conflict
+    // Merges the contents of an item both sides still have; out already carries its name.
+    std::function<void(const Item* base, const Item& mine, const Item& theirs, Item& out)> Contents;
+    int EditLimit = 0;
+    int SlotCount = 0;
+    std::string LimitWhat;
+    std::function<std::string(size_t worst, int allowed)> LimitReason;
+};
+
 class Merger {
 public:
     Merger(const MergeTexts& texts, const std::vector<MergeChoice>& choices) : texts_(texts), choices_(choices) {}
@@ -259,6 +281,10 @@ private:
                                    const std::vector<Event>& theirs, const std::string& place);
     std::vector<WProcess> MergeProcesses(const std::vector<WProcess>& base, const std::vector<WProcess>& mine,
                                          const std::vector<WProcess>& theirs, const std::string& project);
+    // Projects and processes merge alike; their level gives the words and the contents.
+    template <class Item>
+    std::vector<Item> MergeNamed(const std::vector<Item>& base, const std::vector<Item>& mine,
+                                 const std::vector<Item>& theirs, const NamedLevel<Item>& level);
 
     // Keeps the items in dispute when the count allows; past it, asks which side's additions
     // stay. worst counts every item whose removal is in dispute as kept.
@@ -362,62 +388,57 @@ std::vector<Event> Merger::MergeEvents(const std::vector<Event>& base, const std
     }
 }
 
-std::vector<WProcess> Merger::MergeProcesses(const std::vector<WProcess>& base, const std::vector<WProcess>& mine,
-                                             const std::vector<WProcess>& theirs, const std::string& project) {
-    auto same = [](const WProcess& a, const WProcess& b) { return a.Name == b.Name; };
-    auto alike = [](const WProcess& a, const WProcess& b) {
-        long long n = 0;
-        for (const Event& e : a.Events) n += Holds(b.Events, e) ? 1 : 0;
-        return n;
-    };
-    const std::string ofProject = " of project " + Quote(project);
-    std::vector<WProcess> merged;
+template <class Item>
+std::vector<Item> Merger::MergeNamed(const std::vector<Item>& base, const std::vector<Item>& mine,
+                                     const std::vector<Item>& theirs, const NamedLevel<Item>& level) {
+    auto same = [](const Item& a, const Item& b) { return a.Name == b.Name; };
+    std::string word = level.Word;  // "project" inside a sentence
+    for (char& c : word) c = LowerAscii(c);
+    std::vector<Item> merged;
     std::vector<Origin> origin;
     size_t worst = 0;
-    for (const Slot& s : Slots(base, mine, theirs, same, alike)) {
-        const WProcess* b = Pick(base, s.b);
-        const WProcess* m = Pick(mine, s.m);
-        const WProcess* t = Pick(theirs, s.t);
+    for (const Slot& s : Slots(base, mine, theirs, same, level.Alike)) {
+        const Item* b = Pick(base, s.b);
+        const Item* m = Pick(mine, s.m);
+        const Item* t = Pick(theirs, s.t);
         if (m && t) {
-            WProcess out;
+            Item out;
             const std::string oldName = b ? b->Name : m->Name;
             if (m->Name == t->Name) {
                 out.Name = m->Name;
             } else if (b && m->Name == b->Name) {
                 out.Name = t->Name;
-                Note(MergeSide::Theirs, "Process " + Quote(b->Name) + ofProject + " renamed to " + Quote(t->Name));
+                Note(MergeSide::Theirs, level.Word + " " + Quote(b->Name) + level.Of + " renamed to " + Quote(t->Name));
             } else if (b && t->Name == b->Name) {
                 out.Name = m->Name;
-                Note(MergeSide::Mine, "Process " + Quote(b->Name) + ofProject + " renamed to " + Quote(m->Name));
+                Note(MergeSide::Mine, level.Word + " " + Quote(b->Name) + level.Of + " renamed to " + Quote(m->Name));
             } else {
-                const MergeChoice c = Raise({"The name of process " + Quote(oldName) + ofProject,
+                const MergeChoice c = Raise({"The name of " + word + " " + Quote(oldName) + level.Of,
                                              "You and another user renamed it differently.", m->Name, t->Name, false});
                 out.Name = c == MergeChoice::Theirs ? t->Name : m->Name;
             }
-            static const std::vector<Event> kNone;
-            out.Events =
-                MergeEvents(b ? b->Events : kNone, m->Events, t->Events, "process " + Quote(out.Name) + ofProject);
+            level.Contents(b, *m, *t, out);
             merged.push_back(std::move(out));
             origin.push_back(Origin::Shared);
             ++worst;
         } else if (m || t) {
-            const WProcess& kept = m ? *m : *t;
+            const Item& kept = m ? *m : *t;
             const MergeSide keeper = m ? MergeSide::Mine : MergeSide::Theirs;
             const MergeSide remover = m ? MergeSide::Theirs : MergeSide::Mine;
             if (!b) {
                 merged.push_back(kept);
                 origin.push_back(m ? Origin::MineOnly : Origin::TheirsOnly);
                 ++worst;
-                Note(keeper, "Process " + Quote(kept.Name) + " added to project " + Quote(project));
+                Note(keeper, level.Word + " " + Quote(kept.Name) + level.AddedTo);
             } else if (kept == *b) {
-                Note(remover, "Process " + Quote(b->Name) + " removed from project " + Quote(project));
+                Note(remover, level.Word + " " + Quote(b->Name) + level.RemovedFrom);
             } else {
                 ++worst;
                 const std::string gone = "(removed)";
                 const MergeChoice c =
-                    Raise({"Process " + Quote(b->Name) + ofProject,
+                    Raise({level.Word + " " + Quote(b->Name) + level.Of,
                            m ? "Another user removed it; you changed it." : "You removed it; another user changed it.",
-                           m ? ProcessText(*m) : gone, t ? ProcessText(*t) : gone, false});
+                           m ? level.Text(*m) : gone, t ? level.Text(*t) : gone, false});
                 if ((c == MergeChoice::Mine) == (m != nullptr)) {
                     merged.push_back(kept);
                     origin.push_back(Origin::Shared);
@@ -425,16 +446,43 @@ std::vector<WProcess> Merger::MergeProcesses(const std::vector<WProcess>& base, 
             }
         }
     }
-    const int allowed = Allowed(kMaxEditProcesses, kProcessSlots, mine.size(), theirs.size());
-    return WithinLimit(std::move(merged), origin, worst, allowed, "The processes of project " + Quote(project),
-                       "Together the two versions give it " + std::to_string(worst) +
-                           " processes; a project holds at most " + std::to_string(allowed) +
-                           ". Keep the processes one of you added.");
+    const int allowed = Allowed(level.EditLimit, level.SlotCount, mine.size(), theirs.size());
+    return WithinLimit(std::move(merged), origin, worst, allowed, level.LimitWhat, level.LimitReason(worst, allowed));
+}
+
+std::vector<WProcess> Merger::MergeProcesses(const std::vector<WProcess>& base, const std::vector<WProcess>& mine,
+                                             const std::vector<WProcess>& theirs, const std::string& project) {
+    NamedLevel<WProcess> level;
+    level.Word = "Process";
+    level.Of = " of project " + Quote(project);
+    level.AddedTo = " added to project " + Quote(project);
+    level.RemovedFrom = " removed from project " + Quote(project);
+    level.Alike = [](const WProcess& a, const WProcess& b) {
+        long long n = 0;
+        for (const Event& e : a.Events) n += Holds(b.Events, e) ? 1 : 0;
+        return n;
+    };
+    level.Text = [this](const WProcess& p) { return ProcessText(p); };
+    level.Contents = [this, &level](const WProcess* b, const WProcess& m, const WProcess& t, WProcess& out) {
+        static const std::vector<Event> kNone;
+        out.Events = MergeEvents(b ? b->Events : kNone, m.Events, t.Events, "process " + Quote(out.Name) + level.Of);
+    };
+    level.EditLimit = kMaxEditProcesses;
+    level.SlotCount = kProcessSlots;
+    level.LimitWhat = "The processes of project " + Quote(project);
+    level.LimitReason = [](size_t worst, int allowed) {
+        return "Together the two versions give it " + std::to_string(worst) + " processes; a project holds at most " +
+               std::to_string(allowed) + ". Keep the processes one of you added.";
+    };
+    return MergeNamed(base, mine, theirs, level);
 }
 
 WPlan Merger::MergeProjects(const WPlan& base, const WPlan& mine, const WPlan& theirs) {
-    auto same = [](const WProject& a, const WProject& b) { return a.Name == b.Name; };
-    auto alike = [](const WProject& a, const WProject& b) {
+    NamedLevel<WProject> level;
+    level.Word = "Project";
+    level.AddedTo = " added";
+    level.RemovedFrom = " removed";
+    level.Alike = [](const WProject& a, const WProject& b) {
         long long n = 0;
         for (const WProcess& p : a.Processes)
             n += std::any_of(b.Processes.begin(), b.Processes.end(),
@@ -443,64 +491,19 @@ WPlan Merger::MergeProjects(const WPlan& base, const WPlan& mine, const WPlan& t
                      : 0;
         return n;
     };
-    WPlan merged;
-    std::vector<Origin> origin;
-    size_t worst = 0;
-    for (const Slot& s : Slots(base, mine, theirs, same, alike)) {
-        const WProject* b = Pick(base, s.b);
-        const WProject* m = Pick(mine, s.m);
-        const WProject* t = Pick(theirs, s.t);
-        if (m && t) {
-            WProject out;
-            const std::string oldName = b ? b->Name : m->Name;
-            if (m->Name == t->Name) {
-                out.Name = m->Name;
-            } else if (b && m->Name == b->Name) {
-                out.Name = t->Name;
-                Note(MergeSide::Theirs, "Project " + Quote(b->Name) + " renamed to " + Quote(t->Name));
-            } else if (b && t->Name == b->Name) {
-                out.Name = m->Name;
-                Note(MergeSide::Mine, "Project " + Quote(b->Name) + " renamed to " + Quote(m->Name));
-            } else {
-                const MergeChoice c = Raise({"The name of project " + Quote(oldName),
-                                             "You and another user renamed it differently.", m->Name, t->Name, false});
-                out.Name = c == MergeChoice::Theirs ? t->Name : m->Name;
-            }
-            static const std::vector<WProcess> kNone;
-            out.Processes = MergeProcesses(b ? b->Processes : kNone, m->Processes, t->Processes, out.Name);
-            merged.push_back(std::move(out));
-            origin.push_back(Origin::Shared);
-            ++worst;
-        } else if (m || t) {
-            const WProject& kept = m ? *m : *t;
-            const MergeSide keeper = m ? MergeSide::Mine : MergeSide::Theirs;
-            const MergeSide remover = m ? MergeSide::Theirs : MergeSide::Mine;
-            if (!b) {
-                merged.push_back(kept);
-                origin.push_back(m ? Origin::MineOnly : Origin::TheirsOnly);
-                ++worst;
-                Note(keeper, "Project " + Quote(kept.Name) + " added");
-            } else if (kept == *b) {
-                Note(remover, "Project " + Quote(b->Name) + " removed");
-            } else {
-                ++worst;
-                const std::string gone = "(removed)";
-                const MergeChoice c =
-                    Raise({"Project " + Quote(b->Name),
-                           m ? "Another user removed it; you changed it." : "You removed it; another user changed it.",
-                           m ? ProjectText(*m) : gone, t ? ProjectText(*t) : gone, false});
-                if ((c == MergeChoice::Mine) == (m != nullptr)) {
-                    merged.push_back(kept);
-                    origin.push_back(Origin::Shared);
-                }
-            }
-        }
-    }
-    const int allowed = Allowed(kMaxEditProjects, kProjectSlots, mine.size(), theirs.size());
-    return WithinLimit(std::move(merged), origin, worst, allowed, "The projects of the plan",
-                       "Together the two versions have " + std::to_string(worst) +
-                           " projects; the plan holds at most " + std::to_string(allowed) +
-                           ". Keep the projects one of you added.");
+    level.Text = [](const WProject& p) { return ProjectText(p); };
+    level.Contents = [this](const WProject* b, const WProject& m, const WProject& t, WProject& out) {
+        static const std::vector<WProcess> kNone;
+        out.Processes = MergeProcesses(b ? b->Processes : kNone, m.Processes, t.Processes, out.Name);
+    };
+    level.EditLimit = kMaxEditProjects;
+    level.SlotCount = kProjectSlots;
+    level.LimitWhat = "The projects of the plan";
+    level.LimitReason = [](size_t worst, int allowed) {
+        return "Together the two versions have " + std::to_string(worst) + " projects; the plan holds at most " +
+               std::to_string(allowed) + ". Keep the projects one of you added.";
+    };
+    return MergeNamed(base, mine, theirs, level);
 }
 
 }  // namespace
