@@ -1,53 +1,10 @@
 // The regional settings built from the Qt locale the user chose.
 #include "platform/QtRegional.h"
 
-#include "plan/DateText.h"
-#include "plan/DayNumber.h"
-#include "platform/EditMask.h"
 #include "platform/QtConvert.h"
+#include "platform/ShortDateChoice.h"
 
 namespace veldrin {
-namespace {
-
-// The short date form is the date form of every shared file and every typed date field, so
-// what it writes must read back, from the text and from the field alike.
-bool ShortDateReadsBack(const RegionalSettings& regional) {
-    RegionalSettings r = regional;
-    r.ShortDateFormat = AdjustDatePattern(r.ShortDateFormat);
-    const DateText dates(r, 2026);
-    const EditMask mask(DateEditMask(r), r);
-    for (double day : {*EncodeDate(2026, 12, 21), *EncodeDate(2001, 1, 5)}) {
-        const std::string written = dates.Format(day);
-        if (dates.Parse(written) != day || dates.Parse(mask.TextOf(mask.CellsFromText(written))) != day)
-            return false;
-    }
-    return true;
-}
-
-// Day, month and year as numbers in the order the locale names them, split by "/": what
-// stands in for a short date form that names the month or cannot be read back.
-std::string NumericShortDate(const QString& qtPattern) {
-    std::string order;
-    bool longYear = false;
-    bool quoted = false;
-    for (qsizetype i = 0; i < qtPattern.size(); ++i) {
-        const QChar c = qtPattern[i];
-        if (c == u'\'') quoted = !quoted;
-        if (quoted) continue;
-        const char field = c == u'd' ? 'd' : c == u'M' ? 'm' : c == u'y' ? 'y' : 0;
-        if (field == 'y' && qtPattern.mid(i, 3) == QStringLiteral("yyy")) longYear = true;
-        if (field && order.find(field) == std::string::npos) order += field;
-    }
-    if (order.size() != 3) order = "mdy";
-    std::string out;
-    for (char field : order) {
-        if (!out.empty()) out += '/';
-        out += field == 'y' ? (longYear ? "yyyy" : "yy") : std::string(2, field);
-    }
-    return out;
-}
-
-}  // namespace
 
 QChar FirstSeparator(const QString& p) {
     bool quoted = false;
@@ -139,14 +96,7 @@ RegionalSettings RegionalFromLocale(const QLocale& locale) {
     if (!dateSep.isNull()) r.DateSeparator = FromQt(QString(dateSep));
     if (!timeSep.isNull()) r.TimeSeparator = FromQt(QString(timeSep));
     r.ShortDateFormat = ConvertQtPattern(shortDate, dateSep, '/');
-    if (locale.language() == QLocale::C) {
-        // The C locale's own date representation is month/day/two-digit year.
-        r.ShortDateFormat = "m/d/yy";
-        r.DateSeparator = "/";
-    } else if (!ShortDateReadsBack(r)) {
-        r.ShortDateFormat = NumericShortDate(shortDate);
-        r.DateSeparator = "/";
-    }
+    ChooseShortDate(r, FromQt(shortDate), locale.language() == QLocale::C);
     r.LongDateFormat = ConvertQtPattern(locale.dateFormat(QLocale::LongFormat), QChar(), '/');
     r.ShortTimeFormat = ConvertQtPattern(shortTime, timeSep, ':');
     r.LongTimeFormat = ConvertQtPattern(locale.timeFormat(QLocale::LongFormat), timeSep, ':');

@@ -1,14 +1,14 @@
+// The change watch's timer over the shared files, and the File menu's Reload and Save.
 #include "shell/SharedFilesSync.h"
 
 #include <QApplication>
 #include <QTimer>
 #include <QWidget>
 
-#include "plan/ChangeWatch.h"
 #include "categories/CatagoryFile.h"
-#include "plan/SharedPaths.h"
+#include "plan/ChangeWatch.h"
 #include "shell/StatusFeedback.h"
-#include "timemgmt/TimeLists.h"
+#include "timemgmt/TimeListFiles.h"
 
 namespace veldrin {
 namespace {
@@ -57,7 +57,7 @@ void SharedFilesSync::CheckForChangesTimerTimer() {
              Call(hooks_.DrawEverything);
          },
          nullptr, hooks_.MergePlan},
-        {SharedFilePath(state_.DataDir, kTimeProjectsFileName), &state_.Shared.TimeProjects,
+        {TimeProjectsFilePath(state_.DataDir), &state_.Shared.TimeProjects,
          [this] { Call(hooks_.LoadTimeManagement); }, &state_.Shared.TimeCatagories, hooks_.MergeTimeLists},
         {CatagoryFilePath(state_.DataDir), &state_.Shared.Catagories,
          [this] {

@@ -1,4 +1,5 @@
 #pragma once
+// The change watch's timer over the shared files, and the File menu's Reload and Save.
 #include <QObject>
 #include <functional>
 

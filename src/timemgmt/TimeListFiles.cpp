@@ -28,6 +28,11 @@ bool ReadListFile(const std::string& path, SharedFileState& state, std::string& 
 
 }  // namespace
 
+std::string TimeProjectsFilePath(const std::string& dataDir) { return SharedFilePath(dataDir, kTimeProjectsFileName); }
+std::string TimeCategoriesFilePath(const std::string& dataDir) {
+    return SharedFilePath(dataDir, kTimeCategoriesFileName);
+}
+
 LoadTimeResult LoadTimeManagement(TimeLists& lists, const std::string& dataDir, SharedFileLock& lock,
                                   SharedFileState& projects, SharedFileState& catagories) {
     LoadTimeResult result;
@@ -40,13 +45,13 @@ LoadTimeResult LoadTimeManagement(TimeLists& lists, const std::string& dataDir, 
     lists.Catagories.clear();
 
     std::string bytes;
-    if (ReadListFile(SharedFilePath(dataDir, kTimeProjectsFileName), projects, bytes))
+    if (ReadListFile(TimeProjectsFilePath(dataDir), projects, bytes))
         ParseTimeProjects(bytes, lists.Projects);
     else
         result.Messages.push_back(std::string(kErrorInProjectsDataFile) + "\r" + projects.ReadError);
     SortTimeProjects(lists.Projects);
 
-    if (ReadListFile(SharedFilePath(dataDir, kTimeCategoriesFileName), catagories, bytes))
+    if (ReadListFile(TimeCategoriesFilePath(dataDir), catagories, bytes))
         ParseTimeCategories(bytes, lists.Catagories);
     else
         result.Messages.push_back(std::string(kErrorInProjectsDataFile) + "\r" + catagories.ReadError);
@@ -56,7 +61,7 @@ LoadTimeResult LoadTimeManagement(TimeLists& lists, const std::string& dataDir, 
 SharedFileSave TimeProjectsSave(TimeLists& lists, const std::string& dataDir, SharedFileLock& lock,
                                 SharedFileState& projects, SharedFileState& catagories) {
     SharedFileSave save;
-    save.Path = SharedFilePath(dataDir, kTimeProjectsFileName);
+    save.Path = TimeProjectsFilePath(dataDir);
     save.What = "The time projects file";
     save.FailedMessage = kErrorWritingTimeDatabase;
     save.Content = [&lists] { return FormatTimeProjects(lists.Projects); };
@@ -76,7 +81,7 @@ SharedFileSave TimeProjectsSave(TimeLists& lists, const std::string& dataDir, Sh
 SharedFileSave TimeCategoriesSave(TimeLists& lists, const std::string& dataDir, SharedFileLock& lock,
                                   SharedFileState& catagories) {
     SharedFileSave save;
-    save.Path = SharedFilePath(dataDir, kTimeCategoriesFileName);
+    save.Path = TimeCategoriesFilePath(dataDir);
     save.What = "The time catagories file";
     save.FailedMessage = kErrorCreatingTimeCatagoriesFile;
     save.Content = [&lists] {
@@ -88,7 +93,7 @@ SharedFileSave TimeCategoriesSave(TimeLists& lists, const std::string& dataDir, 
         if (!hold.Ok()) return;
         std::string bytes;
         lists.Catagories.clear();
-        if (ReadListFile(SharedFilePath(dataDir, kTimeCategoriesFileName), catagories, bytes))
+        if (ReadListFile(TimeCategoriesFilePath(dataDir), catagories, bytes))
             ParseTimeCategories(bytes, lists.Catagories);
     };
     return save;

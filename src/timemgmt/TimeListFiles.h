@@ -16,6 +16,10 @@ inline constexpr const char* kErrorInProjectsDataFile = "Error in projects data 
 inline constexpr const char* kErrorWritingTimeDatabase = "Error writing to time database.";
 inline constexpr const char* kErrorCreatingTimeCatagoriesFile = "Error creating time catagories file.";
 
+// Where the two lists live in the data directory.
+std::string TimeProjectsFilePath(const std::string& dataDir);
+std::string TimeCategoriesFilePath(const std::string& dataDir);
+
 struct LoadTimeResult {
     bool GaveUp = false;  // the lock was not had; the lists were left alone
     // One message per file that could not be read; the form shows each in turn.
