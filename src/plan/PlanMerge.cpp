@@ -6,66 +6,12 @@
 #include <functional>
 
 #include "plan/EventRules.h"
+#include "plan/PlanCopy.h"
 #include "plan/ProjectFile.h"
 #include "plan/TextCase.h"
 
 namespace veldrin {
 namespace {
-
-// The plan as plain lists: the merge adds and drops items freely and only the result has
-// to fit the fixed slots.
-struct WProcess {
-    std::string Name;
-    std::vector<Event> Events;
-    bool operator==(const WProcess&) const = default;
-};
-struct WProject {
-    std::string Name;
-    std::vector<WProcess> Processes;
-    bool operator==(const WProject&) const = default;
-};
-using WPlan = std::vector<WProject>;
-
-int Clamped(int count, int slots) { return std::clamp(count, 0, slots); }
-
-WPlan FromPlan(const Plan& plan) {
-    WPlan out;
-    for (int p = 0; p < Clamped(plan.NrProjects, kProjectSlots); ++p) {
-        const Project& project = plan.Projects[static_cast<size_t>(p)];
-        WProject& wp = out.emplace_back();
-        wp.Name = project.Name;
-        for (int q = 0; q < Clamped(project.NrProcesses, kProcessSlots); ++q) {
-            const Process& process = project.Processes[static_cast<size_t>(q)];
-            WProcess& wq = wp.Processes.emplace_back();
-            wq.Name = process.Name;
-            wq.Events.assign(process.Events.begin(), process.Events.begin() + Clamped(process.NrEvents, kEventSlots));
-        }
-    }
-    return out;
-}
-
-bool ToPlan(const WPlan& merged, Plan& plan) {
-    if (merged.size() > static_cast<size_t>(kProjectSlots)) return false;
-    for (const WProject& p : merged) {
-        if (p.Processes.size() > static_cast<size_t>(kProcessSlots)) return false;
-        for (const WProcess& q : p.Processes)
-            if (q.Events.size() > static_cast<size_t>(kEventSlots)) return false;
-    }
-    plan.NrProjects = static_cast<std::int32_t>(merged.size());
-    for (size_t p = 0; p < merged.size(); ++p) {
-        Project& project = plan.Projects[p];
-        project.Name = merged[p].Name;
-        project.NrProcesses = static_cast<std::int32_t>(merged[p].Processes.size());
-        for (size_t q = 0; q < merged[p].Processes.size(); ++q) {
-            const WProcess& wq = merged[p].Processes[q];
-            Process& process = project.Processes[q];
-            process.Name = wq.Name;
-            process.NrEvents = static_cast<std::int32_t>(wq.Events.size());
-            std::copy(wq.Events.begin(), wq.Events.end(), process.Events.begin());
-        }
-    }
-    return true;
-}
 
 // Pairs the items of a base list with those of one side, keeping their order (editing never
 // reorders items, it only appends and removes). Items with the same key are paired first
@@ -220,7 +166,7 @@ public:
     std::vector<MergeChange> Changes;
     bool Unanswered = false;
 
-    WPlan MergeProjects(const WPlan& base, const WPlan& mine, const WPlan& theirs);
+    PlanCopy MergeProjects(const PlanCopy& base, const PlanCopy& mine, const PlanCopy& theirs);
 
 private:
     // Records a conflict and hands back its answer; one not given (or not offered) stands
@@ -257,13 +203,13 @@ private:
         for (const Event& e : events) text += (text.empty() ? "" : "\n") + EventText(e);
         return text;
     }
-    std::string ProcessText(const WProcess& p) const {
+    std::string ProcessText(const ProcessCopy& p) const {
         return "Process " + Quote(p.Name) + "\n" + EventsText(p.Events);
     }
-    static std::string ProjectText(const WProject& p) {
+    static std::string ProjectText(const ProjectCopy& p) {
         std::string text = "Project " + Quote(p.Name);
         if (p.Processes.empty()) text += "\n(no processes)";
-        for (const WProcess& q : p.Processes)
+        for (const ProcessCopy& q : p.Processes)
             text += "\nProcess " + Quote(q.Name) + ": " + std::to_string(q.Events.size()) +
                     (q.Events.size() == 1 ? " event" : " events");
         return text;
@@ -279,8 +225,8 @@ private:
 
     std::vector<Event> MergeEvents(const std::vector<Event>& base, const std::vector<Event>& mine,
                                    const std::vector<Event>& theirs, const std::string& place);
-    std::vector<WProcess> MergeProcesses(const std::vector<WProcess>& base, const std::vector<WProcess>& mine,
-                                         const std::vector<WProcess>& theirs, const std::string& project);
+    std::vector<ProcessCopy> MergeProcesses(const std::vector<ProcessCopy>& base, const std::vector<ProcessCopy>& mine,
+                                         const std::vector<ProcessCopy>& theirs, const std::string& project);
     // Projects and processes merge alike; their level gives the words and the contents.
     template <class Item>
     std::vector<Item> MergeNamed(const std::vector<Item>& base, const std::vector<Item>& mine,
@@ -450,20 +396,20 @@ std::vector<Item> Merger::MergeNamed(const std::vector<Item>& base, const std::v
     return WithinLimit(std::move(merged), origin, worst, allowed, level.LimitWhat, level.LimitReason(worst, allowed));
 }
 
-std::vector<WProcess> Merger::MergeProcesses(const std::vector<WProcess>& base, const std::vector<WProcess>& mine,
-                                             const std::vector<WProcess>& theirs, const std::string& project) {
-    NamedLevel<WProcess> level;
+std::vector<ProcessCopy> Merger::MergeProcesses(const std::vector<ProcessCopy>& base, const std::vector<ProcessCopy>& mine,
+                                             const std::vector<ProcessCopy>& theirs, const std::string& project) {
+    NamedLevel<ProcessCopy> level;
     level.Word = "Process";
     level.Of = " of project " + Quote(project);
     level.AddedTo = " added to project " + Quote(project);
     level.RemovedFrom = " removed from project " + Quote(project);
-    level.Alike = [](const WProcess& a, const WProcess& b) {
+    level.Alike = [](const ProcessCopy& a, const ProcessCopy& b) {
         long long n = 0;
         for (const Event& e : a.Events) n += Holds(b.Events, e) ? 1 : 0;
         return n;
     };
-    level.Text = [this](const WProcess& p) { return ProcessText(p); };
-    level.Contents = [this, &level](const WProcess* b, const WProcess& m, const WProcess& t, WProcess& out) {
+    level.Text = [this](const ProcessCopy& p) { return ProcessText(p); };
+    level.Contents = [this, &level](const ProcessCopy* b, const ProcessCopy& m, const ProcessCopy& t, ProcessCopy& out) {
         static const std::vector<Event> kNone;
         out.Events = MergeEvents(b ? b->Events : kNone, m.Events, t.Events, "process " + Quote(out.Name) + level.Of);
     };
@@ -477,23 +423,23 @@ std::vector<WProcess> Merger::MergeProcesses(const std::vector<WProcess>& base, 
     return MergeNamed(base, mine, theirs, level);
 }
 
-WPlan Merger::MergeProjects(const WPlan& base, const WPlan& mine, const WPlan& theirs) {
-    NamedLevel<WProject> level;
+PlanCopy Merger::MergeProjects(const PlanCopy& base, const PlanCopy& mine, const PlanCopy& theirs) {
+    NamedLevel<ProjectCopy> level;
     level.Word = "Project";
     level.AddedTo = " added";
     level.RemovedFrom = " removed";
-    level.Alike = [](const WProject& a, const WProject& b) {
+    level.Alike = [](const ProjectCopy& a, const ProjectCopy& b) {
         long long n = 0;
-        for (const WProcess& p : a.Processes)
+        for (const ProcessCopy& p : a.Processes)
             n += std::any_of(b.Processes.begin(), b.Processes.end(),
-                             [&](const WProcess& q) { return q.Name == p.Name; })
+                             [&](const ProcessCopy& q) { return q.Name == p.Name; })
                      ? 1
                      : 0;
         return n;
     };
-    level.Text = [](const WProject& p) { return ProjectText(p); };
-    level.Contents = [this](const WProject* b, const WProject& m, const WProject& t, WProject& out) {
-        static const std::vector<WProcess> kNone;
+    level.Text = [](const ProjectCopy& p) { return ProjectText(p); };
+    level.Contents = [this](const ProjectCopy* b, const ProjectCopy& m, const ProjectCopy& t, ProjectCopy& out) {
+        static const std::vector<ProcessCopy> kNone;
         out.Processes = MergeProcesses(b ? b->Processes : kNone, m.Processes, t.Processes, out.Name);
     };
     level.EditLimit = kMaxEditProjects;
@@ -511,12 +457,12 @@ WPlan Merger::MergeProjects(const WPlan& base, const WPlan& mine, const WPlan& t
 PlanMergeResult MergePlans(const Plan& base, const Plan& mine, const Plan& theirs, const MergeTexts& texts,
                            const std::vector<MergeChoice>& choices) {
     Merger merger(texts, choices);
-    const WPlan merged = merger.MergeProjects(FromPlan(base), FromPlan(mine), FromPlan(theirs));
+    const PlanCopy merged = merger.MergeProjects(CopyOfPlan(base), CopyOfPlan(mine), CopyOfPlan(theirs));
     PlanMergeResult result;
     result.Merged = std::make_unique<Plan>();
     result.Changes = std::move(merger.Changes);
     result.Conflicts = std::move(merger.Conflicts);
-    if (!ToPlan(merged, *result.Merged))
+    if (!WritePlan(merged, *result.Merged))
         result.Error = "The merged plan has more projects, processes or events than a plan can hold.";
     else if (merger.Unanswered)
         result.Error = "Not every conflict has an answer.";

@@ -10,26 +10,9 @@
 
 #include "plan/CategoryTable.h"
 #include "plan/Plan.h"
+#include "plan/PlanCopy.h"
 
 namespace veldrin {
-
-// The plan as lists of what is in use, without the empty slots: small enough to keep
-// many versions of a part of it, and comparable item by item.
-struct ProcessCopy {
-    std::string Name;
-    std::vector<Event> Events;
-    bool operator==(const ProcessCopy&) const = default;
-};
-struct ProjectCopy {
-    std::string Name;
-    std::vector<ProcessCopy> Processes;
-    bool operator==(const ProjectCopy&) const = default;
-};
-using PlanCopy = std::vector<ProjectCopy>;
-
-PlanCopy CopyOfPlan(const Plan& plan);
-// False (and the plan untouched) when the copy holds more than the plan's slots.
-bool WritePlan(const PlanCopy& copy, Plan& plan);
 
 // One list of the plan (the projects, the processes of one project, or the events of one
 // process) where a run of items was replaced by another. A step finds its list again by

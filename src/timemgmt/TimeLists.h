@@ -5,26 +5,12 @@
 #include <string_view>
 #include <vector>
 
+#include "timemgmt/TimeProjectList.h"
+
 namespace veldrin {
 
 inline constexpr const char* kTimeProjectsFileName = "TimePrjs.txt";
 inline constexpr const char* kTimeCategoriesFileName = "TimeTypes.txt";
-
-// The time projects as three parallel lists sharing one index, the way the entry page
-// offers them: every change goes through these members so that the three never drift.
-struct TimeProjectList {
-    std::vector<std::string> Names;
-    std::vector<std::string> Clients;
-    std::vector<std::string> PrjIds;
-
-    size_t Size() const { return Names.size(); }
-    bool Empty() const { return Names.empty(); }
-    void Clear();
-    void Append(std::string name, std::string client, std::string prjId);
-    void Replace(size_t index, std::string name, std::string client, std::string prjId);
-    void Remove(size_t index);
-    bool operator==(const TimeProjectList&) const = default;
-};
 
 // Both lists the time-entry page offers; the main window keeps one for the whole run.
 struct TimeLists {

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "timemgmt/ReportCanvas.h"
 #include "timemgmt/RowSpans.h"
 
 namespace veldrin {
@@ -14,23 +15,6 @@ namespace veldrin {
 inline constexpr const char* kReportJobTitle = "Veldrin - Time Usage Report";
 inline constexpr const char* kReportTitle = "Time usage report";
 inline constexpr const char* kDocumentSentToPrinter = "Document sent to printer";
-
-// What the report needs of a printer page: its size, fonts measured in its own pixels,
-// text drawn at a place, and a new page. The printer is one such canvas, a fixed-metrics
-// fake in the tests another.
-class ReportCanvas {
-public:
-    virtual ~ReportCanvas() = default;
-    virtual int PageWidth() const = 0;
-    virtual int PageHeight() const = 0;
-    // Arial, black on white; points is the height of the whole character cell.
-    virtual void SetFont(int points, bool bold) = 0;
-    // The character cell height of the current font (the printer's own until SetFont).
-    virtual int LineHeight() const = 0;
-    virtual int TextWidth(std::string_view text) const = 0;
-    virtual void DrawText(int x, int y, std::string_view text) = 0;
-    virtual void NewPage() = 0;
-};
 
 inline constexpr int kReportColumnCount = 9;
 inline constexpr int kReportLeft = 200;
