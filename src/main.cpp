@@ -1,3 +1,4 @@
+// The program: answers --help and --version without a display, else starts the main window.
 #include <QApplication>
 #include <QObject>
 #include <QWidget>

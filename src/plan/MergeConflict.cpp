@@ -1,3 +1,4 @@
+// What a three-way merge reports: the changes it combined, the conflicts it could not, and the answers.
 #include "plan/MergeConflict.h"
 
 #include <algorithm>

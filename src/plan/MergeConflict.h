@@ -1,4 +1,5 @@
 #pragma once
+// What a three-way merge reports: the changes it combined, the conflicts it could not, and the answers.
 #include <string>
 #include <vector>
 

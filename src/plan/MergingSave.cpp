@@ -1,3 +1,4 @@
+// A save that meets another user's save merges it in, asks only about conflicts, and saves again under the guard.
 #include "plan/MergingSave.h"
 
 #include "plan/AtomicFile.h"

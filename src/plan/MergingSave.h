@@ -1,4 +1,5 @@
 #pragma once
+// A save that meets another user's save merges it in, asks only about conflicts, and saves again under the guard.
 #include <functional>
 #include <optional>
 #include <string>

@@ -1,4 +1,5 @@
 #pragma once
+// The three-way merge of the plan: projects and processes by name, events by their dates.
 #include <functional>
 #include <memory>
 #include <string>

@@ -1,3 +1,4 @@
+// Drawing the date line and the bars of the plan view on any canvas.
 #include "planview/BarDrawing.h"
 
 #include <algorithm>

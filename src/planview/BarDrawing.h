@@ -1,4 +1,5 @@
 #pragma once
+// Drawing the date line and the bars of the plan view on any canvas.
 #include <string>
 
 #include "plan/CategoryTable.h"

@@ -1,3 +1,4 @@
+// The surface the bar drawing paints on, and an in-memory raster of it for tests.
 #include "planview/Canvas.h"
 
 #include <algorithm>

@@ -1,4 +1,5 @@
 #pragma once
+// The surface the bar drawing paints on, and an in-memory raster of it for tests.
 #include <cstdint>
 #include <string>
 #include <string_view>

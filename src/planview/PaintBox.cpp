@@ -1,3 +1,4 @@
+// A plain paint area whose owner says what to draw: the date line and the eight bars.
 #include "planview/PaintBox.h"
 
 #include <QImage>

@@ -1,4 +1,5 @@
 #pragma once
+// A plain paint area whose owner says what to draw: the date line and the eight bars.
 #include <QWidget>
 #include <functional>
 

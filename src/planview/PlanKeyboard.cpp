@@ -1,3 +1,4 @@
+// The Projects page from the keyboard: the tab order and the day cursor on a bar.
 #include "planview/PlanKeyboard.h"
 
 #include <QEvent>

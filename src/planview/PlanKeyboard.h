@@ -1,4 +1,5 @@
 #pragma once
+// The Projects page from the keyboard: the tab order and the day cursor on a bar.
 #include <QObject>
 #include <array>
 

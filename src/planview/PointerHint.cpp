@@ -1,3 +1,4 @@
+// What the hint says about the day under the pointer, and where the hint stands.
 #include "planview/PointerHint.h"
 
 #include <algorithm>

@@ -1,4 +1,5 @@
 #pragma once
+// What the hint says about the day under the pointer, and where the hint stands.
 #include <string>
 
 #include "plan/CategoryTable.h"

@@ -1,3 +1,4 @@
+// The "Projects" page: name boxes, bars, enter/leave buttons, scroll bars and its buttons.
 #include "planview/ProjectsPage.h"
 
 #include <QEvent>

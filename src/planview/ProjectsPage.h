@@ -1,4 +1,5 @@
 #pragma once
+// The "Projects" page: name boxes, bars, enter/leave buttons, scroll bars and its buttons.
 #include <QWidget>
 #include <array>
 #include <functional>

@@ -1,3 +1,4 @@
+// The bar drawing's canvas on a QPainter, every shape through fillRect.
 #include "planview/QtCanvas.h"
 
 #include <QFontMetrics>

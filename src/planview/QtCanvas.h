@@ -1,4 +1,5 @@
 #pragma once
+// The bar drawing's canvas on a QPainter, every shape through fillRect.
 #include <QFont>
 #include <QPainter>
 

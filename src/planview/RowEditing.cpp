@@ -1,3 +1,4 @@
+// The rows of the plan view as the user edits them: naming, adding, deleting, entering a project.
 #include "planview/RowEditing.h"
 
 #include <algorithm>

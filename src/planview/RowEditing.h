@@ -1,4 +1,5 @@
 #pragma once
+// The rows of the plan view as the user edits them: naming, adding, deleting, entering a project.
 #include <optional>
 #include <string>
 #include <vector>

@@ -1,3 +1,4 @@
+// The pixel rules of the plan view: the width of a day on a bar and where each cell lies.
 #include "planview/ViewGeometry.h"
 
 #include <algorithm>

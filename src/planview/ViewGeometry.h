@@ -1,4 +1,5 @@
 #pragma once
+// The pixel rules of the plan view: the width of a day on a bar and where each cell lies.
 #include <array>
 
 namespace veldrin {

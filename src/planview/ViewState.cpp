@@ -1,3 +1,4 @@
+// What the plan view shows and what the pointer last touched.
 #include "planview/ViewState.h"
 
 #include <array>

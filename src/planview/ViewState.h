@@ -1,4 +1,5 @@
 #pragma once
+// What the plan view shows and what the pointer last touched.
 #include <cstdint>
 #include <string>
 

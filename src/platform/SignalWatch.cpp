@@ -1,3 +1,4 @@
+// The end-of-session signals (SIGTERM, SIGHUP) as a Qt signal on the user-interface thread.
 #include "platform/SignalWatch.h"
 
 #include <QSocketNotifier>

@@ -1,4 +1,5 @@
 #pragma once
+// The end-of-session signals (SIGTERM, SIGHUP) as a Qt signal on the user-interface thread.
 #include <QObject>
 #include <initializer_list>
 

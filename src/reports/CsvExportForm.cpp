@@ -1,3 +1,4 @@
+// The dialog that asks what a CSV export of the usage list takes.
 #include "reports/CsvExportForm.h"
 
 #include <QComboBox>

@@ -1,4 +1,5 @@
 #pragma once
+// The dialog that asks what a CSV export of the usage list takes.
 #include <QDialog>
 
 #include "reports/UsageCsv.h"

@@ -1,3 +1,4 @@
+// Due reminders as desktop notifications over the session bus.
 #include "reports/DesktopReminders.h"
 
 #include <QDBusConnection>

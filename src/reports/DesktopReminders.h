@@ -1,4 +1,5 @@
 #pragma once
+// Due reminders as desktop notifications over the session bus.
 #include <QObject>
 #include <QString>
 #include <map>

@@ -1,3 +1,4 @@
+// iCalendar files: the plan and the appointments written as VEVENTs, appointments read from one.
 #include "reports/ICalendar.h"
 
 #include <algorithm>

@@ -1,4 +1,5 @@
 #pragma once
+// iCalendar files: the plan and the appointments written as VEVENTs, appointments read from one.
 #include <functional>
 #include <optional>
 #include <string>

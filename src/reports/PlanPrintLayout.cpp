@@ -1,3 +1,4 @@
+// The printed plan's layout: sizes in the device's pixels and the sheets the days and rows fill.
 #include "reports/PlanPrintLayout.h"
 
 #include <algorithm>

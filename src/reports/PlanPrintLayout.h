@@ -1,4 +1,5 @@
 #pragma once
+// The printed plan's layout: sizes in the device's pixels and the sheets the days and rows fill.
 #include <string>
 #include <vector>
 

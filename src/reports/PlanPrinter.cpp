@@ -1,3 +1,4 @@
+// The plan drawn on a printer, a PDF or an image, as the Projects page shows it.
 #include "reports/PlanPrinter.h"
 
 #include <QDir>

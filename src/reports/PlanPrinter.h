@@ -1,4 +1,5 @@
 #pragma once
+// The plan drawn on a printer, a PDF or an image, as the Projects page shows it.
 #include <QString>
 #include <functional>
 

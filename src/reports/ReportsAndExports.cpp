@@ -1,3 +1,4 @@
+// The Reports menu, the totals tab and the exports: the program's data taken elsewhere.
 #include "reports/ReportsAndExports.h"
 
 #include <QAction>

@@ -1,4 +1,5 @@
 #pragma once
+// The Reports menu, the totals tab and the exports: the program's data taken elsewhere.
 #include <QObject>
 #include <QString>
 #include <functional>

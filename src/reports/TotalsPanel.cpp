@@ -1,3 +1,4 @@
+// The "Totals" tab of the time management page: hours per group of the usage list.
 #include "reports/TotalsPanel.h"
 
 #include <QCheckBox>

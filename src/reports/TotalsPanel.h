@@ -1,4 +1,5 @@
 #pragma once
+// The "Totals" tab of the time management page: hours per group of the usage list.
 #include <QWidget>
 #include <functional>
 #include <memory>

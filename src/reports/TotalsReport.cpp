@@ -1,3 +1,4 @@
+// The totals printed by the usage report's rules.
 #include "reports/TotalsReport.h"
 
 #include <array>

@@ -1,4 +1,5 @@
 #pragma once
+// The totals printed by the usage report's rules.
 #include <string>
 
 #include "reports/UsageTotals.h"

@@ -1,3 +1,4 @@
+// The usage list and its totals as CSV text.
 #include "reports/UsageCsv.h"
 
 #include <cmath>

@@ -1,4 +1,5 @@
 #pragma once
+// The usage list and its totals as CSV text.
 #include <functional>
 #include <optional>
 #include <string>

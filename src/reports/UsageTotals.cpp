@@ -1,3 +1,4 @@
+// Time spent summed per group of the usage list, in hundredths of an hour, over a period.
 #include "reports/UsageTotals.h"
 
 #include <algorithm>

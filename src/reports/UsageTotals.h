@@ -1,4 +1,5 @@
 #pragma once
+// Time spent summed per group of the usage list, in hundredths of an hour, over a period.
 #include <optional>
 #include <string>
 #include <string_view>

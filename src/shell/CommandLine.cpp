@@ -1,3 +1,4 @@
+// What the command line asks of the program, decided before any window exists.
 #include "shell/CommandLine.h"
 
 #ifndef VELDRIN_VERSION

@@ -1,4 +1,5 @@
 #pragma once
+// What the command line asks of the program, decided before any window exists.
 #include <string>
 #include <vector>
 

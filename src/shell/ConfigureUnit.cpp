@@ -1,3 +1,4 @@
+// The first-run wizard: the user's name, the project file's place and the first settings.
 #include "shell/ConfigureUnit.h"
 
 #include <QApplication>

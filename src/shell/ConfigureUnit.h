@@ -1,4 +1,5 @@
 #pragma once
+// The first-run wizard: the user's name, the project file's place and the first settings.
 #include <QDialog>
 #include <QString>
 #include <functional>

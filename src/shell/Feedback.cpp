@@ -1,3 +1,4 @@
+// The status bar's word on a finished save, commit or reload.
 #include "shell/Feedback.h"
 
 #include <cstdio>

@@ -1,4 +1,5 @@
 #pragma once
+// The status bar's word on a finished save, commit or reload.
 #include <string>
 
 namespace veldrin {

@@ -1,4 +1,5 @@
 #pragma once
+// Ends the program once its first window is painted, for measuring start-up from outside.
 #include <QCoreApplication>
 #include <QEvent>
 #include <QObject>

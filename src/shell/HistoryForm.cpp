@@ -1,3 +1,4 @@
+// File > History...: the versions of the plan file that saves replaced, one of them to restore.
 #include "shell/HistoryForm.h"
 
 #include <QDateTime>

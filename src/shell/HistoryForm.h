@@ -1,4 +1,5 @@
 #pragma once
+// File > History...: the versions of the plan file that saves replaced, one of them to restore.
 #include <QDialog>
 #include <functional>
 #include <string>

@@ -1,3 +1,4 @@
+// The settings store on QSettings, in the desktop's own place for settings.
 #include "shell/QtSettingsStore.h"
 
 #include <QVariant>

@@ -1,4 +1,5 @@
 #pragma once
+// The settings store on QSettings, in the desktop's own place for settings.
 #include <QSettings>
 
 #include "shell/SettingsStore.h"

@@ -1,3 +1,4 @@
+// The copy of edits that are only in memory, kept in the user's own data directory.
 #include "shell/RecoveryCopy.h"
 
 #include <charconv>

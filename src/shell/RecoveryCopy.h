@@ -1,4 +1,5 @@
 #pragma once
+// The copy of edits that are only in memory, kept in the user's own data directory.
 #include <optional>
 #include <string>
 #include <string_view>

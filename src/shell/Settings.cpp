@@ -1,3 +1,4 @@
+// The settings' values and rules: what is read, what is written, and the first settings.
 #include "shell/Settings.h"
 
 #include <filesystem>

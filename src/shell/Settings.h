@@ -1,4 +1,5 @@
 #pragma once
+// The settings' values and rules: what is read, what is written, and the first settings.
 #include <array>
 #include <string>
 

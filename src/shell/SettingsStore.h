@@ -1,4 +1,5 @@
 #pragma once
+// Where the user's settings live: named string and integer values at one level.
 #include <optional>
 #include <string>
 

@@ -1,3 +1,4 @@
+// One running copy of the program per user; a later copy brings the first forward.
 #include "shell/SingleInstance.h"
 
 #include <fcntl.h>

@@ -1,4 +1,5 @@
 #pragma once
+// One running copy of the program per user; a later copy brings the first forward.
 #include <QObject>
 #include <QString>
 

@@ -1,3 +1,4 @@
+// Status panel 2: today's date in the long date form.
 #include "shell/Startup.h"
 
 #include "plan/DateText.h"

@@ -1,4 +1,5 @@
 #pragma once
+// Status panel 2: today's date in the long date form.
 #include <string>
 
 #include "plan/RegionalSettings.h"

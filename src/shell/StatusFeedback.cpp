@@ -1,3 +1,4 @@
+// Says on the main window's status bar what a save, a commit or a reload came to.
 #include "shell/StatusFeedback.h"
 
 #include <QApplication>

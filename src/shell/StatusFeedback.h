@@ -1,4 +1,5 @@
 #pragma once
+// Says on the main window's status bar what a save, a commit or a reload came to.
 #include <string>
 
 #include "plan/SharedSave.h"

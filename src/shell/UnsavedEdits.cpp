@@ -1,3 +1,4 @@
+// The edits that are only in memory: their mark, their kept copy, and the offer to restore it.
 #include "shell/UnsavedEdits.h"
 
 #include <QLabel>

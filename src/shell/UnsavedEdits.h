@@ -1,4 +1,5 @@
 #pragma once
+// The edits that are only in memory: their mark, their kept copy, and the offer to restore it.
 #include <QObject>
 #include <functional>
 #include <optional>

@@ -1,3 +1,4 @@
+// The user guide installed with the program: where it is found.
 #include "shell/UserGuide.h"
 
 #include <QCoreApplication>

@@ -1,4 +1,5 @@
 #pragma once
+// The user guide installed with the program: where it is found.
 #include <string>
 
 namespace veldrin {

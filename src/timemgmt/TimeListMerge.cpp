@@ -1,3 +1,4 @@
+// Three-way merges of the time projects and time categories lists, name by name.
 #include "timemgmt/TimeListMerge.h"
 
 #include <map>

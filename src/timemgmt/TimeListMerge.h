@@ -1,4 +1,5 @@
 #pragma once
+// Three-way merges of the time projects and time categories lists, name by name.
 #include <string>
 #include <vector>
 
