@@ -542,7 +542,6 @@ bool TForm1::FormCreate() {
     PreparePlanView();
     statusPanels_[0]->setText(QString::fromLatin1(kAllProjectsView));
     statusPanels_[2]->setText(ToQt(TodaysDateText(clock_->Now(), state_.Regional)));
-    BuildAnchorTable();
     SetSingleProjectViewOff();
 
     if (!LoadConfig()) return false;
@@ -558,11 +557,8 @@ bool TForm1::FormCreate() {
     DrawEverything();
 
     pageControl_->setCurrentIndex(ProjectsPageIndex);
-    FormResize();
-    FormResize();
 
     SetRowButtonPictures();
-    LayoutTimeEntryPage();
     appointmentsPage_->StartReminders();
     unsaved_->OfferRestore();
     sync_->Start();
@@ -601,7 +597,6 @@ void TForm1::FormShow() {
     pageControl_->setCurrentIndex(AppointmentsPageIndex);
     appointmentSettings_->SetColumnWidths(ReadColumnWidths(*settings_));
     pageControl_->setCurrentIndex(ProjectsPageIndex);
-    MakeTimeUsageListReadOnly();
     if (optionsPage_->StartMinimized()) {
         // This runs inside the first show, which maps the window only after it: a hide from
         // here would not hold. Put the window away once the show is done.
@@ -654,9 +649,7 @@ bool TForm1::LoadConfig() {
     appointmentSettings_->SetPlaySound(v.PlaySound);
     appointmentSettings_->SetSoundToPlay(v.SoundToPlay);
     optionsPage_->SetStartMinimized(v.StartMinimized);
-    FormResize();
     resize(v.WindowWidth, v.WindowHeight);
-    FormResize();
 
     state_.SharedDateForm = v.SharedDateForm;
     RebuildFileDates();

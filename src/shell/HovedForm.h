@@ -214,19 +214,15 @@ private:
     void ShowTrayIcon();
     void LoadAppointments();
     void PreparePlanView();
-    void BuildAnchorTable() {}  // nothing to do: the pages lay out their own controls
     void SetSingleProjectViewOff();
     void SetViewDays(int days);
-    void FormResize() {}  // nothing to do: the layouts follow the window's size
     void InitCatagories();
     void LoadTimeManagement();
     void DrawCatagories();
     void DrawEverything();
     void SetScrollBarValues();
     void SetRowButtonPictures();
-    void LayoutTimeEntryPage() {}  // nothing to do: the time page has its own layout
     void ShowEnterTimeUsagePage();
-    void MakeTimeUsageListReadOnly() {}  // nothing to do: the usage list is built read-only
     void SetTimeEntryDateToToday();
     void SetTimeEntryUser(const std::string& userName);
     void HideTrayIcon();
