@@ -1,3 +1,4 @@
+// The dialog that puts the clashes of a merge with another user's save to the user, one choice per clash.
 #include "dialogs/MergeConflictDialog.h"
 
 #include <QButtonGroup>

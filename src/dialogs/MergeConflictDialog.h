@@ -1,4 +1,5 @@
 #pragma once
+// The dialog that puts the clashes of a merge with another user's save to the user, one choice per clash.
 #include <QDialog>
 #include <string>
 #include <vector>

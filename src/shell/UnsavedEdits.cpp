@@ -190,7 +190,7 @@ namespace {
 // a failure leave the edit marked, and so in the copy.
 void SaveQuietly(SharedFileState& file, const SharedFileSave& save, SharedFileLock& lock) {
     if (!file.Unsaved || file.Unread()) return;
-    SaveResult result = SaveSharedFile(save.Path, save.Content(), lock, file.Stamp, false, save.What);
+    SaveResult result = SaveSharedFile(save.Path, save.Content(), lock, file.Stamp, false, save.What, file.Faults);
     if (!result.Written) return;
     file.Stamp = result.Stamp;
     file.Unsaved = false;

@@ -1,3 +1,4 @@
+// The Time management page: time entry, the time projects and categories, the usage list and its report.
 #include "timemgmt/TimePageWidget.h"
 
 #include <QCheckBox>

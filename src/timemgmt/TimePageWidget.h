@@ -1,4 +1,5 @@
 #pragma once
+// The Time management page: time entry, the time projects and categories, the usage list and its report.
 #include <QWidget>
 #include <functional>
 #include <memory>
