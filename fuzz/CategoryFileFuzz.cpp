@@ -4,20 +4,20 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "categories/CatagoryFile.h"
+#include "categories/CategoryFile.h"
 #include "FuzzText.h"
 
 using namespace veldrin;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     CategoryTable read;
-    ParseCatagoryFile(std::string_view(reinterpret_cast<const char*>(data), size), read);
-    for (int i = 0; i < kCatagoryCount; ++i) read[i].Name = fuzz::AsWritten(read[i].Name);
-    const std::string written = FormatCatagoryFile(read);
+    ParseCategoryFile(std::string_view(reinterpret_cast<const char*>(data), size), read);
+    for (int i = 0; i < kCategoryCount; ++i) read[i].Name = fuzz::AsWritten(read[i].Name);
+    const std::string written = FormatCategoryFile(read);
     CategoryTable reread;
-    CatagoryParse again = ParseCatagoryFile(written, reread);
-    if (again.BadLine || again.EntriesRead != kCatagoriesRead) std::abort();  // refuses its own file
+    CategoryParse again = ParseCategoryFile(written, reread);
+    if (again.BadLine || again.EntriesRead != kCategoriesRead) std::abort();  // refuses its own file
     if (!(reread == read)) std::abort();                                     // an entry changed
-    if (FormatCatagoryFile(reread) != written) std::abort();
+    if (FormatCategoryFile(reread) != written) std::abort();
     return 0;
 }

@@ -10,14 +10,14 @@
 #include <QPixmap>
 #include <QVBoxLayout>
 
-#include "categories/CatagoryFile.h"
+#include "categories/CategoryFile.h"
 #include "platform/HelpTopic.h"
 #include "categories/ColorProperties.h"
 #include "platform/QtConvert.h"
 
 namespace veldrin {
 
-QPixmap CatagorySwatch(std::int32_t color, const QColor& windowColor) {
+QPixmap CategorySwatch(std::int32_t color, const QColor& windowColor) {
     QPixmap swatch(16, 16);
     QPainter painter(&swatch);
     painter.fillRect(0, 0, 16, 16, Qt::black);
@@ -50,7 +50,7 @@ CategoriesPage::CategoriesPage(AppState& state, SharedFileLock& lock, UserPrompt
     row->addWidget(hint);
 
     editor_ = new TForm2(state_, lock_, prompts_, this);
-    editor_->ReloadCatagories = [this] {
+    editor_->ReloadCategories = [this] {
         InitCatagories();
         DrawCatagories();
     };
@@ -58,23 +58,23 @@ CategoriesPage::CategoriesPage(AppState& state, SharedFileLock& lock, UserPrompt
 }
 
 void CategoriesPage::InitCatagories() {
-    CatagoryLoad loaded = veldrin::InitCatagories(state_.Catagories, state_.DataDir, lock_);
+    CategoryLoad loaded = veldrin::InitCatagories(state_.Catagories, state_.DataDir, lock_);
     SharedFileState& file = state_.Shared.Catagories;
     switch (loaded.Status) {
-        case CatagoryLoad::Status::Read:
+        case CategoryLoad::Status::Read:
             file.ReadSucceeded(loaded.Stamp);
             file.Encoding = loaded.Encoding;
-            state_.CatagoryBase = state_.Catagories;
+            state_.CategoryBase = state_.Catagories;
             break;
         // Nothing there to write over; a save may create it.
-        case CatagoryLoad::Status::Missing:
+        case CategoryLoad::Status::Missing:
             file.ReadSucceeded(file.Stamp);
-            state_.CatagoryBase = state_.Catagories;
+            state_.CategoryBase = state_.Catagories;
             break;
         // What shows is partly the defaults, not the file: it must not be saved over it.
-        case CatagoryLoad::Status::Malformed:
-        case CatagoryLoad::Status::Unreadable: file.ReadFailed(loaded.Stamp, loaded.Message); break;
-        case CatagoryLoad::Status::GaveUp: break;
+        case CategoryLoad::Status::Malformed:
+        case CategoryLoad::Status::Unreadable: file.ReadFailed(loaded.Stamp, loaded.Message); break;
+        case CategoryLoad::Status::GaveUp: break;
     }
     if (!loaded.Message.empty()) prompts_.ShowMessage(loaded.Message, MessageIcon::Warning);
 }
@@ -82,8 +82,8 @@ void CategoriesPage::InitCatagories() {
 void CategoriesPage::DrawCatagories() {
     list_->clear();
     const QColor window = palette().color(QPalette::Base);
-    for (int i = 0; i < kCatagoriesListed; ++i) {
-        auto* item = new QListWidgetItem(QIcon(CatagorySwatch(state_.Catagories[i].Color, window)),
+    for (int i = 0; i < kCategoriesListed; ++i) {
+        auto* item = new QListWidgetItem(QIcon(CategorySwatch(state_.Catagories[i].Color, window)),
                                          ToQt(state_.Catagories[i].Name), list_);
         item->setData(Qt::UserRole, i);
     }

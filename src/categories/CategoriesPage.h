@@ -45,6 +45,6 @@ private:
 
 // The 16 by 16 picture of a category in the list: a framed square of the window colour
 // with a framed square of the category's colour inside.
-QPixmap CatagorySwatch(std::int32_t color, const QColor& windowColor);
+QPixmap CategorySwatch(std::int32_t color, const QColor& windowColor);
 
 }  // namespace veldrin

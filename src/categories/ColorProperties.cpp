@@ -11,8 +11,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "categories/CatagoryMerge.h"
-#include "categories/CatagoryFile.h"
+#include "categories/CategoryMerge.h"
+#include "categories/CategoryFile.h"
 #include "plan/SharedSave.h"
 #include "platform/QtConvert.h"
 #include "shell/StatusFeedback.h"
@@ -84,7 +84,7 @@ TForm2::TForm2(AppState& state, SharedFileLock& lock, UserPrompts& prompts, QWid
 }
 
 int TForm2::Open(std::int8_t catagory) {
-    editedCatagory_ = catagory;
+    editedCategory_ = catagory;
     return RunModal ? RunModal() : exec();
 }
 
@@ -96,7 +96,7 @@ void TForm2::showEvent(QShowEvent* event) {
 void TForm2::FormShow() {
     colorChanged_ = false;
     nameEdited_ = false;
-    const CatagoryEntry& entry = state_.Catagories[editedCatagory_];
+    const CatagoryEntry& entry = state_.Catagories[editedCategory_];
     edit1_->setText(ToQt(entry.Name));
     chosen_ = entry.Color;
     ShowPreview(entry.Color);
@@ -128,11 +128,11 @@ void TForm2::ChangeColorClick() {
 
 void TForm2::Button1Click() {
     if (nameEdited_ || colorChanged_) {
-        CatagoryEntry& entry = state_.Catagories[editedCatagory_];
+        CatagoryEntry& entry = state_.Catagories[editedCategory_];
         const std::optional<std::string> name =
             FromQtAs(edit1_->text(), entry.Name, state_.Shared.Catagories.Encoding);
         if (!name) {
-            prompts_.ShowMessage(CannotStoreMessage(FromQt(edit1_->text()), kCatagoryFileName), MessageIcon::Warning);
+            prompts_.ShowMessage(CannotStoreMessage(FromQt(edit1_->text()), kCategoryFileName), MessageIcon::Warning);
             return;
         }
         entry.Name = *name;
@@ -145,18 +145,18 @@ void TForm2::Button1Click() {
 void TForm2::SaveCatagories(bool force) {
     // Every edit of the table ends in a save, so this is where it becomes an undo step.
     state_.Undo.Record(state_.Catagories);
-    SharedFileSave save = CatagoryFileSave(state_.Catagories, state_.DataDir);
+    SharedFileSave save = CategoryFileSave(state_.Catagories, state_.DataDir);
     save.LoadTheirs = [this] {
-        if (ReloadCatagories) ReloadCatagories();
+        if (ReloadCategories) ReloadCategories();
     };
     int theirChanges = -1;
-    save.OnConflict = MergingStep(MergeableCatagories(save.Path, state_.Catagories, state_.CatagoryBase),
+    save.OnConflict = MergingStep(MergeableCategories(save.Path, state_.Catagories, state_.CategoryBase),
                                   state_.Shared.Catagories, lock_, ResolveConflicts, prompts_,
                                   [&theirChanges](int changes) { theirChanges = changes; });
     const SaveResult saved = ShowSaveFeedback(
         parentWidget(), SaveShared(state_.Shared.Catagories, save, force, state_.AutoSave, lock_, prompts_),
         save.Path);
-    if (saved.Written) state_.CatagoryBase = state_.Catagories;
+    if (saved.Written) state_.CategoryBase = state_.Catagories;
     if (theirChanges >= 0 && Merged) Merged(theirChanges, saved.Written);
 }
 

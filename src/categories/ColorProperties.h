@@ -36,7 +36,7 @@ public:
     void SaveCatagories(bool force);
     // Loads catagor.txt anew and shows it: what a "No" to writing over another user's save
     // leaves the user with.
-    std::function<void()> ReloadCatagories;
+    std::function<void()> ReloadCategories;
     // Asks about what another user's save and these edits both changed; empty: nothing is
     // merged where they do not combine, and the edits stay unsaved.
     ConflictResolver ResolveConflicts;
@@ -58,7 +58,7 @@ private:
     SharedFileLock& lock_;
     UserPrompts& prompts_;
     // The entry the editor shows.
-    std::int8_t editedCatagory_ = 0;
+    std::int8_t editedCategory_ = 0;
     // True once a colour was chosen during this showing.
     bool colorChanged_ = false;
     QTabWidget* pages_ = nullptr;

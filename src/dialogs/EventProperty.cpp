@@ -351,7 +351,7 @@ void TEventProperty::OpenCalendarFor(QPushButton* button) {
 
 void TEventProperty::okbuttonClick() {
     if (ComboBox1->currentIndex() < 0) {
-        prompts_.ShowMessage(kMustChooseCatagory);
+        prompts_.ShowMessage(kMustChooseCategory);
         return;
     }
     CreateNewEvent();

@@ -3,7 +3,7 @@
 
 namespace veldrin {
 
-CatagoryEntry DefaultCatagory(int index) {
+CatagoryEntry DefaultCategory(int index) {
     switch (index) {
     case 0: return {"Programming", 255};
     case 1: return {"Graphics", 16711680};
@@ -18,7 +18,7 @@ CatagoryEntry DefaultCatagory(int index) {
 }
 
 void CategoryTable::SetDefaults() {
-    for (int i = 0; i < kCatagoryCount; ++i) entries_[static_cast<size_t>(i)] = DefaultCatagory(i);
+    for (int i = 0; i < kCategoryCount; ++i) entries_[static_cast<size_t>(i)] = DefaultCategory(i);
 }
 
 }  // namespace veldrin

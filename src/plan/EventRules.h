@@ -15,7 +15,7 @@ inline constexpr const char* kCollision = "Collision with other event!";
 inline constexpr const char* kLastEventPossible =
     "Maximum number of events reached. This was the last one possible.";
 inline constexpr const char* kEventGone = "The event to change is no longer in the plan.";
-inline constexpr const char* kMustChooseCatagory = "Must choose a catagory to create a new event";
+inline constexpr const char* kMustChooseCategory = "Must choose a catagory to create a new event";
 
 enum class CollisionRule { MoveEvents, DoNotMove };
 enum class ShortenRule { LeaveEvents, MoveEvents };

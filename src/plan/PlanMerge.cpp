@@ -188,14 +188,14 @@ private:
         if (std::floor(day) == day) return std::to_string(static_cast<long long>(day));
         return std::to_string(day);
     }
-    std::string CatagoryText(int catagory) const {
+    std::string CategoryText(int catagory) const {
         if (texts_.Catagory) return texts_.Catagory(catagory);
         return "catagory " + std::to_string(catagory);
     }
     std::string EventText(const Event& e) const {
         std::string text = Day(e.StartDate);
         if (e.EndDate != e.StartDate) text += " - " + Day(e.EndDate);
-        return text + " " + Quote(e.Description) + " (" + CatagoryText(e.Catagory) + ")";
+        return text + " " + Quote(e.Description) + " (" + CategoryText(e.Catagory) + ")";
     }
     std::string EventsText(const std::vector<Event>& events) const {
         if (events.empty()) return "(no events)";

@@ -197,7 +197,7 @@ private:
 
 // A catagory is nearly always a few plain digits, read here in a short loop; anything
 // else (a sign, a blank, a non-digit) takes the general reading.
-std::optional<long long> CatagoryNumber(std::string_view text) {
+std::optional<long long> CategoryNumber(std::string_view text) {
     if (!text.empty() && text.size() <= 18) {
         long long v = 0;
         size_t i = 0;
@@ -301,7 +301,7 @@ bool ParseProjectFile(std::string_view bytes, Plan& plan, const DateText& dates,
                 ReadPlan::EventRead& event = read.Events.emplace_back();
                 event.Description = in.Next();
                 std::string_view text = in.Next();
-                auto catagory = CatagoryNumber(text);
+                auto catagory = CategoryNumber(text);
                 if (!catagory) return Fail(error, in, text, "a catagory number");
                 // Only the low eight bits are kept, as a signed byte.
                 event.Catagory = static_cast<std::int8_t>(static_cast<std::uint8_t>(*catagory & 0xFF));

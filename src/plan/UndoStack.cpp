@@ -126,7 +126,7 @@ std::optional<UndoStep> StepBetween(const PlanCopy& before, const PlanCopy& afte
 }
 
 std::optional<UndoStep> StepBetween(const CategoryTable& before, const CategoryTable& after) {
-    CatagoryChange change;
+    CategoryChange change;
     for (int i = 0; i < CategoryTable::Size(); ++i) {
         if (before[i] == after[i]) continue;
         change.Index.push_back(i);
@@ -208,7 +208,7 @@ bool ApplySplice(const PlanSplice<Item>& s, bool undo, PlanCopy& plan) {
     return true;
 }
 
-bool ApplyCatagories(const CatagoryChange& c, bool undo, CategoryTable& table) {
+bool ApplyCategories(const CategoryChange& c, bool undo, CategoryTable& table) {
     const auto& found = undo ? c.After : c.Before;
     const auto& wanted = undo ? c.Before : c.After;
     for (size_t i = 0; i < c.Index.size(); ++i)
@@ -219,11 +219,11 @@ bool ApplyCatagories(const CatagoryChange& c, bool undo, CategoryTable& table) {
 
 // Applies one step to the copies; both stay as they were when it does not apply.
 bool Apply(const UndoStep& step, bool undo, PlanCopy& plan, CategoryTable& table) {
-    if (const auto* c = std::get_if<CatagoryChange>(&step.Change)) return ApplyCatagories(*c, undo, table);
+    if (const auto* c = std::get_if<CategoryChange>(&step.Change)) return ApplyCategories(*c, undo, table);
     PlanCopy changed = plan;
     const bool applied = std::visit(
         [&](const auto& s) {
-            if constexpr (std::is_same_v<std::decay_t<decltype(s)>, CatagoryChange>)
+            if constexpr (std::is_same_v<std::decay_t<decltype(s)>, CategoryChange>)
                 return false;
             else
                 return ApplySplice(s, undo, changed);
@@ -299,7 +299,7 @@ UndoOutcome UndoStack::Step(std::vector<UndoStep>& from, std::vector<UndoStep>& 
     plan_ = std::move(copy);
     table_ = table;
     outcome.Done = true;
-    outcome.Catagories = step.TouchesCatagories();
+    outcome.Catagories = step.TouchesCategories();
     outcome.ProjectList = step.ChangesProjectList();
     outcome.Name = step.Name;
     to.push_back(std::move(step));

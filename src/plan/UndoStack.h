@@ -31,16 +31,16 @@ struct PlanSplice {
     std::optional<Item> Left, Right;
 };
 
-struct CatagoryChange {
+struct CategoryChange {
     std::vector<int> Index;
     std::vector<CatagoryEntry> Before, After;
 };
 
 struct UndoStep {
     std::string Name;  // for the menu: "delete event 'Layout'"
-    std::variant<PlanSplice<ProjectCopy>, PlanSplice<ProcessCopy>, PlanSplice<Event>, CatagoryChange> Change;
+    std::variant<PlanSplice<ProjectCopy>, PlanSplice<ProcessCopy>, PlanSplice<Event>, CategoryChange> Change;
 
-    bool TouchesCatagories() const { return std::holds_alternative<CatagoryChange>(Change); }
+    bool TouchesCategories() const { return std::holds_alternative<CategoryChange>(Change); }
     // Projects came or went, so a view of one project may no longer show what it did.
     bool ChangesProjectList() const;
 };

@@ -144,8 +144,8 @@ TForm1::TForm1(const TForm1Services& services, QWidget* parent) : QMainWindow(pa
     const double factors[4] = {0.1, 0.5, 0.75, 1.0};
     for (size_t i = 0; i < 4; ++i)
         connect(scales_[i], &QAction::triggered, this, [this, f = factors[i]] { ScaleWindowFixed(this, f); });
-    catagoriesView_ = new CategoriesPage(state_, *lock_, *prompts_, pages_[CatagoriesPageIndex]);
-    PageLayout(CatagoriesPageIndex)->addWidget(catagoriesView_);
+    catagoriesView_ = new CategoriesPage(state_, *lock_, *prompts_, pages_[CategoriesPageIndex]);
+    PageLayout(CategoriesPageIndex)->addWidget(catagoriesView_);
     catagoriesView_->Editor()->ResolveConflicts = [this](const std::string& path,
                                                          const std::vector<MergeConflict>& conflicts) {
         return AskAboutConflicts(path, conflicts);
@@ -232,20 +232,20 @@ void TForm1::BuildSharedFilesSync() {
     hooks.InitCatagories = [this] { InitCatagories(); };
     hooks.DrawCatagories = [this] { DrawCatagories(); };
     hooks.LoadTimeManagement = [this] { LoadTimeManagement(); };
-    hooks.SaveTimeCatagories = [this](bool force) { timePage_->SaveCatagories(force); };
+    hooks.SaveTimeCategories = [this](bool force) { timePage_->SaveCatagories(force); };
     hooks.SaveProjects = [this](bool force) { SaveProjects(force); };
     hooks.SaveCatagories = [this](bool force) { catagoriesView_->Editor()->SaveCatagories(force); };
     hooks.SaveTimeProjects = [this](bool force) { timePage_->SaveTimeProjects(force); };
     hooks.MergePlan = [this] { MergePlanNow(); };
-    hooks.MergeCatagories = [this] { catagoriesView_->Editor()->SaveCatagories(true); };
+    hooks.MergeCategories = [this] { catagoriesView_->Editor()->SaveCatagories(true); };
     hooks.MergeTimeLists = [this] {
         // TimeTypes.txt first: the save of TimePrjs.txt reads both files back, which would
         // drop unsaved time categories.
-        const bool categories = state_.Shared.TimeCatagories.Unsaved;
+        const bool categories = state_.Shared.TimeCategories.Unsaved;
         if (categories) timePage_->SaveCatagories(true);
         if (state_.Shared.TimeProjects.Unsaved)
             timePage_->SaveTimeProjects(true);
-        else if (categories && !state_.Shared.TimeCatagories.Unsaved)
+        else if (categories && !state_.Shared.TimeCategories.Unsaved)
             timePage_->LoadTimeManagement();
     };
     // A reload under a name being typed would put the name on whatever the row shows then.

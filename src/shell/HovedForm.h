@@ -64,7 +64,7 @@ struct TForm1Services {
 class TForm1 : public QMainWindow {
     Q_OBJECT
 public:
-    enum Page { ProjectsPageIndex = 0, CatagoriesPageIndex, TimeManagementPageIndex,
+    enum Page { ProjectsPageIndex = 0, CategoriesPageIndex, TimeManagementPageIndex,
                 AppointmentsPageIndex, OptionsPageIndex };
 
     explicit TForm1(const TForm1Services& services = {}, QWidget* parent = nullptr);
@@ -81,7 +81,7 @@ public:
     // vertical layout holds the page widget of its subsystem.
     QTabWidget* PageControl1() const { return pageControl_; }
     ProjectsPage* ProjectsView() const { return projectsView_; }
-    CategoriesPage* CatagoriesView() const { return catagoriesView_; }
+    CategoriesPage* CategoriesView() const { return catagoriesView_; }
     OptionsPage* OptionsView() const { return optionsPage_; }
 
     // Status bar panels 0 to 2 (180, 180 and 120 pixels wide).

@@ -59,7 +59,7 @@ std::string FormatRecoveryCopy(const RecoveryContent& c) {
     if (c.Plan) Put(out, "Plan", *c.Plan);
     if (c.PlanBase) Put(out, "PlanBase", StampText(*c.PlanBase));
     if (c.Catagories) Put(out, "Catagories", *c.Catagories);
-    if (c.CatagoriesBase) Put(out, "CatagoriesBase", StampText(*c.CatagoriesBase));
+    if (c.CategoriesBase) Put(out, "CatagoriesBase", StampText(*c.CategoriesBase));
     if (c.TimeProjects) Put(out, "TimeProjects", *c.TimeProjects);
     if (c.TimeProjectsBase) Put(out, "TimeProjectsBase", StampText(*c.TimeProjectsBase));
     if (c.TimeCategories) Put(out, "TimeCategories", *c.TimeCategories);
@@ -98,7 +98,7 @@ std::optional<RecoveryContent> ParseRecoveryCopy(std::string_view bytes) {
         else if (key == "PlanBase") {
             if (!stamp(c.PlanBase)) return std::nullopt;
         } else if (key == "CatagoriesBase") {
-            if (!stamp(c.CatagoriesBase)) return std::nullopt;
+            if (!stamp(c.CategoriesBase)) return std::nullopt;
         } else if (key == "TimeProjectsBase") {
             if (!stamp(c.TimeProjectsBase)) return std::nullopt;
         }

@@ -19,7 +19,7 @@ struct RecoveryContent {
     std::optional<std::string> Plan;
     std::optional<FileStamp> PlanBase;
     std::optional<std::string> Catagories;  // catagor.txt
-    std::optional<FileStamp> CatagoriesBase;
+    std::optional<FileStamp> CategoriesBase;
     std::optional<std::string> TimeProjects;  // TimePrjs.txt
     std::optional<FileStamp> TimeProjectsBase;
     std::optional<std::string> TimeCategories;  // TimeTypes.txt

@@ -5,7 +5,7 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "categories/CatagoryFile.h"
+#include "categories/CategoryFile.h"
 #include "plan/ChangeWatch.h"
 #include "shell/StatusFeedback.h"
 #include "timemgmt/TimeListFiles.h"
@@ -58,13 +58,13 @@ void SharedFilesSync::CheckForChangesTimerTimer() {
          },
          nullptr, hooks_.MergePlan},
         {TimeProjectsFilePath(state_.DataDir), &state_.Shared.TimeProjects,
-         [this] { Call(hooks_.LoadTimeManagement); }, &state_.Shared.TimeCatagories, hooks_.MergeTimeLists},
-        {CatagoryFilePath(state_.DataDir), &state_.Shared.Catagories,
+         [this] { Call(hooks_.LoadTimeManagement); }, &state_.Shared.TimeCategories, hooks_.MergeTimeLists},
+        {CategoryFilePath(state_.DataDir), &state_.Shared.Catagories,
          [this] {
              Call(hooks_.InitCatagories);
              Call(hooks_.DrawCatagories);
          },
-         nullptr, hooks_.MergeCatagories},
+         nullptr, hooks_.MergeCategories},
     };
     CheckForChanges(files, lock_, prompts_);
     inTick_ = false;
@@ -81,7 +81,7 @@ void SharedFilesSync::ReloadClick() {
 }
 
 void SharedFilesSync::SaveClick() {
-    Call(hooks_.SaveTimeCatagories, true);
+    Call(hooks_.SaveTimeCategories, true);
     Call(hooks_.SaveProjects, true);
     Call(hooks_.SaveCatagories, true);
     Call(hooks_.SaveTimeProjects, true);

@@ -25,13 +25,13 @@ public:
         std::function<void()> InitCatagories;
         std::function<void()> DrawCatagories;
         std::function<void()> LoadTimeManagement;
-        std::function<void(bool force)> SaveTimeCatagories;  // TimeTypes.txt
+        std::function<void(bool force)> SaveTimeCategories;  // TimeTypes.txt
         std::function<void(bool force)> SaveProjects;
         std::function<void(bool force)> SaveCatagories;      // catagor.txt
         std::function<void(bool force)> SaveTimeProjects;    // TimePrjs.txt
         // Merges another user's save of the project file into unsaved edits and saves it.
         std::function<void()> MergePlan;
-        std::function<void()> MergeCatagories;  // the same for catagor.txt
+        std::function<void()> MergeCategories;  // the same for catagor.txt
         std::function<void()> MergeTimeLists;   // and for TimePrjs.txt with TimeTypes.txt
         // True while another file operation or a modal box runs its own event loop; a tick
         // then waits instead of starting a second file operation inside the first.

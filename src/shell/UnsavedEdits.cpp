@@ -5,7 +5,7 @@
 #include <QTimer>
 #include <vector>
 
-#include "categories/CatagoryFile.h"
+#include "categories/CategoryFile.h"
 #include "plan/ProjectFile.h"
 #include "timemgmt/TimeListFiles.h"
 
@@ -28,7 +28,7 @@ UnsavedEdits::UnsavedEdits(AppState& state, UserPrompts& prompts, Hooks hooks, Q
 
 bool UnsavedEdits::Any() const {
     const AppState::SharedFiles& f = state_.Shared;
-    return f.Plan.Unsaved || f.Catagories.Unsaved || f.TimeProjects.Unsaved || f.TimeCatagories.Unsaved;
+    return f.Plan.Unsaved || f.Catagories.Unsaved || f.TimeProjects.Unsaved || f.TimeCategories.Unsaved;
 }
 
 std::string UnsavedEdits::WhatIsUnsaved() const {
@@ -37,7 +37,7 @@ std::string UnsavedEdits::WhatIsUnsaved() const {
     if (f.Plan.Unsaved) parts.push_back("the plan");
     if (f.Catagories.Unsaved) parts.push_back("the categories");
     if (f.TimeProjects.Unsaved) parts.push_back("the time projects");
-    if (f.TimeCatagories.Unsaved) parts.push_back("the time categories");
+    if (f.TimeCategories.Unsaved) parts.push_back("the time categories");
     std::string what;
     for (size_t i = 0; i < parts.size(); ++i) {
         if (i > 0) what += i + 1 == parts.size() ? " and " : ", ";
@@ -55,14 +55,14 @@ RecoveryContent UnsavedEdits::Gather() const {
         c.PlanBase = f.Plan.Stamp;
     }
     if (f.Catagories.Unsaved) {
-        c.Catagories = FormatCatagoryFile(state_.Catagories);
-        c.CatagoriesBase = f.Catagories.Stamp;
+        c.Catagories = FormatCategoryFile(state_.Catagories);
+        c.CategoriesBase = f.Catagories.Stamp;
     }
     if (f.TimeProjects.Unsaved) {
         c.TimeProjects = FormatTimeProjects(state_.TimeManagement.Projects);
         c.TimeProjectsBase = f.TimeProjects.Stamp;
     }
-    if (f.TimeCatagories.Unsaved) c.TimeCategories = FormatTimeCategories(state_.TimeManagement.Catagories);
+    if (f.TimeCategories.Unsaved) c.TimeCategories = FormatTimeCategories(state_.TimeManagement.Catagories);
     return c;
 }
 
@@ -128,10 +128,10 @@ void UnsavedEdits::Restore(const RecoveryContent& c) {
     }
     if (c.Catagories) {
         CategoryTable table = state_.Catagories;
-        ParseCatagoryFile(*c.Catagories, table);
+        ParseCategoryFile(*c.Catagories, table);
         state_.Catagories = table;
         f.Catagories.Unsaved = true;
-        f.Catagories.Stamp = c.CatagoriesBase;
+        f.Catagories.Stamp = c.CategoriesBase;
     }
     if (c.TimeProjects) {
         state_.TimeManagement.Projects.Clear();
@@ -155,7 +155,7 @@ bool UnsavedEdits::AskBeforeClosing() {
     if (answer == Answer::Cancel) return false;
     if (answer == Answer::No) {
         for (SharedFileState* file : {&state_.Shared.Plan, &state_.Shared.Catagories, &state_.Shared.TimeProjects,
-                                      &state_.Shared.TimeCatagories})
+                                      &state_.Shared.TimeCategories})
             file->Unsaved = false;
         Refresh();
         return true;
@@ -207,14 +207,14 @@ void UnsavedEdits::SaveForSessionEnd(SharedFileLock& lock) {
         AppState::SharedFiles& f = state_.Shared;
         if (state_.FileDates)
             SaveQuietly(f.Plan, ProjectFileSave(*state_.ThePlan, state_.ProjectFile, *state_.FileDates), lock);
-        SaveQuietly(f.Catagories, CatagoryFileSave(state_.Catagories, state_.DataDir), lock);
-        SaveQuietly(f.TimeCatagories, TimeCategoriesSave(state_.TimeManagement, state_.DataDir, lock, f.TimeCatagories),
+        SaveQuietly(f.Catagories, CategoryFileSave(state_.Catagories, state_.DataDir), lock);
+        SaveQuietly(f.TimeCategories, TimeCategoriesSave(state_.TimeManagement, state_.DataDir, lock, f.TimeCategories),
                     lock);
         // Writing the time projects reads both lists back, which would drop time categories
         // that are still unsaved: those stay in the copy together with the projects.
-        if (!f.TimeCatagories.Unsaved)
+        if (!f.TimeCategories.Unsaved)
             SaveQuietly(f.TimeProjects,
-                        TimeProjectsSave(state_.TimeManagement, state_.DataDir, lock, f.TimeProjects, f.TimeCatagories),
+                        TimeProjectsSave(state_.TimeManagement, state_.DataDir, lock, f.TimeProjects, f.TimeCategories),
                         lock);
     }
     Refresh();

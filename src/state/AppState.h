@@ -5,7 +5,7 @@
 #include <string>
 
 #include "appointments/Appointments.h"
-#include "categories/CatagoryFile.h"
+#include "categories/CategoryFile.h"
 #include "plan/DateText.h"
 #include "plan/FileStamp.h"
 #include "plan/Plan.h"
@@ -33,7 +33,7 @@ struct AppState {
         SharedFileState Plan;            // the project file
         SharedFileState Catagories;      // catagor.txt
         SharedFileState TimeProjects;    // TimePrjs.txt
-        SharedFileState TimeCatagories;  // TimeTypes.txt
+        SharedFileState TimeCategories;  // TimeTypes.txt
     } Shared;
 
     // Settings values.
@@ -55,10 +55,10 @@ struct AppState {
     // another user's save compares both versions against. Empty when there was no file.
     std::string PlanBase;
     // catagor.txt as this copy last read or wrote it (the defaults when there was none).
-    CategoryTable CatagoryBase;
+    CategoryTable CategoryBase;
     // The time lists as this copy last read or wrote their files.
     TimeProjectList TimeProjectBase;
-    std::vector<std::string> TimeCatagoryBase;
+    std::vector<std::string> TimeCategoryBase;
 
     CategoryTable Catagories;
     ViewState View;

@@ -141,10 +141,10 @@ void TAddTimeProjectForm::OKClick() {
 void TAddTimeProjectForm::SaveTimeProjects(bool force) {
     bool reloaded = false;
     SharedFileSave save = TimeProjectsSave(state_.TimeManagement, state_.DataDir, lock_, state_.Shared.TimeProjects,
-                                           state_.Shared.TimeCatagories);
+                                           state_.Shared.TimeCategories);
     save.LoadTheirs = [&, loadTheirs = save.LoadTheirs] {
         loadTheirs();
-        for (const std::string& message : {state_.Shared.TimeProjects.ReadError, state_.Shared.TimeCatagories.ReadError})
+        for (const std::string& message : {state_.Shared.TimeProjects.ReadError, state_.Shared.TimeCategories.ReadError})
             if (!message.empty()) prompts_.ShowMessage(std::string(kErrorInProjectsDataFile) + "\r" + message);
         reloaded = true;
     };
@@ -158,7 +158,7 @@ void TAddTimeProjectForm::SaveTimeProjects(bool force) {
     // Written, the file was read back, so the lists in memory are the files.
     if (saved.Written) {
         state_.TimeProjectBase = state_.TimeManagement.Projects;
-        if (!state_.Shared.TimeCatagories.Unsaved) state_.TimeCatagoryBase = state_.TimeManagement.Catagories;
+        if (!state_.Shared.TimeCategories.Unsaved) state_.TimeCategoryBase = state_.TimeManagement.Catagories;
     }
     if (ListsChanged) ListsChanged(saved.Written || reloaded);
     if (theirChanges >= 0 && Merged) Merged(theirChanges, saved.Written);

@@ -83,7 +83,7 @@ SharedFileSave TimeCategoriesSave(TimeLists& lists, const std::string& dataDir, 
     SharedFileSave save;
     save.Path = TimeCategoriesFilePath(dataDir);
     save.What = "The time catagories file";
-    save.FailedMessage = kErrorCreatingTimeCatagoriesFile;
+    save.FailedMessage = kErrorCreatingTimeCategoriesFile;
     save.Content = [&lists] {
         SortTimeCategories(lists.Catagories);
         return FormatTimeCategories(lists.Catagories);

@@ -14,7 +14,7 @@ namespace veldrin {
 
 inline constexpr const char* kErrorInProjectsDataFile = "Error in projects data file.";
 inline constexpr const char* kErrorWritingTimeDatabase = "Error writing to time database.";
-inline constexpr const char* kErrorCreatingTimeCatagoriesFile = "Error creating time catagories file.";
+inline constexpr const char* kErrorCreatingTimeCategoriesFile = "Error creating time catagories file.";
 
 // Where the two lists live in the data directory.
 std::string TimeProjectsFilePath(const std::string& dataDir);

@@ -275,11 +275,11 @@ void TimePageWidget::ShowTimeCategories(bool keepSelection) {
 
 void TimePageWidget::LoadTimeManagement() {
     LoadTimeResult loaded = veldrin::LoadTimeManagement(state_.TimeManagement, state_.DataDir, lock_,
-                                                        state_.Shared.TimeProjects, state_.Shared.TimeCatagories);
+                                                        state_.Shared.TimeProjects, state_.Shared.TimeCategories);
     for (const std::string& message : loaded.Messages) prompts_.ShowMessage(message);
     if (!loaded.GaveUp) {
         if (!state_.Shared.TimeProjects.Unread()) state_.TimeProjectBase = state_.TimeManagement.Projects;
-        if (!state_.Shared.TimeCatagories.Unread()) state_.TimeCatagoryBase = state_.TimeManagement.Catagories;
+        if (!state_.Shared.TimeCategories.Unread()) state_.TimeCategoryBase = state_.TimeManagement.Catagories;
     }
     ShowTimeProjects(false);
     ShowTimeCategories(false);
@@ -288,26 +288,26 @@ void TimePageWidget::LoadTimeManagement() {
 void TimePageWidget::SaveTimeProjects(bool force) { addTimeProjectForm_->SaveTimeProjects(force); }
 
 bool TimePageWidget::TimeListsUnsaved() const {
-    return state_.Shared.TimeProjects.Unsaved || state_.Shared.TimeCatagories.Unsaved;
+    return state_.Shared.TimeProjects.Unsaved || state_.Shared.TimeCategories.Unsaved;
 }
 
 void TimePageWidget::ShowRestoredLists(bool projects, bool categories) {
     if (projects) state_.Shared.TimeProjects.Unsaved = true;
-    if (categories) state_.Shared.TimeCatagories.Unsaved = true;
+    if (categories) state_.Shared.TimeCategories.Unsaved = true;
     ShowTimeProjects(false);
     ShowTimeCategories(false);
 }
 
 void TimePageWidget::SaveCatagories(bool force) {
     SharedFileSave save =
-        TimeCategoriesSave(state_.TimeManagement, state_.DataDir, lock_, state_.Shared.TimeCatagories);
+        TimeCategoriesSave(state_.TimeManagement, state_.DataDir, lock_, state_.Shared.TimeCategories);
     int theirChanges = -1;
     save.OnConflict = MergingStep(
-        MergeableTimeCategories(save.Path, state_.TimeManagement.Catagories, state_.TimeCatagoryBase),
-        state_.Shared.TimeCatagories, lock_, {}, prompts_, [&theirChanges](int changes) { theirChanges = changes; });
+        MergeableTimeCategories(save.Path, state_.TimeManagement.Catagories, state_.TimeCategoryBase),
+        state_.Shared.TimeCategories, lock_, {}, prompts_, [&theirChanges](int changes) { theirChanges = changes; });
     const SaveResult saved = ShowSaveFeedback(
-        this, SaveShared(state_.Shared.TimeCatagories, save, force, state_.AutoSave, lock_, prompts_), save.Path);
-    if (saved.Written) state_.TimeCatagoryBase = state_.TimeManagement.Catagories;
+        this, SaveShared(state_.Shared.TimeCategories, save, force, state_.AutoSave, lock_, prompts_), save.Path);
+    if (saved.Written) state_.TimeCategoryBase = state_.TimeManagement.Catagories;
     if (theirChanges >= 0 && addTimeProjectForm_->Merged) addTimeProjectForm_->Merged(theirChanges, saved.Written);
     // A save sorts the list, and the old index would then point at another name.
     ShowTimeCategories(!force && !state_.AutoSave);
@@ -359,7 +359,7 @@ void TimePageWidget::AddTimeCatagoryClick() {
 void TimePageWidget::ModifyTimeCatagoryClick() {
     const int index = TimeCatagory->currentIndex();
     if (index < 0) {
-        prompts_.ShowMessage(kSelectCatagoryFirst);
+        prompts_.ShowMessage(kSelectCategoryFirst);
         return;
     }
     std::optional<std::string> name =
@@ -377,7 +377,7 @@ void TimePageWidget::ModifyTimeCatagoryClick() {
 }
 
 std::optional<std::string> TimePageWidget::StoredCategoryName(const std::string& typed, const std::string& original) {
-    std::optional<std::string> stored = StoredText(typed, original, state_.Shared.TimeCatagories.Encoding);
+    std::optional<std::string> stored = StoredText(typed, original, state_.Shared.TimeCategories.Encoding);
     if (!stored) prompts_.ShowMessage(CannotStoreMessage(typed, kTimeCategoriesFileName), MessageIcon::Warning);
     return stored;
 }
@@ -385,7 +385,7 @@ std::optional<std::string> TimePageWidget::StoredCategoryName(const std::string&
 void TimePageWidget::DeleteTimeCatagoryClick() {
     const int index = TimeCatagory->currentIndex();
     if (index < 0) {
-        prompts_.ShowMessage(kSelectCatagoryFirst);
+        prompts_.ShowMessage(kSelectCategoryFirst);
         return;
     }
     auto& list = state_.TimeManagement.Catagories;
@@ -440,7 +440,7 @@ void TimePageWidget::UpdateTimeSpentToDatabaseClick() {
     }
     const int category = TimeCatagory->currentIndex();
     if (category < 0) {
-        prompts_.ShowMessage(kSpecifyCatagory);
+        prompts_.ShowMessage(kSpecifyCategory);
         return;
     }
     // A place left empty would go into the shared file as a blank and read back as

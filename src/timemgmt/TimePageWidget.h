@@ -30,10 +30,10 @@ class TMaskEdit;
 class UsageListModel;
 
 inline constexpr const char* kSelectProjectFirst = "Select an existing project in the left view first.";
-inline constexpr const char* kSelectCatagoryFirst = "Select an existing time catagory in the left view first.";
+inline constexpr const char* kSelectCategoryFirst = "Select an existing time catagory in the left view first.";
 inline constexpr const char* kEnterTimeUsage = "Enter time usage";
 inline constexpr const char* kSpecifyProject = "Specify a project";
-inline constexpr const char* kSpecifyCatagory = "Specify a time catagory";
+inline constexpr const char* kSpecifyCategory = "Specify a time catagory";
 
 // The "Time management" page of the main window: time entry, the usage list and the
 // editing of the time project and time category lists, which live in the AppState.

@@ -195,9 +195,9 @@ TEST_F(BarDrawingTest, CategoriesWithoutAnEntryUseTheFallbackColour) {
     Add(0, 50, kMarch1 + 1, kMarch1 + 1);
     Add(0, 120, kMarch1 + 2, kMarch1 + 2);
     Draw(0);
-    EXPECT_EQ(Inside(0), RgbOfColor(kUnknownCatagoryColor));
+    EXPECT_EQ(Inside(0), RgbOfColor(kUnknownCategoryColor));
     EXPECT_EQ(Inside(1), Colour(50));
-    EXPECT_EQ(Inside(2), RgbOfColor(kUnknownCatagoryColor));
+    EXPECT_EQ(Inside(2), RgbOfColor(kUnknownCategoryColor));
 }
 
 TEST_F(BarDrawingTest, BoxFramesTheShownPartOfARange) {

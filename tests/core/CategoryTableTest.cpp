@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <string>
 
-#include "categories/CatagoryFile.h"
+#include "categories/CategoryFile.h"
 #include "plan/AtomicFile.h"
 #include "support/FakeDesktop.h"
 #include "support/TempDir.h"
@@ -79,14 +79,14 @@ TEST(CategoryColours, NumbersWithoutAnEntryGetTheFallback) {
     struct Case {
         int catagory;
         std::int32_t expected;
-    } cases[] = {{0, 255}, {50, 123}, {51, kUnknownCatagoryColor}, {-1, kUnknownCatagoryColor},
-                 {-128, kUnknownCatagoryColor}, {127, kUnknownCatagoryColor}};
+    } cases[] = {{0, 255}, {50, 123}, {51, kUnknownCategoryColor}, {-1, kUnknownCategoryColor},
+                 {-128, kUnknownCategoryColor}, {127, kUnknownCategoryColor}};
     for (const Case& c : cases) EXPECT_EQ(table.ColorFor(c.catagory), c.expected) << c.catagory;
 }
 
 TEST(CategoryFormat, DefaultsGiveHundredAndThreeLinesThatReadBackToTheSameBytes) {
     CategoryTable table;
-    std::string bytes = FormatCatagoryFile(table);
+    std::string bytes = FormatCategoryFile(table);
     EXPECT_EQ(LineCount(bytes), 103);
     EXPECT_EQ(bytes.substr(0, 70),
               std::string("[Catagories]\r\nProgramming\r\n255\r\nGraphics\r\n16711680\r\nDebugging\r\n16776960\r\n")
@@ -96,10 +96,10 @@ TEST(CategoryFormat, DefaultsGiveHundredAndThreeLinesThatReadBackToTheSameBytes)
 
     CategoryTable reread;
     reread[0].Name = "stale";
-    CatagoryParse parsed = ParseCatagoryFile(bytes, reread);
+    CategoryParse parsed = ParseCategoryFile(bytes, reread);
     EXPECT_EQ(parsed.EntriesRead, 50);
     EXPECT_FALSE(parsed.BadLine);
-    EXPECT_EQ(FormatCatagoryFile(reread), bytes);
+    EXPECT_EQ(FormatCategoryFile(reread), bytes);
 }
 
 TEST(CategoryFormat, NegativeAndLargeColoursSurviveARoundTrip) {
@@ -107,7 +107,7 @@ TEST(CategoryFormat, NegativeAndLargeColoursSurviveARoundTrip) {
     table[7].Color = -16777201;
     table[8].Color = 0x7FFFFFFF;
     CategoryTable reread;
-    ParseCatagoryFile(FormatCatagoryFile(table), reread);
+    ParseCategoryFile(FormatCategoryFile(table), reread);
     EXPECT_EQ(reread[7].Color, -16777201);
     EXPECT_EQ(reread[8].Color, 0x7FFFFFFF);
 }
@@ -121,7 +121,7 @@ TEST(CategoryFormat, LineBreaksInANameCannotShiftTheEntriesAfterIt) {
         table[3] = {name, 4242};
         table[4] = {"After", 77};
         CategoryTable reread;
-        CatagoryParse parsed = ParseCatagoryFile(FormatCatagoryFile(table), reread);
+        CategoryParse parsed = ParseCategoryFile(FormatCategoryFile(table), reread);
         EXPECT_FALSE(parsed.BadLine);
         EXPECT_EQ(parsed.EntriesRead, 50);
         EXPECT_EQ(reread[3].Name.find_first_of("\r\n"), std::string::npos);
@@ -132,7 +132,7 @@ TEST(CategoryFormat, LineBreaksInANameCannotShiftTheEntriesAfterIt) {
     CategoryTable table;
     table[0].Name = "Pro\ngramming";
     CategoryTable reread;
-    ParseCatagoryFile(FormatCatagoryFile(table), reread);
+    ParseCategoryFile(FormatCategoryFile(table), reread);
     EXPECT_EQ(reread[0].Name, "Pro gramming");
 }
 
@@ -140,13 +140,13 @@ TEST(CategoryParse, TakesFiftyPairsAndKeepsEntryFiftyAtItsDefault) {
     for (int pairs : {51, 60}) {
         SCOPED_TRACE(pairs);
         CategoryTable table;
-        CatagoryParse parsed = ParseCatagoryFile(FileOfPairs(pairs, "anything at all"), table);
+        CategoryParse parsed = ParseCategoryFile(FileOfPairs(pairs, "anything at all"), table);
         EXPECT_EQ(parsed.EntriesRead, 50);
         EXPECT_FALSE(parsed.BadLine);
         EXPECT_EQ(table[0], (CatagoryEntry{"Cat 0", 1000}));
         EXPECT_EQ(table[49], (CatagoryEntry{"Cat 49", 1049}));
-        EXPECT_EQ(table[50], DefaultCatagory(50));
-        EXPECT_TRUE(FormatCatagoryFile(table).ends_with("<empty>\r\n6630\r\n"));
+        EXPECT_EQ(table[50], DefaultCategory(50));
+        EXPECT_TRUE(FormatCategoryFile(table).ends_with("<empty>\r\n6630\r\n"));
     }
 }
 
@@ -167,24 +167,24 @@ TEST(CategoryParse, StopsAtTheFirstColourThatDoesNotConvert) {
         SCOPED_TRACE(c.what);
         CategoryTable table;
         table[20].Name = "edited";
-        CatagoryParse parsed = ParseCatagoryFile(c.bytes, table);
+        CategoryParse parsed = ParseCategoryFile(c.bytes, table);
         EXPECT_EQ(parsed.EntriesRead, c.entriesRead);
         ASSERT_TRUE(parsed.BadLine);
         EXPECT_EQ(*parsed.BadLine, c.badLine);
-        for (int i = c.entriesRead + 1; i < kCatagoryCount; ++i) EXPECT_EQ(table[i], DefaultCatagory(i)) << i;
+        for (int i = c.entriesRead + 1; i < kCategoryCount; ++i) EXPECT_EQ(table[i], DefaultCategory(i)) << i;
         // The broken pair keeps the name it read and its default colour.
-        EXPECT_EQ(table[c.entriesRead].Color, DefaultCatagory(c.entriesRead).Color);
+        EXPECT_EQ(table[c.entriesRead].Color, DefaultCategory(c.entriesRead).Color);
     }
     CategoryTable table;
-    ParseCatagoryFile("[Catagories]\r\nA\r\n1\r\nB\r\n2\r\nC\r\nblue\r\n", table);
+    ParseCategoryFile("[Catagories]\r\nA\r\n1\r\nB\r\n2\r\nC\r\nblue\r\n", table);
     EXPECT_EQ(table[1], (CatagoryEntry{"B", 2}));
     EXPECT_EQ(table[2].Name, "C");
 }
 
 TEST_F(CategoryFileTest, MissingFileLeavesTheDefaultsAndCreatesNothing) {
     table[0].Name = "not saved";
-    CatagoryLoad loaded = InitCatagories(table, dir.Path(), lock);
-    EXPECT_EQ(loaded.Status, CatagoryLoad::Status::Missing);
+    CategoryLoad loaded = InitCatagories(table, dir.Path(), lock);
+    EXPECT_EQ(loaded.Status, CategoryLoad::Status::Missing);
     EXPECT_FALSE(loaded.Stamp);
     EXPECT_TRUE(loaded.Message.empty());
     EXPECT_EQ(table, CategoryTable());
@@ -194,8 +194,8 @@ TEST_F(CategoryFileTest, MissingFileLeavesTheDefaultsAndCreatesNothing) {
 
 TEST_F(CategoryFileTest, LoadReadsTheFileAndItsStamp) {
     WriteFile(file, FileOfPairs(51));
-    CatagoryLoad loaded = InitCatagories(table, dir.Path(), lock);
-    EXPECT_EQ(loaded.Status, CatagoryLoad::Status::Read);
+    CategoryLoad loaded = InitCatagories(table, dir.Path(), lock);
+    EXPECT_EQ(loaded.Status, CategoryLoad::Status::Read);
     EXPECT_EQ(loaded.Stamp, StampOf(file));
     EXPECT_EQ(table[3].Name, "Cat 3");
     EXPECT_FALSE(lock.Held());
@@ -203,15 +203,15 @@ TEST_F(CategoryFileTest, LoadReadsTheFileAndItsStamp) {
 
 TEST_F(CategoryFileTest, BrokenFileIsReportedWithItsNameAndStillLoadsSoFar) {
     WriteFile(file, FileOfPairs(3));
-    CatagoryLoad loaded = InitCatagories(table, dir.Path(), lock);
-    EXPECT_EQ(loaded.Status, CatagoryLoad::Status::Malformed);
+    CategoryLoad loaded = InitCatagories(table, dir.Path(), lock);
+    EXPECT_EQ(loaded.Status, CategoryLoad::Status::Malformed);
     EXPECT_NE(loaded.Message.find(file), std::string::npos);
     EXPECT_NE(loaded.Message.find("line 9"), std::string::npos);
     EXPECT_EQ(loaded.Stamp, StampOf(file));
     EXPECT_EQ(table[2].Name, "Cat 2");
     // The fourth pair is past the end: an empty name and the default colour.
-    EXPECT_EQ(table[3], (CatagoryEntry{"", DefaultCatagory(3).Color}));
-    EXPECT_EQ(table[4], DefaultCatagory(4));
+    EXPECT_EQ(table[3], (CatagoryEntry{"", DefaultCategory(3).Color}));
+    EXPECT_EQ(table[4], DefaultCategory(4));
     EXPECT_FALSE(lock.Held());
     EXPECT_TRUE(desktop.Messages.empty());  // the caller shows it, once
 }
@@ -228,7 +228,7 @@ TEST_F(CategoryFileTest, SaveObeysAutoSaveUnlessForced) {
         EXPECT_FALSE(saved.Failed);
         EXPECT_EQ(FileExists(file), c.writes);
         if (c.writes) {
-            EXPECT_EQ(ReadFile(file), FormatCatagoryFile(table));
+            EXPECT_EQ(ReadFile(file), FormatCategoryFile(table));
             EXPECT_EQ(saved.Stamp, StampOf(file));
         }
         EXPECT_FALSE(lock.Held());
@@ -255,7 +255,7 @@ TEST_F(CategoryFileTest, SavedEditsComeBackAtTheNextLoad) {
     CategoryTable other;
     InitCatagories(other, dir.Path(), lock);
     EXPECT_EQ(other[5], table[5]);
-    EXPECT_EQ(other[50], DefaultCatagory(50));
+    EXPECT_EQ(other[50], DefaultCategory(50));
 }
 
 TEST_F(CategoryFileTest, GuardedSaveRefusesToWriteOverAnotherUsersSave) {
@@ -270,6 +270,6 @@ TEST_F(CategoryFileTest, GuardedSaveRefusesToWriteOverAnotherUsersSave) {
 
     saved = SaveCatagories(table, true, true, dir.Path(), lock, SaveGuard{seen, true});
     EXPECT_TRUE(saved.Written);
-    EXPECT_EQ(ReadFile(file), FormatCatagoryFile(table));
+    EXPECT_EQ(ReadFile(file), FormatCategoryFile(table));
     EXPECT_EQ(saved.Stamp, StampOf(file));
 }

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "categories/CatagoryFile.h"
-#include "categories/CatagoryMerge.h"
+#include "categories/CategoryFile.h"
+#include "categories/CategoryMerge.h"
 #include "plan/AtomicFile.h"
 #include "plan/PlanMerge.h"
 #include "plan/ProjectFile.h"
@@ -240,12 +240,12 @@ TEST_F(MergingSaveTest, TwoProcessesSavingAtOnceLoseNothing) {
     }
 }
 
-TEST(MergeableFiles, CatagoriesAndTimeListsAdoptTheMergeAndTheirBase) {
+TEST(MergeableFiles, CategoriesAndTimeListsAdoptTheMergeAndTheirBase) {
     CategoryTable table, base, theirs;
     table[0].Name = "Mine";
     theirs[1].Name = "Theirs";
-    MergeableFile cats = MergeableCatagories("/d/catagor.txt", table, base);
-    const std::string bytes = FormatCatagoryFile(theirs);
+    MergeableFile cats = MergeableCategories("/d/catagor.txt", table, base);
+    const std::string bytes = FormatCategoryFile(theirs);
     MergeAttempt attempt = cats.Merge(bytes, {});
     ASSERT_TRUE(attempt.Complete);
     EXPECT_EQ(table[1].Name, "Graphics");  // nothing changes before Adopt

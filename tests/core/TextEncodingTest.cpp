@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "appointments/Appointments.h"
-#include "categories/CatagoryFile.h"
+#include "categories/CategoryFile.h"
 #include "plan/DayNumber.h"
 #include "plan/ProjectFile.h"
 #include "plan/TextEncoding.h"
@@ -88,10 +88,10 @@ TEST(TextEncoding, SingleByteTextsRoundTripThroughEveryFile) {
 
     CategoryTable table;
     table[0].Name = kLatin;
-    const std::string categoryBytes = FormatCatagoryFile(table);
+    const std::string categoryBytes = FormatCategoryFile(table);
     CategoryTable tableBack;
-    ParseCatagoryFile(categoryBytes, tableBack);
-    EXPECT_EQ(FormatCatagoryFile(tableBack), categoryBytes);
+    ParseCategoryFile(categoryBytes, tableBack);
+    EXPECT_EQ(FormatCategoryFile(tableBack), categoryBytes);
 
     TimeProjectList projects;
     projects.Append(kLatin, kLatin + " GmbH", "\xA7" "1");
@@ -129,7 +129,7 @@ TEST(TextEncoding, AByteOrderMarkIsSkippedInEveryFile) {
     CategoryTable table;
     table[0].Name = "First";
     CategoryTable tableBack;
-    EXPECT_FALSE(ParseCatagoryFile(bom + FormatCatagoryFile(table), tableBack).BadLine);
+    EXPECT_FALSE(ParseCategoryFile(bom + FormatCategoryFile(table), tableBack).BadLine);
     EXPECT_EQ(tableBack[0].Name, "First");
 
     TimeProjectList projects;

@@ -196,7 +196,7 @@ TEST_F(TimeListFilesTest, FailedWritesKeepFileAndEditsAndSayWhy) {
 
     SaveResult c = SaveCatagories(lists, true, true, dir.Path(), lock, catagories);
     EXPECT_TRUE(c.Failed);
-    EXPECT_EQ(c.Message, kErrorCreatingTimeCatagoriesFile);
+    EXPECT_EQ(c.Message, kErrorCreatingTimeCategoriesFile);
     EXPECT_EQ(ReadFile(Types()), "[Time catagories]\r\nDesign\r\n");
     EXPECT_FALSE(lock.Held());
 }

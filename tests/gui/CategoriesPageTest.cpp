@@ -13,7 +13,7 @@
 #include <deque>
 
 #include "categories/CategoriesPage.h"
-#include "categories/CatagoryFile.h"
+#include "categories/CategoryFile.h"
 #include "categories/ColorProperties.h"
 #include "plan/AtomicFile.h"
 #include "support/FakeDesktop.h"
@@ -103,7 +103,7 @@ private slots:
             test::Child<QPushButton>(editor, "Button1")->click();
         });
         QCOMPARE(f.state.Catagories[2], (CatagoryEntry{"Debugging", ColorOfRgb(10, 20, 30)}));
-        QCOMPARE(test::ReadFile(f.File()), FormatCatagoryFile(f.state.Catagories));
+        QCOMPARE(test::ReadFile(f.File()), FormatCategoryFile(f.state.Catagories));
         QVERIFY(f.state.Shared.Catagories.Stamp == StampOf(f.File()));
         QCOMPARE(f.SwatchPixel(2, 8, 8), QColor(10, 20, 30));
     }
@@ -142,7 +142,7 @@ private slots:
             test::Child<QPushButton>(editor, "Button1")->click();
         });
         QCOMPARE(f.state.Catagories[5].Name, std::string("Review"));
-        QCOMPARE(f.state.Catagories[5].Color, DefaultCatagory(5).Color);
+        QCOMPARE(f.state.Catagories[5].Color, DefaultCategory(5).Color);
         QCOMPARE(f.page->ListView1()->item(5)->text(), QStringLiteral("Review"));
         QVERIFY(FileExists(f.File()));
     }
@@ -156,7 +156,7 @@ private slots:
             QTest::keyClicks(test::Child<QLineEdit>(editor, "Edit1"), "xyz");
             QTest::keyClick(&editor, Qt::Key_Escape);
         });
-        QCOMPARE(f.state.Catagories[1], DefaultCatagory(1));
+        QCOMPARE(f.state.Catagories[1], DefaultCategory(1));
         QVERIFY(!FileExists(f.File()));
     }
 
@@ -171,7 +171,7 @@ private slots:
         QCOMPARE(f.SwatchPixel(0, 8, 8), QColor(1, 2, 3));
         QVERIFY(!FileExists(f.File()));
         f.page->Editor()->SaveCatagories(true);
-        QCOMPARE(test::ReadFile(f.File()), FormatCatagoryFile(f.state.Catagories));
+        QCOMPARE(test::ReadFile(f.File()), FormatCategoryFile(f.state.Catagories));
     }
 
     void NoSelectionOpensNothing() {
@@ -216,11 +216,11 @@ private slots:
     // new name and this copy's new colour both reach the file, unasked.
     void AnotherUsersSaveIsMergedIn() {
         Fixture f;
-        test::WriteFile(f.File(), FormatCatagoryFile(CategoryTable()));
+        test::WriteFile(f.File(), FormatCategoryFile(CategoryTable()));
         f.page->InitCatagories();
         CategoryTable theirs;
         theirs[7].Name = "Theirs";
-        test::WriteFile(f.File(), FormatCatagoryFile(theirs) + "\r\n");  // saved by another copy since
+        test::WriteFile(f.File(), FormatCategoryFile(theirs) + "\r\n");  // saved by another copy since
         f.colours.push_back(ColorOfRgb(4, 4, 4));
         f.Edit(0, [](TForm2& editor) {
             test::Child<QPushButton>(editor, "ChangeColor")->click();
@@ -230,7 +230,7 @@ private slots:
         QCOMPARE(f.state.Catagories[7].Name, std::string("Theirs"));
         QCOMPARE(f.state.Catagories[0].Color, ColorOfRgb(4, 4, 4));
         QCOMPARE(f.page->ListView1()->item(7)->text(), QStringLiteral("Theirs"));
-        QCOMPARE(test::ReadFile(f.File()), FormatCatagoryFile(f.state.Catagories));
+        QCOMPARE(test::ReadFile(f.File()), FormatCategoryFile(f.state.Catagories));
         QVERIFY(!f.state.Shared.Catagories.Unsaved);
     }
 };

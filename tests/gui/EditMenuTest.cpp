@@ -201,12 +201,12 @@ private slots:
         QVERIFY(form);
         const std::int32_t before = form->State().Catagories[2].Color;
         form->State().Catagories[2].Color = ColorOfRgb(1, 2, 3);
-        form->CatagoriesView()->Editor()->SaveCatagories(false);
+        form->CategoriesView()->Editor()->SaveCatagories(false);
         QCOMPARE(test::MenuAction(*form, "Undo1")->text(), QStringLiteral("Undo change colour of 'Debugging'"));
         test::MenuAction(*form, "Undo1")->trigger();
         QCOMPARE(form->State().Catagories[2].Color, before);
         CategoryTable onDisk;
-        ParseCatagoryFile(test::ReadFile(dir->File("catagor.txt")), onDisk);
+        ParseCategoryFile(test::ReadFile(dir->File("catagor.txt")), onDisk);
         QCOMPARE(onDisk[2].Color, before);
         QCOMPARE(test::MenuAction(*form, "Redo1")->text(), QStringLiteral("Redo change colour of 'Debugging'"));
     }

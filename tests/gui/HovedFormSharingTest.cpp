@@ -225,7 +225,7 @@ private slots:
         QVERIFY(desktop.Questions.empty());
     }
 
-    void unsavedCatagoryEditsAreMergedWithAnotherUsersSave() {
+    void unsavedCategoryEditsAreMergedWithAnotherUsersSave() {
         auto form = Started(false);
         QVERIFY(form);
         test::MenuAction(*form, "Save1")->trigger();  // all four files in place, stamps remembered
@@ -236,34 +236,34 @@ private slots:
         };
         const std::string catagor = SharedFilePath(form->State().DataDir, "catagor.txt");
         form->State().Catagories[3].Name = "Mine";
-        form->CatagoriesView()->Editor()->SaveCatagories(false);  // Auto save off
+        form->CategoriesView()->Editor()->SaveCatagories(false);  // Auto save off
         QVERIFY(test::ReadFile(catagor).find("Mine") == std::string::npos);
 
         // Another user renames another entry: the watch merges both and saves, unasked.
         CategoryTable theirs;
         theirs[7].Name = "Theirs";
-        QVERIFY(WriteFileAtomically(catagor, FormatCatagoryFile(theirs)).Ok);
+        QVERIFY(WriteFileAtomically(catagor, FormatCategoryFile(theirs)).Ok);
         form->Sync()->CheckForChangesTimerTimer();
         QVERIFY(desktop.Questions.empty());
         QVERIFY(asked.empty());
         QCOMPARE(form->State().Catagories[3].Name, std::string("Mine"));
         QCOMPARE(form->State().Catagories[7].Name, std::string("Theirs"));
         QVERIFY(!form->State().Shared.Catagories.Unsaved);
-        QCOMPARE(test::ReadFile(catagor), FormatCatagoryFile(form->State().Catagories));
+        QCOMPARE(test::ReadFile(catagor), FormatCategoryFile(form->State().Catagories));
         QCOMPARE(form->statusBar()->currentMessage(),
                  QStringLiteral("Merged 1 change by another user into the catagories"));
 
         // Both change one entry: asked, and the answer (theirs) is what is written.
         form->State().Catagories[7].Name = "Mine too";
-        form->CatagoriesView()->Editor()->SaveCatagories(false);
+        form->CategoriesView()->Editor()->SaveCatagories(false);
         theirs = form->State().Catagories;
         theirs[7].Name = "Theirs again";
-        QVERIFY(WriteFileAtomically(catagor, FormatCatagoryFile(theirs)).Ok);
+        QVERIFY(WriteFileAtomically(catagor, FormatCategoryFile(theirs)).Ok);
         form->Sync()->CheckForChangesTimerTimer();
         QCOMPARE(asked.size(), size_t(1));
         QCOMPARE(asked[0].size(), size_t(1));
         QCOMPARE(form->State().Catagories[7].Name, std::string("Theirs again"));
-        QCOMPARE(test::ReadFile(catagor), FormatCatagoryFile(theirs));
+        QCOMPARE(test::ReadFile(catagor), FormatCategoryFile(theirs));
     }
 
     // The time lists likewise: unsaved time projects and time categories take in another
@@ -294,7 +294,7 @@ private slots:
         QVERIFY(test::ReadFile(types).find("Meetings") != std::string::npos);
         QVERIFY(test::ReadFile(types).find("Support") != std::string::npos);
         QVERIFY(!form->State().Shared.TimeProjects.Unsaved);
-        QVERIFY(!form->State().Shared.TimeCatagories.Unsaved);
+        QVERIFY(!form->State().Shared.TimeCategories.Unsaved);
         QCOMPARE(form->statusBar()->currentMessage(),
                  QStringLiteral("Merged 1 change by another user into the time lists"));
     }

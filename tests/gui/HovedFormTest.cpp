@@ -151,7 +151,7 @@ private slots:
         QCOMPARE(pages->count(), 5);
         const QStringList titles{"Projects", "Catagories", "Time management", "Appointments", "Options"};
         // Each subsystem's page widget sits in the vertical layout of its tab's container.
-        QWidget* views[5] = {form.ProjectsView(), form.CatagoriesView(), form.TimePage(),
+        QWidget* views[5] = {form.ProjectsView(), form.CategoriesView(), form.TimePage(),
                              form.AppointmentsPageWidget(), form.OptionsView()};
         for (int i = 0; i < 5; ++i) {
             QCOMPARE(pages->tabText(i), titles[i]);
@@ -539,7 +539,7 @@ private slots:
         auto form = Started();
         form->StatusPanel(0)->setText(QStringLiteral("Current view: Web site"));
         form->StatusPanel(1)->setText(QStringLiteral("03/05/23"));
-        form->PageControl1()->setCurrentIndex(TForm1::CatagoriesPageIndex);
+        form->PageControl1()->setCurrentIndex(TForm1::CategoriesPageIndex);
         QVERIFY(form->StatusPanel(0)->text().isEmpty());
         QVERIFY(form->StatusPanel(1)->text().isEmpty());
         // A second page away must not put the now empty text aside over the real one.
@@ -787,7 +787,7 @@ private slots:
                           : control == "delete" ? form->ProjectsView()->DeleteProject()
                           : control == "move"   ? form->ProjectsView()->MoveProject()
                           : control == "today"  ? form->ProjectsView()->TodayJump()
-                          : control == "list"   ? static_cast<QWidget*>(form->CatagoriesView()->ListView1())
+                          : control == "list"   ? static_cast<QWidget*>(form->CategoriesView()->ListView1())
                           : control == "comment" ? static_cast<QWidget*>(form->TimePage()->Comment)
                           : control == "radio"  ? static_cast<QWidget*>(form->OptionsView()->RadioItem(3))
                                                 : static_cast<QWidget*>(form->OptionsView()->Edit10());

@@ -35,7 +35,7 @@ class SharedFilesSyncTest : public QObject {
         h.InitCatagories = step("InitCatagories");
         h.DrawCatagories = step("DrawCatagories");
         h.LoadTimeManagement = step("LoadTimeManagement");
-        h.SaveTimeCatagories = save("SaveTimeCatagories");
+        h.SaveTimeCategories = save("SaveTimeCatagories");
         h.SaveProjects = save("SaveProjects");
         h.SaveCatagories = save("SaveCatagories");
         h.SaveTimeProjects = save("SaveTimeProjects");

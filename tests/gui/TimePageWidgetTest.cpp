@@ -185,7 +185,7 @@ private slots:
         } cases[] = {
             {"untouched time, all chosen", false, 0, 0, kEnterTimeUsage},
             {"no project", true, -1, 0, kSpecifyProject},
-            {"no category", true, 1, -1, kSpecifyCatagory},
+            {"no category", true, 1, -1, kSpecifyCategory},
             {"nothing chosen", true, -1, -1, kSpecifyProject},
         };
         for (const Case& c : cases) {
@@ -587,9 +587,9 @@ private slots:
 
         rig.page->TimeCatagory->setCurrentIndex(-1);
         rig.page->ModifyTimeCatagory->click();
-        QCOMPARE(rig.LastMessage(), std::string(kSelectCatagoryFirst));
+        QCOMPARE(rig.LastMessage(), std::string(kSelectCategoryFirst));
         rig.page->DeleteTimeCatagory->click();
-        QCOMPARE(rig.LastMessage(), std::string(kSelectCatagoryFirst));
+        QCOMPARE(rig.LastMessage(), std::string(kSelectCategoryFirst));
 
         rig.Choose(rig.page->TimeCatagory, 3);
         rig.desktop.TextAnswers = {std::string("Admin")};

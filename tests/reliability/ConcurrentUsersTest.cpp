@@ -11,7 +11,7 @@
 #include "WorkerProcess.h"
 #include "plan/AtomicFile.h"
 #include "plan/Plan.h"
-#include "categories/CatagoryFile.h"
+#include "categories/CategoryFile.h"
 #include "plan/FileStamp.h"
 #include "plan/ProjectFile.h"
 #include "timemgmt/UsageFile.h"
@@ -99,7 +99,7 @@ TEST(ConcurrentUsers, NoSaveIsLostOrCut) {
         std::string content;
         if (ReadWholeFile(session.PathOf(kind.Name), content)) EXPECT_TRUE(kind.Parses(session, content)) << kind.Name;
     }
-    EXPECT_TRUE(FileExists(session.PathOf(kCatagoryFileName)));
+    EXPECT_TRUE(FileExists(session.PathOf(kCategoryFileName)));
     std::printf("[ figures ] %d processes, %d plan saves, %ld saves refused and done again, %zu usage records\n",
                 kWorkers, kWorkers * kPlanSaves, conflicts, rows.Size());
 }

@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "appointments/Appointments.h"
-#include "categories/CatagoryFile.h"
+#include "categories/CategoryFile.h"
 #include "plan/AtomicFile.h"
 #include "plan/DayNumber.h"
 #include "plan/Plan.h"
@@ -133,8 +133,8 @@ CategoryTable CategoriesFor(std::uint64_t step) {
 
 SharedFileKind CategoryFileKind() {
     SharedFileKind kind;
-    kind.Name = kCatagoryFileName;
-    kind.After = [](Session&, const std::string&, std::uint64_t step) { return FormatCatagoryFile(CategoriesFor(step)); };
+    kind.Name = kCategoryFileName;
+    kind.After = [](Session&, const std::string&, std::uint64_t step) { return FormatCategoryFile(CategoriesFor(step)); };
     kind.Apply = [](Session& s, std::uint64_t step) {
         CategoryTable table = CategoriesFor(step);
         SaveResult saved = SaveCatagories(table, true, false, s.DataDir, s.Lock, std::nullopt, s.Faults);
@@ -142,8 +142,8 @@ SharedFileKind CategoryFileKind() {
     };
     kind.Parses = [](Session&, const std::string& bytes) {
         CategoryTable table;
-        CatagoryParse parse = ParseCatagoryFile(bytes, table);
-        return !parse.BadLine && parse.EntriesRead == kCatagoriesRead;
+        CategoryParse parse = ParseCategoryFile(bytes, table);
+        return !parse.BadLine && parse.EntriesRead == kCategoriesRead;
     };
     return kind;
 }

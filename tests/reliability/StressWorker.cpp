@@ -21,7 +21,7 @@
 #include "SharedFileKinds.h"
 #include "plan/AtomicFile.h"
 #include "plan/Plan.h"
-#include "categories/CatagoryFile.h"
+#include "categories/CategoryFile.h"
 #include "plan/ProjectFile.h"
 #include "timemgmt/TimeListFiles.h"
 #include "timemgmt/UsageFile.h"

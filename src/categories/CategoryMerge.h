@@ -9,7 +9,7 @@
 
 namespace veldrin {
 
-struct CatagoryMergeResult {
+struct CategoryMergeResult {
     CategoryTable Merged;
     std::vector<MergeChange> Changes;
     std::vector<MergeConflict> Conflicts;
@@ -21,11 +21,11 @@ struct CatagoryMergeResult {
 // side is taken from that side; changed differently on both, it is a conflict (a place
 // holds one entry, so keeping both is never offered). choices answers the conflicts in
 // the order they are listed; an unanswered one stands as this user's entry.
-CatagoryMergeResult MergeCatagories(const CategoryTable& base, const CategoryTable& mine, const CategoryTable& theirs,
+CategoryMergeResult MergeCategories(const CategoryTable& base, const CategoryTable& mine, const CategoryTable& theirs,
                                     const std::vector<MergeChoice>& choices = {});
 
 // catagor.txt as a merge sees it: base is the table as this copy last read or wrote it (the
 // defaults when there was no file). Both must outlive the result.
-MergeableFile MergeableCatagories(const std::string& path, CategoryTable& table, CategoryTable& base);
+MergeableFile MergeableCategories(const std::string& path, CategoryTable& table, CategoryTable& base);
 
 }  // namespace veldrin

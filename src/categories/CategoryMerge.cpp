@@ -1,9 +1,9 @@
 // Merging another user's catagor.txt into this copy's table, entry by entry.
-#include "categories/CatagoryMerge.h"
+#include "categories/CategoryMerge.h"
 
 #include <memory>
 
-#include "categories/CatagoryFile.h"
+#include "categories/CategoryFile.h"
 
 namespace veldrin {
 namespace {
@@ -19,9 +19,9 @@ std::string Place(int index, const CatagoryEntry& e) {
 
 }  // namespace
 
-CatagoryMergeResult MergeCatagories(const CategoryTable& base, const CategoryTable& mine, const CategoryTable& theirs,
+CategoryMergeResult MergeCategories(const CategoryTable& base, const CategoryTable& mine, const CategoryTable& theirs,
                                     const std::vector<MergeChoice>& choices) {
-    CatagoryMergeResult result;
+    CategoryMergeResult result;
     for (int k = 0; k < CategoryTable::Size(); ++k) {
         const CatagoryEntry& b = base[k];
         const CatagoryEntry& m = mine[k];
@@ -47,20 +47,20 @@ CatagoryMergeResult MergeCatagories(const CategoryTable& base, const CategoryTab
     return result;
 }
 
-MergeableFile MergeableCatagories(const std::string& path, CategoryTable& table, CategoryTable& base) {
+MergeableFile MergeableCategories(const std::string& path, CategoryTable& table, CategoryTable& base) {
     auto pending = std::make_shared<std::optional<CategoryTable>>();
     MergeableFile file;
     file.Path = path;
     file.Merge = [&table, &base, pending](std::string_view bytes, const std::vector<MergeChoice>& choices) {
         MergeAttempt attempt;
         CategoryTable theirs;
-        CatagoryParse parsed = ParseCatagoryFile(bytes, theirs);
+        CategoryParse parsed = ParseCategoryFile(bytes, theirs);
         if (parsed.BadLine) {
             // Half a table would read as the other user putting back the defaults.
             attempt.Error = "line " + std::to_string(*parsed.BadLine) + " holds no colour number";
             return attempt;
         }
-        CatagoryMergeResult merged = MergeCatagories(base, table, theirs, choices);
+        CategoryMergeResult merged = MergeCategories(base, table, theirs, choices);
         attempt.Conflicts = std::move(merged.Conflicts);
         attempt.Changes = std::move(merged.Changes);
         attempt.Complete = merged.Error.empty();
@@ -71,7 +71,7 @@ MergeableFile MergeableCatagories(const std::string& path, CategoryTable& table,
         if (!*pending) return;
         table = **pending;
         pending->reset();
-        ParseCatagoryFile(bytes, base);
+        ParseCategoryFile(bytes, base);
     };
     return file;
 }

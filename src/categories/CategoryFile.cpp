@@ -1,5 +1,5 @@
 // The category file, catagor.txt: its format, its reading and its save.
-#include "categories/CatagoryFile.h"
+#include "categories/CategoryFile.h"
 
 #include <limits>
 
@@ -22,12 +22,12 @@ void AppendNameLine(std::string& out, const std::string& name) {
 
 }  // namespace
 
-std::string FormatCatagoryFile(const CategoryTable& table) {
+std::string FormatCategoryFile(const CategoryTable& table) {
     std::string out;
     out.reserve(2048);
-    out += kCatagoryFileHeader;
+    out += kCategoryFileHeader;
     out += "\r\n";
-    for (int i = 0; i < kCatagoryCount; ++i) {
+    for (int i = 0; i < kCategoryCount; ++i) {
         AppendNameLine(out, table[i].Name);
         AppendDecimal(out, table[i].Color);
         out += "\r\n";
@@ -35,13 +35,13 @@ std::string FormatCatagoryFile(const CategoryTable& table) {
     return out;
 }
 
-CatagoryParse ParseCatagoryFile(std::string_view bytes, CategoryTable& table) {
-    CatagoryParse result;
+CategoryParse ParseCategoryFile(std::string_view bytes, CategoryTable& table) {
+    CategoryParse result;
     table.SetDefaults();
     LineReader in(bytes);
     in.Skip(1);  // the header is not compared
     int line = 1;
-    for (int i = 0; i < kCatagoriesRead; ++i) {
+    for (int i = 0; i < kCategoriesRead; ++i) {
         // The name is stored before its colour is known to be good: a broken pair keeps
         // the name it read, as the entries before it keep theirs.
         table[i].Name = in.Next();
@@ -58,31 +58,31 @@ CatagoryParse ParseCatagoryFile(std::string_view bytes, CategoryTable& table) {
     return result;
 }
 
-std::string CatagoryFilePath(const std::string& dataDir) { return SharedFilePath(dataDir, kCatagoryFileName); }
+std::string CategoryFilePath(const std::string& dataDir) { return SharedFilePath(dataDir, kCategoryFileName); }
 
-CatagoryLoad InitCatagories(CategoryTable& table, const std::string& dataDir, SharedFileLock& lock) {
-    CatagoryLoad result;
+CategoryLoad InitCatagories(CategoryTable& table, const std::string& dataDir, SharedFileLock& lock) {
+    CategoryLoad result;
     LockHold hold(lock);
     if (!hold.Ok()) {
-        result.Status = CatagoryLoad::Status::GaveUp;
+        result.Status = CategoryLoad::Status::GaveUp;
         return result;
     }
     table.SetDefaults();
-    const std::string path = CatagoryFilePath(dataDir);
+    const std::string path = CategoryFilePath(dataDir);
     if (!FileExists(path)) return result;
     std::string bytes;
     std::string reason;
     if (!ReadFileWithReason(path, bytes, reason)) {
-        result.Status = CatagoryLoad::Status::Unreadable;
+        result.Status = CategoryLoad::Status::Unreadable;
         result.Message = "The catagory file " + path + " could not be read (" + reason +
                          "). The default catagories are used.";
         result.Stamp = StampOf(path);
         return result;
     }
-    CatagoryParse parsed = ParseCatagoryFile(bytes, table);
+    CategoryParse parsed = ParseCategoryFile(bytes, table);
     result.Encoding = EncodingOf(bytes);
     if (parsed.BadLine) {
-        result.Status = CatagoryLoad::Status::Malformed;
+        result.Status = CategoryLoad::Status::Malformed;
         LineReader in(bytes);
         std::string_view found;
         for (int line = 0; line < *parsed.BadLine; ++line) found = in.Next();
@@ -91,26 +91,26 @@ CatagoryLoad InitCatagories(CategoryTable& table, const std::string& dataDir, Sh
                          std::to_string(parsed.EntriesRead) +
                          " catagories were read; the others keep their defaults.";
     } else {
-        result.Status = CatagoryLoad::Status::Read;
+        result.Status = CategoryLoad::Status::Read;
     }
     result.Stamp = StampOf(path, bytes);
     return result;
 }
 
-SharedFileSave CatagoryFileSave(const CategoryTable& table, const std::string& dataDir) {
+SharedFileSave CategoryFileSave(const CategoryTable& table, const std::string& dataDir) {
     SharedFileSave save;
-    save.Path = CatagoryFilePath(dataDir);
-    save.What = kCatagoryFileWhat;
-    save.Content = [&table] { return FormatCatagoryFile(table); };
+    save.Path = CategoryFilePath(dataDir);
+    save.What = kCategoryFileWhat;
+    save.Content = [&table] { return FormatCategoryFile(table); };
     return save;
 }
 
 SaveResult SaveCatagories(const CategoryTable& table, bool force, bool autoSave, const std::string& dataDir,
                           SharedFileLock& lock, const std::optional<SaveGuard>& guard, const WriteFaults& faults) {
     if (!force && !autoSave) return {};
-    const std::string path = CatagoryFilePath(dataDir);
-    return SaveSharedFile(path, FormatCatagoryFile(table), lock, guard ? guard->LastSeen : std::nullopt,
-                          !guard || guard->Overwrite, kCatagoryFileWhat, faults);
+    const std::string path = CategoryFilePath(dataDir);
+    return SaveSharedFile(path, FormatCategoryFile(table), lock, guard ? guard->LastSeen : std::nullopt,
+                          !guard || guard->Overwrite, kCategoryFileWhat, faults);
 }
 
 }  // namespace veldrin

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "categories/CatagoryMerge.h"
+#include "categories/CategoryMerge.h"
 
 using namespace veldrin;
 
-TEST(MergeCatagories, EntryByEntry) {
+TEST(MergeCategories, EntryByEntry) {
     CategoryTable base, mine, theirs;
     mine[0].Name = "Coding";          // mine only
     theirs[1].Color = 0x00112233;     // theirs only
@@ -12,7 +12,7 @@ TEST(MergeCatagories, EntryByEntry) {
     theirs[2].Name = "Testing";
     mine[3].Name = "Mine";            // changed differently
     theirs[3].Color = 42;
-    CatagoryMergeResult r = MergeCatagories(base, mine, theirs);
+    CategoryMergeResult r = MergeCategories(base, mine, theirs);
     ASSERT_EQ(r.Conflicts.size(), 1u);
     EXPECT_EQ(r.Conflicts[0].What, "Catagory 4 \"Betatesting\"");
     EXPECT_EQ(r.Conflicts[0].Mine, "Name: \"Mine\"\nColour: red 0, green 0, blue 128");
@@ -23,7 +23,7 @@ TEST(MergeCatagories, EntryByEntry) {
     EXPECT_EQ(ChangesBy(r.Changes, MergeSide::Mine), 1);
 
     for (MergeChoice choice : {MergeChoice::Mine, MergeChoice::Theirs}) {
-        CatagoryMergeResult answered = MergeCatagories(base, mine, theirs, {choice});
+        CategoryMergeResult answered = MergeCategories(base, mine, theirs, {choice});
         EXPECT_TRUE(answered.Error.empty());
         EXPECT_EQ(answered.Merged[0].Name, "Coding");
         EXPECT_EQ(answered.Merged[1].Color, 0x00112233);
@@ -33,10 +33,10 @@ TEST(MergeCatagories, EntryByEntry) {
     }
 }
 
-TEST(MergeCatagories, UntouchedGivesTheirsWithoutAQuestion) {
+TEST(MergeCategories, UntouchedGivesTheirsWithoutAQuestion) {
     CategoryTable base, theirs;
     theirs[10].Name = "Meetings";
-    CatagoryMergeResult r = MergeCatagories(base, base, theirs);
+    CategoryMergeResult r = MergeCategories(base, base, theirs);
     EXPECT_TRUE(r.Conflicts.empty());
     EXPECT_TRUE(r.Error.empty());
     EXPECT_EQ(r.Merged, theirs);

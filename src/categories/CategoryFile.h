@@ -14,25 +14,25 @@
 
 namespace veldrin {
 
-inline constexpr const char* kCatagoryFileName = "catagor.txt";
-inline constexpr const char* kCatagoryFileHeader = "[Catagories]";
-inline constexpr const char* kCatagoryFileWhat = "The catagory file";
+inline constexpr const char* kCategoryFileName = "catagor.txt";
+inline constexpr const char* kCategoryFileHeader = "[Catagories]";
+inline constexpr const char* kCategoryFileWhat = "The catagory file";
 
 // The header and all 51 pairs, lines ended by CR LF.
-std::string FormatCatagoryFile(const CategoryTable& table);
+std::string FormatCategoryFile(const CategoryTable& table);
 
-struct CatagoryParse {
+struct CategoryParse {
     int EntriesRead = 0;           // leading entries taken from the file
     std::optional<int> BadLine;    // 1-based line of the colour that did not convert
 };
 
 // Resets the table to the defaults, then takes the first 50 pairs. The first colour that
 // does not convert ends the read; what was read before it stays.
-CatagoryParse ParseCatagoryFile(std::string_view bytes, CategoryTable& table);
+CategoryParse ParseCategoryFile(std::string_view bytes, CategoryTable& table);
 
-std::string CatagoryFilePath(const std::string& dataDir);
+std::string CategoryFilePath(const std::string& dataDir);
 
-struct CatagoryLoad {
+struct CategoryLoad {
     enum class Status { Read, Missing, Malformed, Unreadable, GaveUp } Status = Status::Missing;
     // The file's stamp after the read; empty when there is no file, so the caller keeps
     // the one it had.
@@ -45,10 +45,10 @@ struct CatagoryLoad {
 // A broken file is reported and still loads as far as it goes, so start-up goes on; the
 // caller then keeps it from being written over (what is shown is not what the file holds).
 // When the user gives up waiting for the lock the table is left as it was.
-CatagoryLoad InitCatagories(CategoryTable& table, const std::string& dataDir, SharedFileLock& lock);
+CategoryLoad InitCatagories(CategoryTable& table, const std::string& dataDir, SharedFileLock& lock);
 
 // The save of catagor.txt as the shared save flow takes it.
-SharedFileSave CatagoryFileSave(const CategoryTable& table, const std::string& dataDir);
+SharedFileSave CategoryFileSave(const CategoryTable& table, const std::string& dataDir);
 
 // Writes catagor.txt under the lock; with force false only when Auto save is on. With a
 // guard it stops with Conflict rather than write over another user's save unseen.
