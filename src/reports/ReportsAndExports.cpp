@@ -16,7 +16,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "appointments/AppointmentPage.h"
+#include "appointments/AppointmentsPage.h"
 #include "plan/AtomicFile.h"
 #include "platform/QtConvert.h"
 #include "reports/CsvExportForm.h"
@@ -28,7 +28,7 @@
 #include "shell/HovedForm.h"
 #include "shell/SettingsStore.h"
 #include "timemgmt/PrinterReportCanvas.h"
-#include "timemgmt/TimePageWidget.h"
+#include "timemgmt/TimeManagementPage.h"
 #include "timemgmt/UsageListModel.h"
 
 namespace veldrin {
@@ -54,7 +54,7 @@ std::optional<double> ToLocal(const IcsDateTime& t) {
 ReportsAndExports::ReportsAndExports(TForm1& window) : QObject(&window), window_(window) {
     setObjectName(QStringLiteral("ReportsAndExports"));
     AppState& state = window_.State();
-    TimePageWidget& timePage = *window_.TimePage();
+    TimeManagementPage& timePage = *window_.TimePage();
 
     RunPrintDialog = [this](QPrinter& printer) {
         QPrintDialog dialog(&printer, &window_);
@@ -112,7 +112,7 @@ ReportsAndExports::ReportsAndExports(TForm1& window) : QObject(&window), window_
     });
 
     reminders_ = new DesktopReminders(state.Appointments, state.Regional, this);
-    if (TAppointmentPage* page = window_.AppointmentsPageWidget())
+    if (AppointmentsPage* page = window_.AppointmentsPageWidget())
         page->NotifyDesktop = [this](const TAppointment& a) { reminders_->Notify(a); };
 }
 
@@ -163,7 +163,7 @@ void ReportsAndExports::PlanSaved() {
 }
 
 void ReportsAndExports::ExportUsageCsvClick() {
-    TimePageWidget& page = *window_.TimePage();
+    TimeManagementPage& page = *window_.TimePage();
     const UsageListModel& model = page.UsageModel();
     TExportCsvForm form(true, &window_);
     QItemSelectionModel* selection = page.TimeUsageList->selectionModel();
@@ -234,7 +234,7 @@ void ReportsAndExports::ImportAppointmentsIcsClick() {
     }
     AppState& state = window_.State();
     ImportOutcome outcome = AddImportedAppointments(state.Appointments, read);
-    if (TAppointmentPage* page = window_.AppointmentsPageWidget()) {
+    if (AppointmentsPage* page = window_.AppointmentsPageWidget()) {
         if (outcome.Added > 0) page->SaveAppointments();
         page->UpdateAppointments();
     }
@@ -292,7 +292,7 @@ void ReportsAndExports::ExportPlanPngClick() {
 }
 
 void ReportsAndExports::PrintTotalsClick() {
-    TimePageWidget& page = *window_.TimePage();
+    TimeManagementPage& page = *window_.TimePage();
     QPrinter printer(QPrinter::HighResolution);
     printer.setResolution(kPrintResolution);
     if (!page.RunPrintDialog(printer)) return;

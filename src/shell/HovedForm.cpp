@@ -31,7 +31,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "appointments/AppointmentPage.h"
+#include "appointments/AppointmentsPage.h"
 #include "categories/CategoriesPage.h"
 #include "categories/ColorProperties.h"
 #include "dialogs/ChooseDate.h"
@@ -70,7 +70,7 @@
 #include "shell/UserGuide.h"
 #include "timemgmt/AddTimeProjectUnit.h"
 #include "shell/UnsavedEdits.h"
-#include "timemgmt/TimePageWidget.h"
+#include "timemgmt/TimeManagementPage.h"
 
 namespace veldrin {
 namespace {
@@ -163,7 +163,7 @@ TForm1::TForm1(const TForm1Services& services, QWidget* parent) : QMainWindow(pa
     trayIcon1_->SetHint(QStringLiteral("Veldrin"));
     // One click is enough to come back: the single click is the restore.
     trayIcon1_->OnLeftClick = [this](TTrayIcon*, int, int) { TrayIcon1LeftDblClick(); };
-    appointmentsPage_ = new TAppointmentPage(state_, *prompts_, *clock_, *trayIcon1_, this,
+    appointmentsPage_ = new AppointmentsPage(state_, *prompts_, *clock_, *trayIcon1_, this,
                                              pages_[AppointmentsPageIndex]);
     PageLayout(AppointmentsPageIndex)->addWidget(appointmentsPage_);
     SetAppointmentSettingsLink(appointmentsPage_);
@@ -402,7 +402,7 @@ void TForm1::BuildPages() {
         pageControl_->addTab(page, QString::fromLatin1(titles[i]));
     }
     BuildOptionsPage(pages_[OptionsPageIndex]);
-    timePage_ = new TimePageWidget(state_, *lock_, *prompts_, *wait_, *clock_, pages_[TimeManagementPageIndex]);
+    timePage_ = new TimeManagementPage(state_, *lock_, *prompts_, *wait_, *clock_, pages_[TimeManagementPageIndex]);
     timePage_->AddTimeProjectForm().ResolveConflicts = [this](const std::string& path,
                                                               const std::vector<MergeConflict>& conflicts) {
         return AskAboutConflicts(path, conflicts);

@@ -36,12 +36,12 @@ namespace veldrin {
 
 class QtDesktop;
 class ReportsAndExports;
-class TimePageWidget;
+class TimeManagementPage;
 class SettingsStore;
 class CategoriesPage;
 class OptionsPage;
 class ProjectsPage;
-class TAppointmentPage;
+class AppointmentsPage;
 class TTrayIcon;
 class TDateForm;
 class TDeleteForm;
@@ -74,7 +74,7 @@ public:
     UserPrompts& Prompts() { return *prompts_; }
     Clock& Time() { return *clock_; }
     SharedFileLock& Lock() { return *lock_; }
-    TimePageWidget* TimePage() const { return timePage_; }
+    TimeManagementPage* TimePage() const { return timePage_; }
     SettingsStore& Settings() { return *settings_; }
 
     // The page control: five tabs in the order of Page, each an empty container whose
@@ -96,7 +96,7 @@ public:
     QAction* Print1() const { return print_; }
 
     void SetAppointmentSettingsLink(AppointmentSettingsLink* link);
-    TAppointmentPage* AppointmentsPageWidget() const { return appointmentsPage_; }
+    AppointmentsPage* AppointmentsPageWidget() const { return appointmentsPage_; }
     // The notification-area icon.
     TTrayIcon* TrayIcon1() const { return trayIcon1_; }
     ReportsAndExports* Reports() const { return reports_; }
@@ -242,7 +242,7 @@ private:
     std::unique_ptr<HeldAppointmentSettings> heldAppointmentSettings_;
     AppointmentSettingsLink* appointmentSettings_ = nullptr;
     TTrayIcon* trayIcon1_ = nullptr;  // the notification-area icon
-    TAppointmentPage* appointmentsPage_ = nullptr;
+    AppointmentsPage* appointmentsPage_ = nullptr;
 
     QTabWidget* pageControl_ = nullptr;  // PageControl1, the five tabs
     std::array<QWidget*, 5> pages_{};    // the tabs' containers, by Page
@@ -264,7 +264,7 @@ private:
     QAction* about_ = nullptr;     // About1: Help > About Veldrin
 
     OptionsPage* optionsPage_ = nullptr;
-    TimePageWidget* timePage_ = nullptr;
+    TimeManagementPage* timePage_ = nullptr;
     ReportsAndExports* reports_ = nullptr;
 
     ProjectsPage* projectsView_ = nullptr;

@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "appointments/AppointmentPage.h"
+#include "appointments/AppointmentsPage.h"
 #include "appointments/AppointmentUnit.h"
 #include "appointments/Appointments.h"
 #include "plan/DayNumber.h"
@@ -61,7 +61,7 @@ private slots:
                         "Sooner\r\n12/21/26 9:00:00 AM\r\n12:10:00 AM\r\n");
         auto form = Started();
         QVERIFY(form);
-        TAppointmentPage* page = form->AppointmentsPageWidget();
+        AppointmentsPage* page = form->AppointmentsPageWidget();
         QVERIFY(page);
         QCOMPARE(page->parentWidget(), form->PageControl1()->widget(TForm1::AppointmentsPageIndex));
         QCOMPARE(page->AppointMentList->topLevelItemCount(), 2);
@@ -113,7 +113,7 @@ private slots:
         QVERIFY(form);
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-        TAppointmentPage* page = form->AppointmentsPageWidget();
+        AppointmentsPage* page = form->AppointmentsPageWidget();
         QVERIFY(page->DisplayMessageBox->isChecked());
         QVERIFY(page->PlaySoundCheckBox->isChecked());
         QCOMPARE(page->SoundToPlayEdit->text(), QStringLiteral("/sounds/bell.wav"));
@@ -131,7 +131,7 @@ private slots:
     void anAddIsWrittenToTheProgramDirectory() {
         auto form = Started();
         QVERIFY(form);
-        TAppointmentPage* page = form->AppointmentsPageWidget();
+        AppointmentsPage* page = form->AppointmentsPageWidget();
         page->AppointmentForm().RunModal = [page] {
             test::Child<QLineEdit>(page->AppointmentForm(), "Edit1")->setText(QStringLiteral("Dentist"));
             return int(QDialog::Accepted);

@@ -18,7 +18,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "appointments/AppointmentPage.h"
+#include "appointments/AppointmentsPage.h"
 #include "plan/DayNumber.h"
 #include "reports/DesktopReminders.h"
 #include "reports/ReportsAndExports.h"
@@ -166,7 +166,7 @@ private slots:
         auto form = Started();
         QVERIFY(form);
         AddDueAppointment(*form);
-        TAppointmentPage* page = form->AppointmentsPageWidget();
+        AppointmentsPage* page = form->AppointmentsPageWidget();
         page->DisplayMessageBox->setChecked(false);
         int sent = 0;
         connect(form->Reports()->Reminders(), &DesktopReminders::Sent, this, [&sent] { ++sent; });
@@ -191,7 +191,7 @@ private slots:
         auto form = Started();
         QVERIFY(form);
         AddDueAppointment(*form);
-        TAppointmentPage* page = form->AppointmentsPageWidget();
+        AppointmentsPage* page = form->AppointmentsPageWidget();
         // Whatever "Display message" says: off here, so no message box.
         page->DisplayMessageBox->setChecked(false);
         QList<uint> sent;

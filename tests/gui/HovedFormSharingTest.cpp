@@ -18,7 +18,7 @@
 #include "categories/ColorProperties.h"
 #include "shell/HovedForm.h"
 #include "timemgmt/TimeLists.h"
-#include "timemgmt/TimePageWidget.h"
+#include "timemgmt/TimeManagementPage.h"
 #include "support/MemorySettingsStore.h"
 #include "support/FakeDesktop.h"
 #include "support/ReturningUser.h"

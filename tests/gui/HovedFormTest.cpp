@@ -24,11 +24,11 @@
 #include <filesystem>
 #include <memory>
 
-#include "appointments/AppointmentPage.h"
+#include "appointments/AppointmentsPage.h"
 #include "categories/CategoriesPage.h"
 #include "plan/AtomicFile.h"
 #include "planview/ProjectsPage.h"
-#include "timemgmt/TimePageWidget.h"
+#include "timemgmt/TimeManagementPage.h"
 #include "plan/DayNumber.h"
 #include "shell/Settings.h"
 #include "plan/ProjectFile.h"

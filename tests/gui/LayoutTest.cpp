@@ -21,13 +21,13 @@
 #include <memory>
 
 #include "dialogs/DialogPlacement.h"
-#include "appointments/AppointmentPage.h"
+#include "appointments/AppointmentsPage.h"
 #include "appointments/Appointments.h"
 #include "plan/DayNumber.h"
 #include "planview/ProjectsPage.h"
 #include "planview/ViewGeometry.h"
 #include "shell/HovedForm.h"
-#include "timemgmt/TimePageWidget.h"
+#include "timemgmt/TimeManagementPage.h"
 #include "timemgmt/UsageListModel.h"
 #include "timemgmt/AddTimeProjectUnit.h"
 #include "support/FakeDesktop.h"

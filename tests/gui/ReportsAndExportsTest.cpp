@@ -16,7 +16,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "appointments/AppointmentPage.h"
+#include "appointments/AppointmentsPage.h"
 #include "plan/DayNumber.h"
 #include "planview/Canvas.h"
 #include "reports/CsvExportForm.h"
@@ -30,7 +30,7 @@
 #include "support/MainWindowStart.h"
 #include "support/MemorySettingsStore.h"
 #include "support/TempDir.h"
-#include "timemgmt/TimePageWidget.h"
+#include "timemgmt/TimeManagementPage.h"
 #include "timemgmt/UsageListModel.h"
 
 using namespace veldrin;
@@ -250,7 +250,7 @@ private slots:
                         "\"Acme\";\"Web\";1;12/02/26;\"ola\";\"Design\";\"01,25\";\"No\";\"\"\r\n"
                         "\"Birk\";\"Archive\";2;12/22/26;\"kari\";\"Meetings\";\"00,05\";\"Yes\";\"\"\r\n"
                         "\"Birk\";\"Archive\";2;11/30/26;\"ola\";\"Meetings\";\"02,00\";\"Yes\";\"\"\r\n");
-        TimePageWidget& page = *form->TimePage();
+        TimeManagementPage& page = *form->TimePage();
         page.RefreshUsageListClick();
         TotalsPanel* totals = form->Reports()->Totals();
         QCOMPARE(page.PageControl2->tabText(2), QStringLiteral("Totals"));
@@ -310,7 +310,7 @@ private slots:
                         "\"Acme\";\"Web\";1;12/01/26;\"kari\";\"Design\";\" 7,50\";\"Yes\";\"a, b\"\r\n"
                         "\"Birk\";\"Archive\";2;12/22/26;\"ola\";\"Meetings\";\"00,05\";\"No\";\"\"\r\n"
                         "\"Cole\";\"Barn\";3;12/03/26;\"per\";\"Design\";\"01,00\";\"No\";\"\"\r\n");
-        TimePageWidget& page = *form->TimePage();
+        TimeManagementPage& page = *form->TimePage();
         page.RefreshUsageListClick();
         page.TimeUsageListColumnClick(0);  // Archive, Barn, Web
         QItemSelectionModel* selection = page.TimeUsageList->selectionModel();

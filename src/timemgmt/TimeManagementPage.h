@@ -37,12 +37,12 @@ inline constexpr const char* kSpecifyCategory = "Specify a time catagory";
 
 // The "Time management" page of the main window: time entry, the usage list and the
 // editing of the time project and time category lists, which live in the AppState.
-class TimePageWidget : public QWidget {
+class TimeManagementPage : public QWidget {
     Q_OBJECT
 public:
-    TimePageWidget(AppState& state, SharedFileLock& lock, UserPrompts& prompts, WaitUi& wait, Clock& clock,
+    TimeManagementPage(AppState& state, SharedFileLock& lock, UserPrompts& prompts, WaitUi& wait, Clock& clock,
                        QWidget* parent = nullptr);
-    ~TimePageWidget() override;
+    ~TimeManagementPage() override;
 
     // Main-window operations on the time lists: each shows its own failure messages and
     // leaves the drop-downs showing the lists.

@@ -31,7 +31,7 @@
 #include "timemgmt/AddTimeProjectUnit.h"
 #include "timemgmt/PrintTimeUsageFormUnit.h"
 #include "timemgmt/TimeListFiles.h"
-#include "timemgmt/TimePageWidget.h"
+#include "timemgmt/TimeManagementPage.h"
 #include "timemgmt/TimeTextRules.h"
 #include "timemgmt/UsageFile.h"
 #include "timemgmt/UsageListModel.h"
@@ -56,7 +56,7 @@ struct Rig {
     FakeDesktop desktop;
     AppState state;
     std::unique_ptr<SharedFileLock> lock;
-    std::unique_ptr<TimePageWidget> page;
+    std::unique_ptr<TimeManagementPage> page;
 
     explicit Rig(bool autoSave = true, const RegionalSettings& regional = RegionalSettings::EnUs()) {
         state.Regional = regional;
@@ -70,7 +70,7 @@ struct Rig {
         lock->SetDataDir(dir.Path());
         WriteFile(dir.File("TimePrjs.txt"), kProjects);
         WriteFile(dir.File("TimeTypes.txt"), kTypes);
-        page = std::make_unique<TimePageWidget>(state, *lock, desktop, desktop, desktop);
+        page = std::make_unique<TimeManagementPage>(state, *lock, desktop, desktop, desktop);
         page->LoadTimeManagement();
         page->SetTimeEntryDateToToday();
     }
@@ -122,7 +122,7 @@ std::string UsageLine(const std::string& project, const std::string& date, const
 
 }  // namespace
 
-class TimePageWidgetTest : public QObject {
+class TimeManagementPageTest : public QObject {
     Q_OBJECT
 private slots:
     void listsComeUpSortedWithNothingChosen() {
@@ -743,11 +743,11 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Veldrin"));
     QApplication::setQuitOnLastWindowClosed(false);
     veldrin::test::InstallQuietMessageHandler();
-    TimePageWidgetTest page;
+    TimeManagementPageTest page;
     TimeReportPrintTest report;
     // Both classes run; either one failing fails the whole.
     const int pageFailed = QTest::qExec(&page, argc, argv);
     const int reportFailed = QTest::qExec(&report, argc, argv);
     return pageFailed != 0 || reportFailed != 0 ? 1 : 0;
 }
-#include "TimePageWidgetTest.moc"
+#include "TimeManagementPageTest.moc"

@@ -1,5 +1,5 @@
 // The Time management page: time entry, the time projects and categories, the usage list and its report.
-#include "timemgmt/TimePageWidget.h"
+#include "timemgmt/TimeManagementPage.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -63,7 +63,7 @@ QLabel* LabelFor(const char* caption, QWidget* buddy, QWidget* parent) {
 
 }  // namespace
 
-TimePageWidget::TimePageWidget(AppState& state, SharedFileLock& lock, UserPrompts& prompts, WaitUi& wait,
+TimeManagementPage::TimeManagementPage(AppState& state, SharedFileLock& lock, UserPrompts& prompts, WaitUi& wait,
                                        Clock& clock, QWidget* parent)
     : QWidget(parent), state_(state), lock_(lock), prompts_(prompts), wait_(wait), clock_(clock) {
     setObjectName(QStringLiteral("TimeManagementPage"));
@@ -95,9 +95,9 @@ TimePageWidget::TimePageWidget(AppState& state, SharedFileLock& lock, UserPrompt
     };
 }
 
-TimePageWidget::~TimePageWidget() = default;
+TimeManagementPage::~TimeManagementPage() = default;
 
-void TimePageWidget::BuildEntryPage() {
+void TimeManagementPage::BuildEntryPage() {
     GroupBox8 = new QGroupBox(QStringLiteral("User : "), TabSheet6);
     GroupBox8->setObjectName(QStringLiteral("GroupBox8"));
     SetHelpTopic(GroupBox8, 13);
@@ -109,7 +109,7 @@ void TimePageWidget::BuildEntryPage() {
     DateMask->SetEditMask(ToQt(DateEditMask(state_.Regional)), state_.Regional);
     DateMask->setToolTip(QStringLiteral("Double click to bring up a calendar"));
     DateMask->setMaximumWidth(std::max(100, DateMask->minimumSizeHint().width()));
-    connect(DateMask, &TMaskEdit::DoubleClicked, this, &TimePageWidget::DateMaskDblClick);
+    connect(DateMask, &TMaskEdit::DoubleClicked, this, &TimeManagementPage::DateMaskDblClick);
 
     TimeUsageMask = new TMaskEdit(GroupBox8);
     TimeUsageMask->setObjectName(QStringLiteral("TimeUsageMask"));
@@ -123,7 +123,7 @@ void TimePageWidget::BuildEntryPage() {
     TimeProjects = new QComboBox(GroupBox8);
     TimeProjects->setObjectName(QStringLiteral("TimeProjects"));
     TimeProjects->setEditable(false);
-    connect(TimeProjects, &QComboBox::activated, this, &TimePageWidget::TimeProjectsChange);
+    connect(TimeProjects, &QComboBox::activated, this, &TimeManagementPage::TimeProjectsChange);
 
     Client = new QLineEdit(GroupBox8);
     Client->setObjectName(QStringLiteral("Client"));
@@ -165,7 +165,7 @@ void TimePageWidget::BuildEntryPage() {
     layout->addStretch();
 }
 
-void TimePageWidget::BuildUsagePage() {
+void TimeManagementPage::BuildUsagePage() {
     usageModel_ = new UsageListModel(this);
     TimeUsageList = new QTableView(TabSheet7);
     TimeUsageList->setObjectName(QStringLiteral("TimeUsageList"));
@@ -184,7 +184,7 @@ void TimePageWidget::BuildUsagePage() {
     TimeUsageList->horizontalHeader()->setHighlightSections(false);
     TimeUsageList->setToolTip(QStringLiteral("Select an item and click CTRL-[+] to expand entries to fit"));
     connect(TimeUsageList->horizontalHeader(), &QHeaderView::sectionClicked, this,
-            &TimePageWidget::TimeUsageListColumnClick);
+            &TimeManagementPage::TimeUsageListColumnClick);
     auto* fit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Plus), TimeUsageList);
     fit->setContext(Qt::WidgetShortcut);
     connect(fit, &QShortcut::activated, TimeUsageList, &QTableView::resizeColumnsToContents);
@@ -193,9 +193,9 @@ void TimePageWidget::BuildUsagePage() {
     RefreshUsageList = Button("RefreshUsageList", "&Refresh", TabSheet7);
     DeleteUsageEntry = Button("DeleteUsageEntry", "&Delete", TabSheet7);
     DeleteUsageEntry->setToolTip(QStringLiteral("Deletes an item"));
-    connect(PrintTimeUsage, &QPushButton::clicked, this, &TimePageWidget::PrintTimeUsageClick);
-    connect(RefreshUsageList, &QPushButton::clicked, this, &TimePageWidget::RefreshUsageListClick);
-    connect(DeleteUsageEntry, &QPushButton::clicked, this, &TimePageWidget::DeleteUsageEntryClick);
+    connect(PrintTimeUsage, &QPushButton::clicked, this, &TimeManagementPage::PrintTimeUsageClick);
+    connect(RefreshUsageList, &QPushButton::clicked, this, &TimeManagementPage::RefreshUsageListClick);
+    connect(DeleteUsageEntry, &QPushButton::clicked, this, &TimeManagementPage::DeleteUsageEntryClick);
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(PrintTimeUsage);
@@ -207,7 +207,7 @@ void TimePageWidget::BuildUsagePage() {
     layout->addLayout(buttons);
 }
 
-QWidget* TimePageWidget::BuildButtonColumn() {
+QWidget* TimeManagementPage::BuildButtonColumn() {
     auto* column = new QWidget(this);
     TimeManagementBox = new QGroupBox(QStringLiteral("Time management"), column);
     TimeManagementBox->setObjectName(QStringLiteral("TimeManagementBox"));
@@ -239,21 +239,21 @@ QWidget* TimePageWidget::BuildButtonColumn() {
     layout->addWidget(UpdateTimeSpentToDatabase);
     layout->addStretch();
 
-    connect(AddTimeProject, &QPushButton::clicked, this, &TimePageWidget::AddTimeProjectClick);
-    connect(ModifyTimeProject, &QPushButton::clicked, this, &TimePageWidget::ModifyTimeProjectClick);
-    connect(DeleteTimeProject, &QPushButton::clicked, this, &TimePageWidget::DeleteTimeProjectClick);
-    connect(AddTimeCatagory, &QPushButton::clicked, this, &TimePageWidget::AddTimeCatagoryClick);
-    connect(ModifyTimeCatagory, &QPushButton::clicked, this, &TimePageWidget::ModifyTimeCatagoryClick);
-    connect(DeleteTimeCatagory, &QPushButton::clicked, this, &TimePageWidget::DeleteTimeCatagoryClick);
+    connect(AddTimeProject, &QPushButton::clicked, this, &TimeManagementPage::AddTimeProjectClick);
+    connect(ModifyTimeProject, &QPushButton::clicked, this, &TimeManagementPage::ModifyTimeProjectClick);
+    connect(DeleteTimeProject, &QPushButton::clicked, this, &TimeManagementPage::DeleteTimeProjectClick);
+    connect(AddTimeCatagory, &QPushButton::clicked, this, &TimeManagementPage::AddTimeCatagoryClick);
+    connect(ModifyTimeCatagory, &QPushButton::clicked, this, &TimeManagementPage::ModifyTimeCatagoryClick);
+    connect(DeleteTimeCatagory, &QPushButton::clicked, this, &TimeManagementPage::DeleteTimeCatagoryClick);
     connect(UpdateTimeSpentToDatabase, &QPushButton::clicked, this,
-            &TimePageWidget::UpdateTimeSpentToDatabaseClick);
+            &TimeManagementPage::UpdateTimeSpentToDatabaseClick);
     return column;
 }
 
 // ---------------------------------------------------------------------------------------
 // The lists
 
-void TimePageWidget::ShowTimeProjects(bool keepSelection) {
+void TimeManagementPage::ShowTimeProjects(bool keepSelection) {
     const int chosen = keepSelection ? TimeProjects->currentIndex() : -1;
     const TimeProjectList& list = state_.TimeManagement.Projects;
     TimeProjects->clear();
@@ -266,14 +266,14 @@ void TimePageWidget::ShowTimeProjects(bool keepSelection) {
     if (TimeProjects->currentIndex() >= 0) TimeProjectsChange(TimeProjects->currentIndex());
 }
 
-void TimePageWidget::ShowTimeCategories(bool keepSelection) {
+void TimeManagementPage::ShowTimeCategories(bool keepSelection) {
     const int chosen = keepSelection ? TimeCatagory->currentIndex() : -1;
     TimeCatagory->clear();
     for (const std::string& name : state_.TimeManagement.Catagories) TimeCatagory->addItem(ToQt(name));
     TimeCatagory->setCurrentIndex(chosen < TimeCatagory->count() ? chosen : -1);
 }
 
-void TimePageWidget::LoadTimeManagement() {
+void TimeManagementPage::LoadTimeManagement() {
     LoadTimeResult loaded = veldrin::LoadTimeManagement(state_.TimeManagement, state_.DataDir, lock_,
                                                         state_.Shared.TimeProjects, state_.Shared.TimeCategories);
     for (const std::string& message : loaded.Messages) prompts_.ShowMessage(message);
@@ -285,20 +285,20 @@ void TimePageWidget::LoadTimeManagement() {
     ShowTimeCategories(false);
 }
 
-void TimePageWidget::SaveTimeProjects(bool force) { addTimeProjectForm_->SaveTimeProjects(force); }
+void TimeManagementPage::SaveTimeProjects(bool force) { addTimeProjectForm_->SaveTimeProjects(force); }
 
-bool TimePageWidget::TimeListsUnsaved() const {
+bool TimeManagementPage::TimeListsUnsaved() const {
     return state_.Shared.TimeProjects.Unsaved || state_.Shared.TimeCategories.Unsaved;
 }
 
-void TimePageWidget::ShowRestoredLists(bool projects, bool categories) {
+void TimeManagementPage::ShowRestoredLists(bool projects, bool categories) {
     if (projects) state_.Shared.TimeProjects.Unsaved = true;
     if (categories) state_.Shared.TimeCategories.Unsaved = true;
     ShowTimeProjects(false);
     ShowTimeCategories(false);
 }
 
-void TimePageWidget::SaveCatagories(bool force) {
+void TimeManagementPage::SaveCatagories(bool force) {
     SharedFileSave save =
         TimeCategoriesSave(state_.TimeManagement, state_.DataDir, lock_, state_.Shared.TimeCategories);
     int theirChanges = -1;
@@ -313,11 +313,11 @@ void TimePageWidget::SaveCatagories(bool force) {
     ShowTimeCategories(!force && !state_.AutoSave);
 }
 
-void TimePageWidget::AddTimeProjectClick() {
+void TimeManagementPage::AddTimeProjectClick() {
     addTimeProjectForm_->Open(TAddTimeProjectForm::Mode::Add);
 }
 
-void TimePageWidget::ModifyTimeProjectClick() {
+void TimeManagementPage::ModifyTimeProjectClick() {
     const int index = TimeProjects->currentIndex();
     if (index < 0) {
         prompts_.ShowMessage(kSelectProjectFirst);
@@ -327,7 +327,7 @@ void TimePageWidget::ModifyTimeProjectClick() {
                               {TimeProjects->itemText(index), Client->text(), ProjectID->text()});
 }
 
-void TimePageWidget::DeleteTimeProjectClick() {
+void TimeManagementPage::DeleteTimeProjectClick() {
     const int index = TimeProjects->currentIndex();
     if (index < 0) {
         prompts_.ShowMessage(kSelectProjectFirst);
@@ -343,7 +343,7 @@ void TimePageWidget::DeleteTimeProjectClick() {
     TimeCatagory->setCurrentIndex(-1);
 }
 
-void TimePageWidget::AddTimeCatagoryClick() {
+void TimeManagementPage::AddTimeCatagoryClick() {
     std::optional<std::string> name = prompts_.AskText("Add catagory", kNewNamePrompt, "");
     if (!name || name->empty()) return;
     if (std::string problem = TimeCategoryTextProblem(*name); !problem.empty()) {
@@ -356,7 +356,7 @@ void TimePageWidget::AddTimeCatagoryClick() {
     SaveCatagories(false);
 }
 
-void TimePageWidget::ModifyTimeCatagoryClick() {
+void TimeManagementPage::ModifyTimeCatagoryClick() {
     const int index = TimeCatagory->currentIndex();
     if (index < 0) {
         prompts_.ShowMessage(kSelectCategoryFirst);
@@ -376,13 +376,13 @@ void TimePageWidget::ModifyTimeCatagoryClick() {
     SaveCatagories(false);
 }
 
-std::optional<std::string> TimePageWidget::StoredCategoryName(const std::string& typed, const std::string& original) {
+std::optional<std::string> TimeManagementPage::StoredCategoryName(const std::string& typed, const std::string& original) {
     std::optional<std::string> stored = StoredText(typed, original, state_.Shared.TimeCategories.Encoding);
     if (!stored) prompts_.ShowMessage(CannotStoreMessage(typed, kTimeCategoriesFileName), MessageIcon::Warning);
     return stored;
 }
 
-void TimePageWidget::DeleteTimeCatagoryClick() {
+void TimeManagementPage::DeleteTimeCatagoryClick() {
     const int index = TimeCatagory->currentIndex();
     if (index < 0) {
         prompts_.ShowMessage(kSelectCategoryFirst);
@@ -398,17 +398,17 @@ void TimePageWidget::DeleteTimeCatagoryClick() {
 // ---------------------------------------------------------------------------------------
 // Time entry
 
-void TimePageWidget::ShowEnterTimeUsagePage() { PageControl2->setCurrentWidget(TabSheet6); }
+void TimeManagementPage::ShowEnterTimeUsagePage() { PageControl2->setCurrentWidget(TabSheet6); }
 
-void TimePageWidget::SetTimeEntryDateToToday() {
+void TimeManagementPage::SetTimeEntryDateToToday() {
     DateMask->SetText(ToQt(state_.Dates->Format(std::floor(clock_.Now()))));
 }
 
-void TimePageWidget::SetTimeEntryUser(const std::string& userName) {
+void TimeManagementPage::SetTimeEntryUser(const std::string& userName) {
     GroupBox8->setTitle(QStringLiteral("User : ") + ToQt(userName));
 }
 
-void TimePageWidget::DateMaskDblClick() {
+void TimeManagementPage::DateMaskDblClick() {
     if (!datePicker_) {
         ownDatePicker_ = std::make_unique<TDateForm>(state_.Regional, window());
         datePicker_ = ownDatePicker_.get();
@@ -421,14 +421,14 @@ void TimePageWidget::DateMaskDblClick() {
     PickDateIntoField(*datePicker_, *DateMask, *state_.Dates, prompts_, place);
 }
 
-void TimePageWidget::TimeProjectsChange(int index) {
+void TimeManagementPage::TimeProjectsChange(int index) {
     const TimeProjectList& list = state_.TimeManagement.Projects;
     if (index < 0 || static_cast<size_t>(index) >= list.Size()) return;
     Client->setText(ToQt(list.Clients[static_cast<size_t>(index)]));
     ProjectID->setText(ToQt(list.PrjIds[static_cast<size_t>(index)]));
 }
 
-void TimePageWidget::UpdateTimeSpentToDatabaseClick() {
+void TimeManagementPage::UpdateTimeSpentToDatabaseClick() {
     if (!TimeUsageMask->Modified()) {
         prompts_.ShowMessage(kEnterTimeUsage);
         return;
@@ -506,7 +506,7 @@ void TimePageWidget::UpdateTimeSpentToDatabaseClick() {
 // ---------------------------------------------------------------------------------------
 // The usage list
 
-void TimePageWidget::RefreshUsageListClick() {
+void TimeManagementPage::RefreshUsageListClick() {
     wait_.SetPointer(PointerShape::Busy);
     QProgressDialog progress(QStringLiteral("Reading the time usage..."), QString(), 0, 100, window());
     progress.setWindowModality(Qt::WindowModal);
@@ -528,12 +528,12 @@ void TimePageWidget::RefreshUsageListClick() {
     if (read.Status == ReadUsageResult::Status::Failed) prompts_.ShowMessage(read.Message, MessageIcon::Error);
 }
 
-void TimePageWidget::TimeUsageListColumnClick(int column) {
+void TimeManagementPage::TimeUsageListColumnClick(int column) {
     sortColumn_ = column;
     usageModel_->SortByColumn(column, *state_.Dates);
 }
 
-void TimePageWidget::DeleteUsageEntryClick() {
+void TimeManagementPage::DeleteUsageEntryClick() {
     std::vector<UsageLineRef> chosen;
     const UsageRows& rows = usageModel_->Rows();
     for (const RowSpan& span : SelectedRowSpans(*TimeUsageList->selectionModel()))
@@ -549,7 +549,7 @@ void TimePageWidget::DeleteUsageEntryClick() {
 // ---------------------------------------------------------------------------------------
 // The report
 
-void TimePageWidget::PrintTimeUsageClick() {
+void TimeManagementPage::PrintTimeUsageClick() {
     TPrintTimeUsageConfigureForm& form = *printConfigureForm_;
     if (form.ShowModal() != QDialog::Accepted) return;
     // Read before anything is started, so that a size that is no number leaves no job open.

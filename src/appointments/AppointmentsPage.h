@@ -36,13 +36,13 @@ class TTrayIcon;
 // The "Appointments" page: the list of the appointment table, the buttons that edit it
 // through TAppointmentForm, the reminder options and the reminder check. The flashing
 // and the sound of a due reminder are their own small classes.
-class TAppointmentPage : public QWidget, public AppointmentSettingsLink {
+class AppointmentsPage : public QWidget, public AppointmentSettingsLink {
     Q_OBJECT
 public:
     // The tray icon flashes with the reminders; window gets the flashing icon too.
-    TAppointmentPage(AppState& state, UserPrompts& prompts, const Clock& clock, TTrayIcon& tray,
+    AppointmentsPage(AppState& state, UserPrompts& prompts, const Clock& clock, TTrayIcon& tray,
                      QWidget* window, QWidget* parent = nullptr);
-    ~TAppointmentPage() override;
+    ~AppointmentsPage() override;
 
     // Starts the reminder checks: the first 5 seconds from now, then every minute.
     void StartReminders();

@@ -1,5 +1,5 @@
 // The "Appointments" page: the appointment list, its buttons and the reminder options.
-#include "appointments/AppointmentPage.h"
+#include "appointments/AppointmentsPage.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -59,9 +59,9 @@ QIcon RowPicture(QColor fill) {
 
 }  // namespace
 
-class TAppointmentPage::Effects : public ReminderEffects {
+class AppointmentsPage::Effects : public ReminderEffects {
 public:
-    explicit Effects(TAppointmentPage& page) : page_(page) {}
+    explicit Effects(AppointmentsPage& page) : page_(page) {}
     void StartFlashing() override { page_.flasher_->Start(); }
     void PlaySound(const std::string& file) override {
         if (page_.PlaySoundFile) page_.PlaySoundFile(ToQt(file));
@@ -71,10 +71,10 @@ public:
     }
 
 private:
-    TAppointmentPage& page_;
+    AppointmentsPage& page_;
 };
 
-TAppointmentPage::TAppointmentPage(AppState& state, UserPrompts& prompts, const Clock& clock,
+AppointmentsPage::AppointmentsPage(AppState& state, UserPrompts& prompts, const Clock& clock,
                                    TTrayIcon& tray, QWidget* window, QWidget* parent)
     : QWidget(parent),
       state_(state),
@@ -160,29 +160,29 @@ TAppointmentPage::TAppointmentPage(AppState& state, UserPrompts& prompts, const 
     layout->addLayout(left);
     layout->addWidget(AppointMentList, 1);
 
-    connect(AddAppointment, &QPushButton::clicked, this, &TAppointmentPage::AddAppointmentClick);
-    connect(ModifyAppointment, &QPushButton::clicked, this, &TAppointmentPage::ModifyAppointmentClick);
-    connect(DeleteAppointment, &QPushButton::clicked, this, &TAppointmentPage::DeleteAppointmentClick);
-    connect(Addnewappointment1, &QAction::triggered, this, &TAppointmentPage::AddAppointmentClick);
-    connect(Modifyappointment1, &QAction::triggered, this, &TAppointmentPage::ModifyAppointmentClick);
-    connect(Deleteappointment1, &QAction::triggered, this, &TAppointmentPage::DeleteAppointmentClick);
+    connect(AddAppointment, &QPushButton::clicked, this, &AppointmentsPage::AddAppointmentClick);
+    connect(ModifyAppointment, &QPushButton::clicked, this, &AppointmentsPage::ModifyAppointmentClick);
+    connect(DeleteAppointment, &QPushButton::clicked, this, &AppointmentsPage::DeleteAppointmentClick);
+    connect(Addnewappointment1, &QAction::triggered, this, &AppointmentsPage::AddAppointmentClick);
+    connect(Modifyappointment1, &QAction::triggered, this, &AppointmentsPage::ModifyAppointmentClick);
+    connect(Deleteappointment1, &QAction::triggered, this, &AppointmentsPage::DeleteAppointmentClick);
 
     rowPictures_ = {RowPicture(QColor(150, 150, 150)), RowPicture(QColor(40, 160, 60)),
                     RowPicture(QColor(40, 90, 190))};
 
     AppointTimer = new QTimer(this);
     AppointTimer->setInterval(kFirstCheckMs);
-    connect(AppointTimer, &QTimer::timeout, this, &TAppointmentPage::AppointTimerTimer);
+    connect(AppointTimer, &QTimer::timeout, this, &AppointmentsPage::AppointTimerTimer);
     AnimateTrayiconTimer = flasher_->AnimateTrayiconTimer();
 
     PlaySoundFile = [this](const QString& file) { sound_->Play(file); };
 }
 
-TAppointmentPage::~TAppointmentPage() = default;
+AppointmentsPage::~AppointmentsPage() = default;
 
-void TAppointmentPage::CreateDialogs() { AppointmentForm(); }
+void AppointmentsPage::CreateDialogs() { AppointmentForm(); }
 
-TAppointmentForm& TAppointmentPage::AppointmentForm() {
+TAppointmentForm& AppointmentsPage::AppointmentForm() {
     // Made after the start-up has fixed the date pattern, which the editor reads with.
     if (!form_) {
         form_ = new TAppointmentForm(*state_.Dates, prompts_, this);
@@ -196,7 +196,7 @@ TAppointmentForm& TAppointmentPage::AppointmentForm() {
     return *form_;
 }
 
-void TAppointmentPage::StartReminders() {
+void AppointmentsPage::StartReminders() {
     AppointTimer->setInterval(kFirstCheckMs);
     AppointTimer->start();
 }
@@ -204,18 +204,18 @@ void TAppointmentPage::StartReminders() {
 // ---------------------------------------------------------------------------------------
 // Settings link
 
-bool TAppointmentPage::DisplayMessage() const { return DisplayMessageBox->isChecked(); }
-void TAppointmentPage::SetDisplayMessage(bool on) { DisplayMessageBox->setChecked(on); }
-bool TAppointmentPage::PlaySound() const { return PlaySoundCheckBox->isChecked(); }
-void TAppointmentPage::SetPlaySound(bool on) { PlaySoundCheckBox->setChecked(on); }
-std::string TAppointmentPage::SoundToPlay() const { return FromQt(SoundToPlayEdit->text()); }
-void TAppointmentPage::SetSoundToPlay(const std::string& path) { SoundToPlayEdit->setText(ToQt(path)); }
+bool AppointmentsPage::DisplayMessage() const { return DisplayMessageBox->isChecked(); }
+void AppointmentsPage::SetDisplayMessage(bool on) { DisplayMessageBox->setChecked(on); }
+bool AppointmentsPage::PlaySound() const { return PlaySoundCheckBox->isChecked(); }
+void AppointmentsPage::SetPlaySound(bool on) { PlaySoundCheckBox->setChecked(on); }
+std::string AppointmentsPage::SoundToPlay() const { return FromQt(SoundToPlayEdit->text()); }
+void AppointmentsPage::SetSoundToPlay(const std::string& path) { SoundToPlayEdit->setText(ToQt(path)); }
 
-std::array<int, 3> TAppointmentPage::ColumnWidths() const {
+std::array<int, 3> AppointmentsPage::ColumnWidths() const {
     return {AppointMentList->columnWidth(0), AppointMentList->columnWidth(1), AppointMentList->columnWidth(2)};
 }
 
-void TAppointmentPage::SetColumnWidths(const std::array<int, 3>& widths) {
+void AppointmentsPage::SetColumnWidths(const std::array<int, 3>& widths) {
     for (int k = 0; k < 3; ++k) AppointMentList->setColumnWidth(k, widths[static_cast<size_t>(k)]);
     WidenColumnsToContent();
 }
@@ -223,7 +223,7 @@ void TAppointmentPage::SetColumnWidths(const std::array<int, 3>& widths) {
 // ---------------------------------------------------------------------------------------
 // The table and its file
 
-void TAppointmentPage::LoadAppointments() {
+void AppointmentsPage::LoadAppointments() {
     LoadResult result = veldrin::LoadAppointments(state_.AppDir, state_.Regional,
                                                   state_.Dates->CurrentYear(), state_.Appointments);
     if (result == LoadResult::NotFound) return;
@@ -231,12 +231,12 @@ void TAppointmentPage::LoadAppointments() {
     UpdateAppointments();
 }
 
-void TAppointmentPage::SaveAppointments() {
+void AppointmentsPage::SaveAppointments() {
     if (!veldrin::SaveAppointments(state_.AppDir, state_.Appointments, state_.Regional))
         prompts_.ShowMessage(std::string(kAppointmentWriteError));
 }
 
-void TAppointmentPage::UpdateAppointments() {
+void AppointmentsPage::UpdateAppointments() {
     AppointMentList->clear();
     AppointmentTable& table = state_.Appointments;
     SortAppointments(table);
@@ -256,7 +256,7 @@ void TAppointmentPage::UpdateAppointments() {
     WidenColumnsToContent();
 }
 
-void TAppointmentPage::WidenColumnsToContent() {
+void AppointmentsPage::WidenColumnsToContent() {
     // The date and the time are read whole or not at all; the stored widths stay the
     // least they get. The description may run on past the edge, where it scrolls.
     for (int k = 0; k < 2; ++k) {
@@ -266,14 +266,14 @@ void TAppointmentPage::WidenColumnsToContent() {
     }
 }
 
-int TAppointmentPage::SelectedRow() const {
+int AppointmentsPage::SelectedRow() const {
     QList<QTreeWidgetItem*> selected = AppointMentList->selectedItems();
     if (selected.isEmpty()) return -1;
     int row = AppointMentList->indexOfTopLevelItem(selected.first());
     return row < state_.Appointments.AppointmentCount ? row : -1;
 }
 
-bool TAppointmentPage::ReadForm(const TAppointmentForm::Result& answer, double& when, double& warn) {
+bool AppointmentsPage::ReadForm(const TAppointmentForm::Result& answer, double& when, double& warn) {
     auto date = state_.Dates->Parse(FromQt(answer.Date));
     if (!date) {
         prompts_.ShowMessage(InvalidDateMessage(FromQt(answer.Date)), MessageIcon::Error);
@@ -294,7 +294,7 @@ bool TAppointmentPage::ReadForm(const TAppointmentForm::Result& answer, double& 
     return true;
 }
 
-void TAppointmentPage::AddAppointmentClick() {
+void AppointmentsPage::AddAppointmentClick() {
     const double proposed = NextFullHour(clock_.Now());
     // The description is left as the last showing had it.
     const std::optional<TAppointmentForm::Result> answer =
@@ -318,7 +318,7 @@ void TAppointmentPage::AddAppointmentClick() {
     UpdateAppointments();
 }
 
-void TAppointmentPage::ModifyAppointmentClick() {
+void AppointmentsPage::ModifyAppointmentClick() {
     int k = SelectedRow();
     if (k < 0) return;
     AppointmentTable& table = state_.Appointments;
@@ -345,7 +345,7 @@ void TAppointmentPage::ModifyAppointmentClick() {
     UpdateAppointments();
 }
 
-void TAppointmentPage::DeleteAppointmentClick() {
+void AppointmentsPage::DeleteAppointmentClick() {
     int k = SelectedRow();
     if (k < 0) return;
     if (state_.Appointments.Alerting == k) StopReminderAlert();
@@ -354,11 +354,11 @@ void TAppointmentPage::DeleteAppointmentClick() {
     UpdateAppointments();
 }
 
-void TAppointmentPage::AppointMentListKeyPress(int character) {
+void AppointmentsPage::AppointMentListKeyPress(int character) {
     if (character == 13) ModifyAppointmentClick();
 }
 
-bool TAppointmentPage::eventFilter(QObject* watched, QEvent* event) {
+bool AppointmentsPage::eventFilter(QObject* watched, QEvent* event) {
     if (watched == AppointMentList && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
@@ -381,7 +381,7 @@ bool TAppointmentPage::eventFilter(QObject* watched, QEvent* event) {
 // ---------------------------------------------------------------------------------------
 // Reminders
 
-void TAppointmentPage::AppointTimerTimer() {
+void AppointmentsPage::AppointTimerTimer() {
     AppointTimer->stop();
     AppointTimer->setInterval(kCheckEveryMs);
     ReminderOptions options{DisplayMessageBox->isChecked(), PlaySoundCheckBox->isChecked(),
@@ -391,12 +391,12 @@ void TAppointmentPage::AppointTimerTimer() {
     AppointTimer->start();
 }
 
-void TAppointmentPage::StopReminderAlert() {
+void AppointmentsPage::StopReminderAlert() {
     flasher_->Stop();
     state_.Appointments.Alerting = -1;
 }
 
-void TAppointmentPage::SoundToPlayDblClick() {
+void AppointmentsPage::SoundToPlayDblClick() {
     FileDialogRequest request;
     request.Mode = FileDialogRequest::Kind::Open;
     request.Title = QStringLiteral("Browse for sound file");

@@ -13,7 +13,7 @@
 #include <functional>
 #include <memory>
 
-#include "appointments/AppointmentPage.h"
+#include "appointments/AppointmentsPage.h"
 #include "appointments/AppointmentUnit.h"
 #include "appointments/Appointments.h"
 #include "appointments/ReminderSound.h"
@@ -73,7 +73,7 @@ struct Rig {
     AppState State;
     std::unique_ptr<QWidget> Window;
     std::unique_ptr<TTrayIcon> Tray;
-    TAppointmentPage* Page = nullptr;
+    AppointmentsPage* Page = nullptr;
     std::vector<QString> Sounds;
 
     explicit Rig(double now = At(2026, 12, 21, 14, 37), RegionalSettings regional = RegionalSettings::EnUs()) {
@@ -84,7 +84,7 @@ struct Rig {
         State.AppDir = Dir.Path();
         Window = std::make_unique<QWidget>();
         Tray = std::make_unique<TTrayIcon>(nullptr, std::make_unique<SilentShell>());
-        Page = new TAppointmentPage(State, Desk, Desk, *Tray, Window.get(), Window.get());
+        Page = new AppointmentsPage(State, Desk, Desk, *Tray, Window.get(), Window.get());
         Page->CreateDialogs();
         Page->PlaySoundFile = [this](const QString& file) { Sounds.push_back(file); };
     }
@@ -121,7 +121,7 @@ struct Rig {
 
 }  // namespace
 
-class AppointmentPageTest : public QObject {
+class AppointmentsPageTest : public QObject {
     Q_OBJECT
 private slots:
     void pageHasItsControls() {
@@ -650,7 +650,7 @@ private slots:
     void aSoundThatCannotPlayIsIgnored() {
         // The real player, on a file that is not there and perhaps without a sound device.
         Rig rig(At(2026, 12, 21, 9, 55));
-        TAppointmentPage* page = rig.Page;
+        AppointmentsPage* page = rig.Page;
         ReminderSound sound(QStringLiteral(VELDRIN_SOUND_MODULE));
         page->PlaySoundFile = [&sound](const QString& file) { sound.Play(file); };
         rig.Add(At(2026, 12, 21, 10, 0), "Dentist");
@@ -666,5 +666,5 @@ private slots:
     }
 };
 
-VELDRIN_GUI_TEST_MAIN(AppointmentPageTest)
-#include "AppointmentPageTest.moc"
+VELDRIN_GUI_TEST_MAIN(AppointmentsPageTest)
+#include "AppointmentsPageTest.moc"
