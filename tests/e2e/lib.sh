@@ -88,6 +88,9 @@ e2e_begin() {
         >"$e2e_artefacts/trayer.log" 2>&1 &
     e2e_pids+=($!)
     e2e_wait_for "a window manager" e2e_has_window_manager
+    # A program started before the notification area is up minimises instead of going to
+    # the tray, which is right for a desktop without one but not what the journeys test.
+    e2e_wait_for "a notification area" e2e_has_tray
 }
 
 e2e_end() {
@@ -108,6 +111,27 @@ e2e_end() {
 }
 
 e2e_has_window_manager() { wmctrl -m >/dev/null 2>&1; }
+
+# The notification area is up once someone owns its selection, which is what the program
+# asks before it goes to the tray.
+e2e_has_tray() {
+    python3 - <<'EOF'
+import ctypes, sys
+x = ctypes.cdll.LoadLibrary("libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XInternAtom.restype = ctypes.c_ulong
+x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+x.XGetSelectionOwner.restype = ctypes.c_ulong
+x.XGetSelectionOwner.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+display = x.XOpenDisplay(None)
+if not display:
+    sys.exit(1)
+owner = x.XGetSelectionOwner(display, x.XInternAtom(display, b"_NET_SYSTEM_TRAY_S0", 0))
+x.XCloseDisplay(display)
+sys.exit(0 if owner else 1)
+EOF
+}
 
 # e2e_wait_for WHAT COMMAND...: retries COMMAND for up to 20 seconds.
 e2e_wait_for() {
