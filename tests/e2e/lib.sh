@@ -82,15 +82,30 @@ e2e_begin() {
     export DISPLAY=":$(tr -d '\n' <"$displayfile")"
     e2e_log "display $DISPLAY, scratch $e2e_scratch"
 
+    # The descriptor is written a moment before the server answers on a busy machine, and a
+    # client started in that moment dies of "cannot open display".
+    e2e_wait_for "the display to answer" eval 'xdotool getdisplaygeometry >/dev/null 2>&1'
     openbox --sm-disable >"$e2e_artefacts/openbox.log" 2>&1 &
     e2e_pids+=($!)
-    trayer --edge bottom --align right --widthtype request --height 24 --SetDockType true \
-        >"$e2e_artefacts/trayer.log" 2>&1 &
-    e2e_pids+=($!)
+    e2e_start_tray
     e2e_wait_for "a window manager" e2e_has_window_manager
     # A program started before the notification area is up minimises instead of going to
     # the tray, which is right for a desktop without one but not what the journeys test.
-    e2e_wait_for "a notification area" e2e_has_tray
+    e2e_wait_for "a notification area" e2e_tray_is_up
+}
+
+e2e_start_tray() {
+    trayer --edge bottom --align right --widthtype request --height 24 --SetDockType true \
+        >>"$e2e_artefacts/trayer.log" 2>&1 &
+    e2e_tray=$!
+    e2e_pids+=("$e2e_tray")
+}
+
+# Starts the notification area again when it died at its start.
+e2e_tray_is_up() {
+    e2e_has_tray && return 0
+    e2e_running "$e2e_tray" || e2e_start_tray
+    return 1
 }
 
 e2e_end() {
