@@ -23,6 +23,7 @@
 #include "reports/DesktopReminders.h"
 #include "reports/ReportsAndExports.h"
 #include "shell/HovedForm.h"
+#include "support/MainWindowStart.h"
 #include "support/MemorySettingsStore.h"
 #include "support/FakeDesktop.h"
 #include "support/GuiTestSupport.h"
@@ -150,8 +151,7 @@ private slots:
     void initTestCase() {
         QVERIFY2(!bus.Address.empty(), "dbus-daemon did not start");
         dir = std::make_unique<test::TempDir>();
-        qputenv("XDG_DATA_HOME", QByteArray::fromStdString(dir->File("data")));
-        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(dir->File("config")));
+        test::UseScratchUserDirs(*dir);
         QVERIFY(QDBusConnection::sessionBus().isConnected());
     }
 

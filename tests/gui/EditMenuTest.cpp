@@ -23,6 +23,7 @@
 #include "support/ReturningUser.h"
 #include "support/GuiTestSupport.h"
 #include "support/WindowParts.h"
+#include "support/MainWindowStart.h"
 #include "support/MemorySettingsStore.h"
 #include "support/TempDir.h"
 
@@ -59,9 +60,7 @@ class EditMenuTest : public QObject {
     std::string planFile;
 
     std::unique_ptr<TForm1> Started(bool autoSave) {
-        auto form = test::StartReturningUser(desktop, settings, planFile, autoSave);
-        if (!form) return nullptr;
-        return form;
+        return test::StartReturningUser(desktop, settings, planFile, autoSave);
     }
     // What the event dialog does on "Delete": the rule, then the plan's save.
     static void DeleteLayout(TForm1& form) {
@@ -79,15 +78,11 @@ class EditMenuTest : public QObject {
 private slots:
     void initTestCase() {
         dir = std::make_unique<test::TempDir>();
-        qputenv("XDG_DATA_HOME", QByteArray::fromStdString(dir->File("data")));
-        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(dir->File("config")));
+        test::UseScratchUserDirs(*dir);
     }
     void init() {
         desktop = test::FakeDesktop();
-        planFile = dir->File("Projects.txt");
-        for (const char* name : {"Projects.txt", "TimePrjs.txt", "TimeTypes.txt", "catagor.txt"})
-            std::filesystem::remove(dir->File(name));
-        test::WriteFile(planFile, PlanBytes());
+        planFile = test::OnlyThePlan(*dir, PlanBytes());
     }
 
     void editMenuSitsAfterFileAndNamesTheStep() {

@@ -59,11 +59,8 @@ private slots:
     }
     void init() {
         desktop = test::FakeDesktop();
-        planFile = dir->File("Projects.txt");
         std::filesystem::remove_all(HistoryFolder(dir->Path()));
-        for (const char* name : {"Projects.txt", "TimePrjs.txt", "TimeTypes.txt", "catagor.txt"})
-            std::filesystem::remove(dir->File(name));
-        test::WriteFile(planFile, PlanOf({"Alpha"}));
+        planFile = test::OnlyThePlan(*dir, PlanOf({"Alpha"}));
     }
 
     void listsTheVersionsAndRestoresOne() {

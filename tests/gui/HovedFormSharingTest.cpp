@@ -19,6 +19,7 @@
 #include "shell/HovedForm.h"
 #include "timemgmt/TimeLists.h"
 #include "timemgmt/TimeManagementPage.h"
+#include "support/MainWindowStart.h"
 #include "support/MemorySettingsStore.h"
 #include "support/FakeDesktop.h"
 #include "support/ReturningUser.h"
@@ -45,9 +46,7 @@ class HovedFormSharingTest : public QObject {
     std::string plan;
 
     std::unique_ptr<TForm1> Started(bool autoSave) {
-        auto form = test::StartReturningUser(desktop, settings, plan, autoSave);
-        if (!form) return nullptr;
-        return form;
+        return test::StartReturningUser(desktop, settings, plan, autoSave);
     }
     // Another user's copy writes the plan file.
     void TheyShow(const std::string& bytes) { QVERIFY(WriteFileAtomically(plan, bytes).Ok); }
@@ -56,15 +55,11 @@ class HovedFormSharingTest : public QObject {
 private slots:
     void initTestCase() {
         dir = std::make_unique<test::TempDir>();
-        qputenv("XDG_DATA_HOME", QByteArray::fromStdString(dir->File("data")));
-        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(dir->File("config")));
+        test::UseScratchUserDirs(*dir);
     }
     void init() {
         desktop = test::FakeDesktop();
-        plan = dir->File("Projects.txt");
-        for (const char* name : {"Projects.txt", "TimePrjs.txt", "TimeTypes.txt", "catagor.txt"})
-            std::filesystem::remove(dir->File(name));
-        test::WriteFile(plan, kMine);
+        plan = test::OnlyThePlan(*dir, kMine);
     }
 
     void changeWatchStartsWithTheProgram() {

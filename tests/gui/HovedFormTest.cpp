@@ -36,6 +36,7 @@
 #include "plan/SharedPaths.h"
 #include "shell/HovedForm.h"
 #include "shell/OptionsPage.h"
+#include "support/MainWindowStart.h"
 #include "support/MemorySettingsStore.h"
 #include "support/FakeDesktop.h"
 #include "support/GuiTestSupport.h"
@@ -132,8 +133,7 @@ private slots:
     void initTestCase() {
         dir = std::make_unique<test::TempDir>();
         // Never the user's own files.
-        qputenv("XDG_DATA_HOME", QByteArray::fromStdString(dir->File("data")));
-        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(dir->File("config")));
+        test::UseScratchUserDirs(*dir);
     }
 
     void init() {

@@ -16,6 +16,7 @@
 #include "plan/ProjectFile.h"
 #include "planview/ProjectsPage.h"
 #include "shell/HovedForm.h"
+#include "support/MainWindowStart.h"
 #include "support/MemorySettingsStore.h"
 #include "shell/RecoveryCopy.h"
 #include "shell/UnsavedEdits.h"
@@ -69,15 +70,11 @@ class UnsavedEditsTest : public QObject {
 private slots:
     void initTestCase() {
         dir = std::make_unique<test::TempDir>();
-        qputenv("XDG_DATA_HOME", QByteArray::fromStdString(dir->File("data")));
-        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(dir->File("config")));
+        test::UseScratchUserDirs(*dir);
     }
     void init() {
         desktop = test::FakeDesktop();
-        plan = dir->File("Projects.txt");
-        for (const char* name : {"Projects.txt", "TimePrjs.txt", "TimeTypes.txt", "catagor.txt"})
-            std::filesystem::remove(dir->File(name));
-        test::WriteFile(plan, kTwo);
+        plan = test::OnlyThePlan(*dir, kTwo);
     }
     void cleanup() { std::filesystem::remove_all(dir->File("data")); }
 

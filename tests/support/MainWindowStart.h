@@ -3,7 +3,9 @@
 #include <QByteArray>
 #include <QTest>
 #include <QtGlobal>
+#include <filesystem>
 #include <memory>
+#include <string>
 
 #include "plan/RegionalSettings.h"
 #include "shell/HovedForm.h"
@@ -19,6 +21,16 @@ namespace veldrin::test {
 inline void UseScratchUserDirs(const TempDir& dir) {
     qputenv("XDG_DATA_HOME", QByteArray::fromStdString(dir.File("data")));
     qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(dir.File("config")));
+}
+
+// The data directory as a fresh start finds it: only the plan, written with these bytes; the
+// other shared files are gone. Returns the plan's path.
+inline std::string OnlyThePlan(const TempDir& dir, const std::string& planBytes) {
+    for (const char* name : {"Projects.txt", "TimePrjs.txt", "TimeTypes.txt", "catagor.txt"})
+        std::filesystem::remove(dir.File(name));
+    const std::string plan = dir.File("Projects.txt");
+    WriteFile(plan, planBytes);
+    return plan;
 }
 
 // The main window started on the settings as they stand, with en_US dates; null when the
