@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "Baselines.h"
+#include "FullPlan.h"
 #include "RatioReporter.h"
 #include "plan/DateText.h"
 #include "plan/ProjectFile.h"
@@ -29,7 +30,7 @@ namespace {
 struct Fixture {
     RegionalSettings regional;
     std::unique_ptr<DateText> dates;
-    std::unique_ptr<Plan> plan = std::make_unique<Plan>();
+    std::unique_ptr<Plan> plan = bench::FullPlan();
     std::string dir;
     std::string file;
     std::string bytes;
@@ -39,22 +40,6 @@ struct Fixture {
     Fixture() {
         regional.ShortDateFormat = AdjustDatePattern(regional.ShortDateFormat);
         dates = std::make_unique<DateText>(regional, 2026);
-        plan->NrProjects = kProjectSlots;
-        for (int p = 0; p < kProjectSlots; ++p) {
-            Project& project = plan->Projects[p];
-            project.Name = "Project number " + std::to_string(p);
-            project.NrProcesses = kProcessSlots;
-            for (int q = 0; q < kProcessSlots; ++q) {
-                Process& process = project.Processes[q];
-                process.Name = "Process " + std::to_string(q);
-                process.NrEvents = kEventSlots;
-                for (int e = 0; e < kEventSlots; ++e) {
-                    double start = 46000 + p + q * 3 + e * 7;
-                    process.Events[e] = {"Event description " + std::to_string(e),
-                                         static_cast<std::int8_t>(e % 51), start, start + 4};
-                }
-            }
-        }
         std::string pattern = (std::filesystem::temp_directory_path() / "veldrin-bench-XXXXXX").string();
         dir = ::mkdtemp(pattern.data());
         file = dir + "/Projects.txt";

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "FullPlan.h"
 #include "RatioReporter.h"
 #include "plan/DateText.h"
 #include "plan/ProjectFile.h"
@@ -50,23 +51,7 @@ struct Fixture {
         RegionalSettings regional = RegionalSettings::EnUs();
         regional.ShortDateFormat = AdjustDatePattern(regional.ShortDateFormat);
         DateText dates(regional, 2026);
-        auto plan = std::make_unique<Plan>();
-        plan->NrProjects = kProjectSlots;
-        for (int p = 0; p < kProjectSlots; ++p) {
-            Project& project = plan->Projects[p];
-            project.Name = "Project number " + std::to_string(p);
-            project.NrProcesses = kProcessSlots;
-            for (int q = 0; q < kProcessSlots; ++q) {
-                Process& process = project.Processes[q];
-                process.Name = "Process " + std::to_string(q);
-                process.NrEvents = kEventSlots;
-                for (int e = 0; e < kEventSlots; ++e) {
-                    double start = 46000 + p + q * 3 + e * 7;
-                    process.Events[e] = {"Event description " + std::to_string(e),
-                                         static_cast<std::int8_t>(e % 51), start, start + 4};
-                }
-            }
-        }
+        auto plan = bench::FullPlan();
         const std::string projectFile = dir + "/shared/Projects.txt";
         std::ofstream(projectFile, std::ios::binary) << FormatProjectFile(*plan, dates);
 
