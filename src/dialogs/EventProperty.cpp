@@ -381,8 +381,8 @@ bool TEventProperty::CreateNewEvent() {
     change.Catagory = ComboBox1->currentIndex();
     change.NewEventMode = mode_ == Mode::Create;
     change.CurrentEvent = CurrentEvent;
-    change.Collision = Donotmove->isChecked() ? CollisionRule::DoNotMove : CollisionRule::MoveEvents;
-    change.Shorten = ShortMoveEvent->isChecked() ? ShortenRule::MoveEvents : ShortenRule::LeaveEvents;
+    change.Collision = CollisionChoice();
+    change.Shorten = ShortenChoice();
 
     const EventChangeResult result = veldrin::CreateNewEvent(*row, change);
     if (!result.Message.empty()) prompts_.ShowMessage(result.Message);
@@ -402,6 +402,14 @@ void TEventProperty::DeleteEventClick() {
     state_.Undo.NameNextStep("delete event '" + deleted + "'");
     Save();
     accept();
+}
+
+CollisionRule TEventProperty::CollisionChoice() const {
+    return Donotmove->isChecked() ? CollisionRule::DoNotMove : CollisionRule::MoveEvents;
+}
+
+ShortenRule TEventProperty::ShortenChoice() const {
+    return ShortMoveEvent->isChecked() ? ShortenRule::MoveEvents : ShortenRule::LeaveEvents;
 }
 
 void TEventProperty::Save() {

@@ -88,6 +88,9 @@ public:
     int Open();
     // Shows it modally; tests put a script here instead.
     std::function<int()> RunModal;
+    // The collision and shortening choices as last left, which a drag on the bars follows too.
+    CollisionRule CollisionChoice() const;
+    ShortenRule ShortenChoice() const;
 
 public slots:
     void FormShow();

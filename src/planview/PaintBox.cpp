@@ -38,6 +38,11 @@ void PaintBox::mouseMoveEvent(QMouseEvent* event) {
     emit MouseMoved(p.x(), p.y());
 }
 
+void PaintBox::mousePressEvent(QMouseEvent* event) {
+    QPoint p = event->position().toPoint();
+    emit MousePressed(event->button(), p.x(), p.y());
+}
+
 void PaintBox::mouseReleaseEvent(QMouseEvent* event) {
     QPoint p = event->position().toPoint();
     emit MouseReleased(event->button(), p.x(), p.y());

@@ -19,11 +19,13 @@ public:
 
 signals:
     void MouseMoved(int x, int y);
+    void MousePressed(Qt::MouseButton button, int x, int y);
     void MouseReleased(Qt::MouseButton button, int x, int y);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 };
 

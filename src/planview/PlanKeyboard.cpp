@@ -143,8 +143,29 @@ bool PlanKeyboard::EnterOrLeave(int row, int key, Qt::KeyboardModifiers modifier
     return true;
 }
 
+bool PlanKeyboard::NudgeKey(int row, int key, Qt::KeyboardModifiers modifiers) {
+    if (key != Qt::Key_Left && key != Qt::Key_Right) return false;
+    const bool end = modifiers == (Qt::ControlModifier | Qt::ShiftModifier);
+    if (!end && modifiers != Qt::ControlModifier) return false;
+    const int days = key == Qt::Key_Right ? 1 : -1;
+    PointAtCursor(row);
+    if (!page_.NudgeEvent(row, end, days)) return true;
+    // The cursor goes along with what moved, so the next chord moves the same event again.
+    if (end) {
+        const ViewState& view = state_.View;
+        const Event& e = state_.ThePlan->Projects[static_cast<size_t>(view.CurrentProject)]
+                             .Processes[static_cast<size_t>(view.CurrentProcess)]
+                             .Events[static_cast<size_t>(view.CurrentEvent)];
+        MoveCursor(row, static_cast<int>(e.EndDate - view.FirstDate));
+    } else {
+        MoveCursor(row, cursorDay_ + days);
+    }
+    return true;
+}
+
 bool PlanKeyboard::BarKey(int row, int key, Qt::KeyboardModifiers modifiers) {
     if (EnterOrLeave(row, key, modifiers)) return true;
+    if (NudgeKey(row, key, modifiers)) return true;
     if (modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
     QScrollBar* rows = page_.ScrollBar1();
     switch (key) {

@@ -16,7 +16,9 @@ class ProjectsPage;
 // button and its bar, then the buttons below. On a bar a day cursor moves with the arrow
 // keys (the plan scrolls along at either end, and Up and Down go to the next row), and the
 // hint and the status bar follow it as they follow the pointer. Enter or Space on a day acts
-// as a click there, Alt+Right enters the row's project and Alt+Left leaves it.
+// as a click there, Alt+Right enters the row's project and Alt+Left leaves it. Inside a
+// project Ctrl+Left and Ctrl+Right move the event under the cursor a day, and with Shift
+// they move its last day, as dragging it with the mouse does.
 class PlanKeyboard : public QObject {
     Q_OBJECT
 public:
@@ -39,6 +41,8 @@ private:
     int EditRow(QObject* watched) const;
     bool BarKey(int row, int key, Qt::KeyboardModifiers modifiers);
     bool EnterOrLeave(int row, int key, Qt::KeyboardModifiers modifiers);
+    // Ctrl+Left/Right moves the event under the cursor a day, Ctrl+Shift+Left/Right its end.
+    bool NudgeKey(int row, int key, Qt::KeyboardModifiers modifiers);
     void MoveCursor(int row, int day);
     void PointAtCursor(int row);
     void PlaceMark(int row);

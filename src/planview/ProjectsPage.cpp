@@ -1,6 +1,7 @@
 // The "Projects" page: name boxes, bars, enter/leave buttons, scroll bars and its buttons.
 #include "planview/ProjectsPage.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QFrame>
@@ -21,6 +22,8 @@
 #include <QWindow>
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <utility>
 
 #include "dialogs/DeleteUnit.h"
 #include "dialogs/DialogPlacement.h"
@@ -137,6 +140,8 @@ void ProjectsPage::BuildRows() {
         bar->setObjectName(QStringLiteral("ProjectBar") + n);
         bar->OnPaint = [this, r](Canvas& canvas) { ProjectBar1Paint(r, canvas); };
         connect(bar, &PaintBox::MouseMoved, this, [this, r](int x, int) { ProjectBar1MouseMove(r, x); });
+        connect(bar, &PaintBox::MousePressed, this,
+                [this, r](Qt::MouseButton button, int, int) { ProjectBar1MouseDown(r, button); });
         connect(bar, &PaintBox::MouseReleased, this,
                 [this, r](Qt::MouseButton button, int, int) { ProjectBar3MouseUp(r, button); });
         auto* button = new QToolButton(this);
@@ -591,6 +596,11 @@ void ProjectsPage::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void ProjectsPage::ProjectBar1MouseMove(int row, int x) {
+    if (drag_) {
+        // The pressed bar keeps the pointer until the release, wherever it goes.
+        if (!drag_->Cancelled) DragTo(row, x);
+        return;
+    }
     ViewState& view = state_.View;
     view.CurrentRow = row;
     if (!view.SingleProjectView) {
@@ -608,9 +618,152 @@ void ProjectsPage::ProjectBar1MouseMove(int row, int x) {
     emit StatusTextChanged(1, QStringLiteral("Date: ") + ToQt(LongDateText(day, state_.Regional)));
     view.PointerDate = day;
     DayHint hint = HintForDay(*state_.ThePlan, state_.Catagories, view, day);
+    ShowGripPointer(row, hint.Found ? hint.Event : -1, day);
     if (!hint.Found) return;
     view.CurrentEvent = static_cast<std::int8_t>(hint.Event);
     ShowHint(row, k, pitch, hint.Text);
+}
+
+void ProjectsPage::ShowGripPointer(int row, int event, double day) {
+    PaintBox* bar = bars_[static_cast<size_t>(row)];
+    const ViewState& view = state_.View;
+    if (!view.SingleProjectView || event < 0) {
+        bar->unsetCursor();
+        return;
+    }
+    const Event& e = state_.ThePlan->Projects[static_cast<size_t>(view.CurrentProject)]
+                         .Processes[static_cast<size_t>(view.CurrentProcess)]
+                         .Events[static_cast<size_t>(event)];
+    bar->setCursor(GripAt(e, day) == DragGrip::Move ? Qt::SizeAllCursor : Qt::SizeHorCursor);
+}
+
+namespace {
+
+// Esc while a drag is under way puts the event back. It watches the whole application
+// because the main window turns Esc into minimising wherever the focus is; a filter
+// installed later is asked first.
+class EscapeWatch : public QObject {
+public:
+    EscapeWatch(QObject* parent, std::function<void()> onEscape) : QObject(parent), onEscape_(std::move(onEscape)) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress) return false;
+        if (static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape) return false;
+        event->accept();
+        if (event->type() == QEvent::KeyPress) onEscape_();
+        return true;
+    }
+
+private:
+    std::function<void()> onEscape_;
+};
+
+}  // namespace
+
+void ProjectsPage::ProjectBar1MouseDown(int row, Qt::MouseButton button) {
+    drag_.reset();
+    const ViewState& view = state_.View;
+    if (button != Qt::LeftButton || !view.SingleProjectView || view.CurrentRow != row || view.CurrentEvent < 0) return;
+    if (edits_[static_cast<size_t>(row)]->text().isEmpty()) return;
+    const Process& p = state_.ThePlan->Projects[static_cast<size_t>(view.CurrentProject)]
+                           .Processes[static_cast<size_t>(view.CurrentProcess)];
+    if (view.CurrentEvent >= std::min(p.NrEvents, kEventSlots)) return;
+    Drag drag;
+    drag.Row = row;
+    drag.Project = view.CurrentProject;
+    drag.Process = view.CurrentProcess;
+    drag.Index = view.CurrentEvent;
+    drag.Held = p.Events[static_cast<size_t>(view.CurrentEvent)];
+    drag.Grip = GripAt(drag.Held, view.PointerDate);
+    drag.From = drag.To = view.PointerDate;
+    drag_ = drag;
+}
+
+void ProjectsPage::DragTo(int row, int x) {
+    if (row != drag_->Row) return;
+    ViewState& view = state_.View;
+    PaintBox* bar = bars_[static_cast<size_t>(row)];
+    const int pitch = DayPitch(bar->width(), view.ViewDays);
+    // Past either end of the bar the drag stops at the first or last day shown.
+    const int k = DayAtColumn(std::clamp(x, 0, std::max(0, bar->width() - 1)), pitch, view.ViewDays);
+    if (k < 0) return;
+    const double day = view.FirstDate + k;
+    if (day == drag_->To) return;
+    drag_->To = day;
+    drag_->Moved = drag_->Moved || day != drag_->From;
+    if (!drag_->Moved) return;
+    if (!escapeWatch_) {
+        escapeWatch_ = new EscapeWatch(this, [this] { CancelDrag(); });
+        QCoreApplication::instance()->installEventFilter(escapeWatch_);
+    }
+    view.PointerDate = day;
+    emit StatusTextChanged(1, QStringLiteral("Date: ") + ToQt(LongDateText(day, state_.Regional)));
+    const DaySpan span = DraggedSpan(drag_->Held, drag_->Grip, drag_->From, drag_->To);
+    DrawBox(row, span.Start, span.End);
+    ShowHint(row, k, pitch, DragHintText(span, state_.Regional));
+}
+
+void ProjectsPage::CancelDrag() {
+    if (!drag_ || drag_->Cancelled) return;
+    drag_->Cancelled = true;
+    EndDrag();
+    DrawEverything();
+}
+
+void ProjectsPage::EndDrag() {
+    if (escapeWatch_) {
+        QCoreApplication::instance()->removeEventFilter(escapeWatch_);
+        escapeWatch_->deleteLater();
+        escapeWatch_ = nullptr;
+    }
+    YellowLabelMouseMove();
+}
+
+bool ProjectsPage::ApplyDrag(const Drag& drag, DaySpan span) {
+    if (span.Start == drag.Held.StartDate && span.End == drag.Held.EndDate) return false;
+    Plan& plan = *state_.ThePlan;
+    if (drag.Project < 0 || drag.Project >= plan.NrProjects) return false;
+    Project& project = plan.Projects[static_cast<size_t>(drag.Project)];
+    if (drag.Process < 0 || drag.Process >= project.NrProcesses) return false;
+    Process& process = project.Processes[static_cast<size_t>(drag.Process)];
+    // A reload while the button was down may have put another event at that place.
+    if (drag.Index >= std::min(process.NrEvents, kEventSlots) ||
+        !(process.Events[static_cast<size_t>(drag.Index)] == drag.Held)) {
+        prompts_.ShowMessage(kEventGone);
+        DrawEverything();
+        return false;
+    }
+    const CollisionRule collision = event_ ? event_->CollisionChoice() : CollisionRule::MoveEvents;
+    const ShortenRule shorten = event_ ? event_->ShortenChoice() : ShortenRule::LeaveEvents;
+    const EventChangeResult result =
+        CreateNewEvent(process, DragChange(drag.Held, drag.Index, span, collision, shorten));
+    if (!result.Message.empty()) prompts_.ShowMessage(result.Message);
+    if (result.Accepted) {
+        state_.Undo.NameNextStep(DragStepName(drag.Grip, drag.Held));
+        Save();
+    }
+    DrawEverything();
+    return result.Accepted;
+}
+
+bool ProjectsPage::NudgeEvent(int row, bool end, int days) {
+    EndNameEdit();
+    const ViewState& view = state_.View;
+    if (!view.SingleProjectView || view.CurrentRow != row || view.CurrentEvent < 0) return false;
+    const Process& p = state_.ThePlan->Projects[static_cast<size_t>(view.CurrentProject)]
+                           .Processes[static_cast<size_t>(view.CurrentProcess)];
+    if (view.CurrentEvent >= std::min(p.NrEvents, kEventSlots)) return false;
+    Drag drag;
+    drag.Row = row;
+    drag.Project = view.CurrentProject;
+    drag.Process = view.CurrentProcess;
+    drag.Index = view.CurrentEvent;
+    drag.Held = p.Events[static_cast<size_t>(view.CurrentEvent)];
+    drag.Grip = end ? DragGrip::End : DragGrip::Move;
+    drag.From = end ? drag.Held.EndDate : drag.Held.StartDate;
+    drag.To = drag.From + days;
+    return ApplyDrag(drag, DraggedSpan(drag.Held, drag.Grip, drag.From, drag.To));
 }
 
 void ProjectsPage::ShowHint(int row, int k, int pitch, const std::string& text) {
@@ -645,6 +798,17 @@ void ProjectsPage::ShowHint(int row, int k, int pitch, const std::string& text) 
 }
 
 void ProjectsPage::ProjectBar3MouseUp(int row, Qt::MouseButton button) {
+    if (drag_ && button == Qt::LeftButton) {
+        const Drag drag = *drag_;
+        drag_.reset();
+        if (drag.Cancelled) return;
+        if (drag.Moved) {
+            EndDrag();
+            EndNameEdit();
+            ApplyDrag(drag, DraggedSpan(drag.Held, drag.Grip, drag.From, drag.To));
+            return;
+        }
+    }
     // The click may change the view or open a dialog on the row: a name typed a moment
     // ago belongs to the row as it was.
     EndNameEdit();

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "planview/EventDrag.h"
 #include "planview/RowEditing.h"
 #include "planview/ViewGeometry.h"
 #include "planview/ViewState.h"
@@ -90,6 +91,12 @@ public:
     QFrame* Panel9() const { return panel9_; }
     PlanKeyboard* Keyboard() const { return keyboard_; }
 
+    // The event under the keyboard's day cursor moved by days (its end only, with end):
+    // the same change a drag makes. False when no event is there or the rules refused it.
+    bool NudgeEvent(int row, bool end, int days);
+    // A drag is under way (held and moved, not yet released or put back).
+    bool Dragging() const { return drag_ && drag_->Moved && !drag_->Cancelled; }
+
 public slots:
     void Edit1Enter(int row);
     void Edit1Exit(int row);
@@ -99,6 +106,11 @@ public slots:
     void MoveClick();
     void ProjectBar1MouseMove(int row, int x);
     void ProjectBar3MouseUp(int row, Qt::MouseButton button);
+    // A left press on an event of the single-project view takes hold of it: moving to
+    // another day drags it (its middle moves it, its first or last day moves that end),
+    // the release applies the change, Esc puts it back. A release on the day pressed is a
+    // click as before.
+    void ProjectBar1MouseDown(int row, Qt::MouseButton button);
     void YellowLabelMouseMove();
     void ScrollBar1Change(int position);
     void ScrollBar2Change(int position);
@@ -177,6 +189,26 @@ private:
     };
     std::optional<Box> box_;
     PlanKeyboard* keyboard_ = nullptr;
+
+    struct Drag {
+        int Row = -1;
+        int Project = -1;
+        int Process = -1;
+        int Index = -1;
+        Event Held;
+        DragGrip Grip = DragGrip::Move;
+        double From = 0;
+        double To = 0;
+        bool Moved = false;      // it has left the day pressed at least once
+        bool Cancelled = false;  // Esc: the button is still down, its release does nothing
+    };
+    std::optional<Drag> drag_;
+    QObject* escapeWatch_ = nullptr;
+    void DragTo(int row, int x);
+    void CancelDrag();
+    void EndDrag();
+    bool ApplyDrag(const Drag& drag, DaySpan span);
+    void ShowGripPointer(int row, int event, double day);
 };
 
 // "Scale smallest" to "Scale 100%": the window at a fraction of the screen, centred.

@@ -6,6 +6,7 @@
 #include <QListWidget>
 #include <QObject>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -15,6 +16,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "dialogs/ChooseDate.h"
 #include "dialogs/DeleteUnit.h"
@@ -36,6 +39,9 @@ using namespace veldrin;
 namespace {
 
 const double kMarch1 = *EncodeDate(2026, 3, 1);
+
+// Events of one process as days of the view: first and last.
+using Spans = std::vector<std::pair<double, double>>;
 
 // The page with its dialogs and a real save into a temporary project file.
 struct Fixture {
@@ -112,6 +118,42 @@ struct Fixture {
     }
     // Enters the single-project view of project p (shown in row p at the top).
     void EnterProjectRow(int row) { page->RowButton(row)->click(); }
+    // One process "Build" in one project, holding the given events, with the view inside it
+    // and every save recorded as an undo step, as the main window does.
+    void OneProcessWith(const Spans& spans) {
+        AddProjects(1);
+        state.ThePlan->Projects[0].NrProcesses = 1;
+        Process& build = ProcessOf(0, 0);
+        build.Name = "Build";
+        for (size_t i = 0; i < spans.size(); ++i)
+            build.Events[i] = {"E" + std::to_string(i), 1, state.View.FirstDate + spans[i].first,
+                               state.View.FirstDate + spans[i].second};
+        build.NrEvents = static_cast<int>(spans.size());
+        EnterProjectRow(0);
+        state.Undo.Clear(*state.ThePlan, state.Catagories);
+        auto save = page->SaveProjects;
+        page->SaveProjects = [this, save](bool force) {
+            state.Undo.Record(*state.ThePlan);
+            save(force);
+        };
+    }
+    // The events of that process as days of the view.
+    Spans Days() {
+        Spans out;
+        const Process& build = ProcessOf(0, 0);
+        for (int i = 0; i < build.NrEvents; ++i)
+            out.emplace_back(build.Events[i].StartDate - state.View.FirstDate, build.Events[i].EndDate - state.View.FirstDate);
+        return out;
+    }
+    void Press(int row, int k) {
+        Hover(row, k);
+        QTest::mousePress(page->ProjectBar(row), Qt::LeftButton, {}, QPoint(DayX(row, k), 5));
+    }
+    void DragOver(int row, int k) {
+        QTest::mouseMove(page->ProjectBar(row), QPoint(DayX(row, k), 5));
+        QApplication::processEvents();
+    }
+    void Release(int row, int k) { QTest::mouseRelease(page->ProjectBar(row), Qt::LeftButton, {}, QPoint(DayX(row, k), 5)); }
 };
 
 }  // namespace
@@ -527,6 +569,102 @@ private slots:
         QVERIFY(f.state.View.SingleProjectView);
         f.Click(1, 3, Qt::RightButton);
         QVERIFY(!f.state.View.SingleProjectView);
+    }
+
+    // The middle of an event moves it whole, its first or last day moves that end; each
+    // drag is one undo step, saved as any edit, and no dialog opens.
+    void DraggingAnEventReschedulesIt() {
+        Fixture f;
+        f.OneProcessWith({{5, 7}, {20, 21}});
+        PaintBox* bar = f.page->ProjectBar(0);
+        f.Hover(0, 6);
+        QCOMPARE(bar->cursor().shape(), Qt::SizeAllCursor);
+        f.Hover(0, 7);
+        QCOMPARE(bar->cursor().shape(), Qt::SizeHorCursor);
+
+        f.Press(0, 6);
+        f.DragOver(0, 8);
+        f.DragOver(0, 9);
+        // While dragging the hint gives the dates the event would take.
+        QVERIFY(f.page->Yellow()->isVisible());
+        QCOMPARE(f.page->YellowLabel()->text(),
+                 QString::fromStdString(f.state.Dates->Format(f.state.View.FirstDate + 8) + " - " +
+                                        f.state.Dates->Format(f.state.View.FirstDate + 10)));
+        QCOMPARE(f.Days(), (Spans{{5, 7}, {20, 21}}));
+        f.Release(0, 9);
+        QCOMPARE(f.Days(), (Spans{{8, 10}, {20, 21}}));
+        QCOMPARE(f.dialogsShown, 0);
+        QCOMPARE(f.saves, 1);
+        QVERIFY(test::ReadFile(f.state.ProjectFile).find(f.state.Dates->Format(f.state.View.FirstDate + 8)) !=
+                std::string::npos);
+        QCOMPARE(f.state.Undo.UndoText(), std::string("Undo move event 'E0'"));
+
+        // The last day, dragged onto the next event, slides it as the dialog would.
+        f.Press(0, 10);
+        f.DragOver(0, 20);
+        f.Release(0, 20);
+        QCOMPARE(f.Days(), (Spans{{8, 20}, {21, 22}}));
+        QCOMPARE(f.state.Undo.UndoText(), std::string("Undo change event 'E0'"));
+        QCOMPARE(f.saves, 2);
+
+        f.state.Undo.Undo(*f.state.ThePlan, f.state.Catagories);
+        f.state.Undo.Undo(*f.state.ThePlan, f.state.Catagories);
+        QCOMPARE(f.Days(), (Spans{{5, 7}, {20, 21}}));
+        // A press and release on the same day is still a click that opens the event.
+        f.Click(0, 6);
+        QCOMPARE(f.dialogsShown, 1);
+        QCOMPARE(f.shownTitle, QStringLiteral("Modify event"));
+    }
+
+    void EscapeOrARefusalLeavesTheEventWhereItWas() {
+        Fixture f;
+        f.OneProcessWith({{5, 7}, {20, 21}});
+        f.Press(0, 5);
+        f.DragOver(0, 2);
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : f.page, Qt::Key_Escape);
+        f.DragOver(0, 1);
+        f.Release(0, 1);
+        QCOMPARE(f.Days(), (Spans{{5, 7}, {20, 21}}));
+        QCOMPARE(f.saves, 0);
+        QCOMPARE(f.dialogsShown, 0);
+        QVERIFY(!f.page->Yellow()->isVisible());
+
+        // With the dialog's "Do not create event" choice a collision is refused, saying why.
+        test::Child<QRadioButton>(*f.event, "Donotmove")->setChecked(true);
+        f.Press(0, 6);
+        f.DragOver(0, 19);
+        f.Release(0, 19);
+        QCOMPARE(f.Days(), (Spans{{5, 7}, {20, 21}}));
+        QCOMPARE(f.desktop.Messages.size(), size_t(1));
+        QCOMPARE(f.desktop.Messages[0].Text, std::string(kCollision));
+        QCOMPARE(f.saves, 0);
+    }
+
+    // Ctrl+arrows move the event under the day cursor, Ctrl+Shift+arrows its last day; the
+    // cursor goes along so that the next chord moves the same event.
+    void ChordsRescheduleTheEventUnderTheDayCursor() {
+        Fixture f;
+        f.OneProcessWith({{2, 3}});
+        PaintBox* bar = f.page->ProjectBar(0);
+        bar->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(bar, Qt::Key_Home);
+        QTest::keyClick(bar, Qt::Key_Right);
+        QTest::keyClick(bar, Qt::Key_Right);
+        QTest::keyClick(bar, Qt::Key_Right, Qt::ControlModifier);
+        QTest::keyClick(bar, Qt::Key_Right, Qt::ControlModifier);
+        QCOMPARE(f.Days(), (Spans{{4, 5}}));
+        QTest::keyClick(bar, Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier);
+        QTest::keyClick(bar, Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(f.Days(), (Spans{{4, 7}}));
+        QCOMPARE(f.page->Keyboard()->CursorDay(), 7);
+        QTest::keyClick(bar, Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(f.Days(), (Spans{{4, 6}}));
+        QCOMPARE(f.saves, 5);
+        // On an empty day the chord moves nothing.
+        QTest::keyClick(bar, Qt::Key_End);
+        QTest::keyClick(bar, Qt::Key_Right, Qt::ControlModifier);
+        QCOMPARE(f.Days(), (Spans{{4, 6}}));
+        QCOMPARE(f.saves, 5);
     }
 
     void TheBoxFramesTheDaysBeingEdited() {
