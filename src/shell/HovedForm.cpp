@@ -163,6 +163,18 @@ TForm1::TForm1(const TForm1Services& services, QWidget* parent) : QMainWindow(pa
     trayIcon1_->SetHint(QStringLiteral("Veldrin"));
     // One click is enough to come back: the single click is the restore.
     trayIcon1_->OnLeftClick = [this](TTrayIcon*, int, int) { TrayIcon1LeftDblClick(); };
+    // A running timer shows in the icon's tip, and a right click on the icon starts or
+    // stops it without bringing the window back.
+    connect(timePage_, &TimeManagementPage::TimerChanged, this, [this](const QString& text) {
+        trayIcon1_->SetHint(text.isEmpty() ? QStringLiteral("Veldrin") : QStringLiteral("Veldrin - ") + text);
+        trayTimer_->setText(text.isEmpty() ? QStringLiteral("Start timer") : QStringLiteral("Stop timer"));
+    });
+    trayMenu_ = new QMenu(this);
+    trayMenu_->setObjectName(QStringLiteral("TrayMenu"));
+    trayTimer_ = trayMenu_->addAction(QStringLiteral("Start timer"));
+    trayTimer_->setObjectName(QStringLiteral("TrayTimer"));
+    connect(trayTimer_, &QAction::triggered, timePage_, &TimeManagementPage::ToggleTimer);
+    trayIcon1_->OnRightClick = [this](TTrayIcon*, int x, int y) { trayMenu_->popup(QPoint(x, y)); };
     appointmentsPage_ = new AppointmentsPage(state_, *prompts_, *clock_, *trayIcon1_, this,
                                              pages_[AppointmentsPageIndex]);
     PageLayout(AppointmentsPageIndex)->addWidget(appointmentsPage_);
@@ -551,6 +563,8 @@ bool TForm1::FormCreate() {
 
     InitCatagories();
     LoadTimeManagement();
+    // After the lists: a timer kept from before a restart names its project in them.
+    timePage_->ResumeTimer();
     ReadProjects();
 
     DrawCatagories();
@@ -628,6 +642,7 @@ SettingsValues TForm1::CollectSettings() const {
     v.WindowHeight = height();
     v.ColumnWidths = appointmentSettings_->ColumnWidths();
     v.SharedDateForm = state_.SharedDateForm;
+    v.TimerRoundingMinutes = static_cast<int>(timePage_->Rounding());
     return v;
 }
 
@@ -649,6 +664,7 @@ bool TForm1::LoadConfig() {
     appointmentSettings_->SetPlaySound(v.PlaySound);
     appointmentSettings_->SetSoundToPlay(v.SoundToPlay);
     optionsPage_->SetStartMinimized(v.StartMinimized);
+    timePage_->SetRounding(static_cast<TimerRounding>(v.TimerRoundingMinutes));
     resize(v.WindowWidth, v.WindowHeight);
 
     state_.SharedDateForm = v.SharedDateForm;

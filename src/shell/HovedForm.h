@@ -22,6 +22,7 @@
 #include "shell/SharedFilesSync.h"
 
 class QAction;
+class QMenu;
 namespace veldrin {
 class MergeConflictDialog;
 }
@@ -265,6 +266,8 @@ private:
 
     OptionsPage* optionsPage_ = nullptr;
     TimeManagementPage* timePage_ = nullptr;
+    QMenu* trayMenu_ = nullptr;
+    QAction* trayTimer_ = nullptr;
     ReportsAndExports* reports_ = nullptr;
 
     ProjectsPage* projectsView_ = nullptr;

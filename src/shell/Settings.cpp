@@ -49,6 +49,10 @@ void LoadSettings(SettingsStore& store, SettingsValues& v) {
     if (std::optional<int> minimized = store.ReadInteger("StartMinimized"))
         v.StartMinimized = *minimized == 1;
 
+    // A minute or a quarter of an hour; anything else (an edited file) leaves the choice.
+    if (std::optional<int> rounding = store.ReadInteger("Timer rounding"); rounding && (*rounding == 1 || *rounding == 15))
+        v.TimerRoundingMinutes = *rounding;
+
     // One block as well: a missing width skips the height.
     if (std::optional<int> width = store.ReadInteger("WindowW")) {
         if (*width != -1) v.WindowWidth = *width;
@@ -82,6 +86,7 @@ bool SaveSettings(SettingsStore& store, const SettingsValues& v) {
     store.WriteInteger("WindowW", v.WindowWidth);
     store.WriteInteger("WindowH", v.WindowHeight);
     store.WriteInteger("StartMinimized", v.StartMinimized ? 1 : 0);
+    store.WriteInteger("Timer rounding", v.TimerRoundingMinutes);
     store.WriteInteger("Play sound", v.PlaySound ? 1 : 0);
     if (!v.SoundToPlay.empty()) store.WriteString("Sound file", v.SoundToPlay);
     store.WriteInteger("Columns 0", v.ColumnWidths[0]);

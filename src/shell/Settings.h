@@ -31,6 +31,7 @@ struct SettingsValues {
     int WindowHeight = kStartHeight;
     std::array<int, 3> ColumnWidths = kDefaultColumnWidths;
     std::string SharedDateForm;  // "Date form of the shared files"; empty = regional
+    int TimerRoundingMinutes = 1;  // "Timer rounding": the timer's time spent in whole units of this
 };
 
 // A settings file that cannot be written (a full disk, a read-only home) would otherwise

@@ -20,7 +20,9 @@
 #include <QShortcut>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <QDateTime>
 #include <algorithm>
 #include <cmath>
 
@@ -156,6 +158,26 @@ void TimeManagementPage::BuildEntryPage() {
     grid->addWidget(ProjectID, 2, 4);
     grid->addWidget(LabelFor("Comment:", Comment, GroupBox8), 3, 0);
     grid->addWidget(Comment, 3, 1, 1, 4);
+
+    timerButton_ = Button("TimerButton", "S&tart timer", GroupBox8);
+    timerButton_->setToolTip(QStringLiteral("Times the chosen project and time catagory; Stop fills in the time spent"));
+    connect(timerButton_, &QPushButton::clicked, this, &TimeManagementPage::ToggleTimer);
+    timerRounding_ = new QComboBox(GroupBox8);
+    timerRounding_->setObjectName(QStringLiteral("TimerRounding"));
+    timerRounding_->addItem(QStringLiteral("Round up to a minute"), static_cast<int>(TimerRounding::Minute));
+    timerRounding_->addItem(QStringLiteral("Round up to a quarter of an hour"), static_cast<int>(TimerRounding::QuarterHour));
+    timerStatus_ = new QLabel(GroupBox8);
+    timerStatus_->setObjectName(QStringLiteral("TimerStatus"));
+    // Names come from the shared time lists: shown as typed, never as markup.
+    timerStatus_->setTextFormat(Qt::PlainText);
+    grid->addWidget(timerButton_, 4, 0, 1, 1);
+    grid->addWidget(timerRounding_, 4, 1, 1, 2);
+    grid->addWidget(timerStatus_, 4, 3, 1, 2);
+    timerTick_ = new QTimer(this);
+    // The page shows minutes: twice a minute keeps it at most half a minute behind.
+    timerTick_->setInterval(30 * 1000);
+    connect(timerTick_, &QTimer::timeout, this, &TimeManagementPage::ShowTimer);
+    EpochSeconds = [] { return QDateTime::currentSecsSinceEpoch(); };
     // The named fields stretch with the page.
     grid->setColumnStretch(1, 2);
     grid->setColumnStretch(4, 1);
@@ -283,6 +305,101 @@ void TimeManagementPage::LoadTimeManagement() {
     }
     ShowTimeProjects(false);
     ShowTimeCategories(false);
+}
+
+std::string TimeManagementPage::TimerPath() const { return state_.AppDir + "/" + std::string(kTimerFileName); }
+
+TimerRounding TimeManagementPage::Rounding() const {
+    return static_cast<TimerRounding>(timerRounding_->currentData().toInt());
+}
+
+void TimeManagementPage::SetRounding(TimerRounding rounding) {
+    const int at = timerRounding_->findData(static_cast<int>(rounding));
+    if (at >= 0) timerRounding_->setCurrentIndex(at);
+}
+
+void TimeManagementPage::ResumeTimer() {
+    if (timer_ || state_.AppDir.empty()) return;
+    timer_ = ReadRunningTimer(TimerPath());
+    ShowTimer();
+}
+
+void TimeManagementPage::ToggleTimer() {
+    if (!timer_) {
+        const int project = TimeProjects->currentIndex();
+        if (project < 0) {
+            prompts_.ShowMessage(kSpecifyProject);
+            return;
+        }
+        const int category = TimeCatagory->currentIndex();
+        if (category < 0) {
+            prompts_.ShowMessage(kSpecifyCategory);
+            return;
+        }
+        const auto& names = state_.TimeManagement.Projects.Names;
+        const auto& categories = state_.TimeManagement.Catagories;
+        if (static_cast<size_t>(project) >= names.size() || static_cast<size_t>(category) >= categories.size()) return;
+        RunningTimer timer{EpochSeconds(), names[static_cast<size_t>(project)], categories[static_cast<size_t>(category)]};
+        // A timer that could not be kept would be lost at the next crash without a word.
+        if (const std::string error = KeepRunningTimer(TimerPath(), timer); !error.empty()) {
+            prompts_.ShowMessage("The timer could not be started: " + TimerPath() + " could not be written (" + error +
+                                     "). Make room on the disk or mend the folder's rights, then start it again.",
+                                 MessageIcon::Warning);
+            return;
+        }
+        timer_ = timer;
+        ShowTimer();
+        return;
+    }
+    const RunningTimer timer = *timer_;
+    const std::int64_t seconds = EpochSeconds() - timer.StartedAt;
+    const std::optional<std::string> spent = TimeSpentText(seconds, Rounding());
+    if (const std::string error = ForgetRunningTimer(TimerPath()); !error.empty()) {
+        prompts_.ShowMessage("The timer could not be stopped: " + TimerPath() + " could not be removed (" + error +
+                                 "). Mend the folder's rights, then stop it again.",
+                             MessageIcon::Warning);
+        return;
+    }
+    timer_.reset();
+    ShowTimer();
+    // The project and category are chosen again by name: the lists may have been sorted
+    // or reloaded while it ran.
+    const auto& names = state_.TimeManagement.Projects.Names;
+    const auto project = std::find(names.begin(), names.end(), timer.Project);
+    const auto& categories = state_.TimeManagement.Catagories;
+    const auto category = std::find(categories.begin(), categories.end(), timer.Category);
+    if (project != names.end()) {
+        TimeProjects->setCurrentIndex(static_cast<int>(project - names.begin()));
+        TimeProjectsChange(TimeProjects->currentIndex());
+    }
+    if (category != categories.end()) TimeCatagory->setCurrentIndex(static_cast<int>(category - categories.begin()));
+    if (!spent) {
+        prompts_.ShowMessage("The timer ran for " + ElapsedText(seconds) +
+                                 " hours, more than \"Time spent\" can hold (99,99). Enter the time by hand.",
+                             MessageIcon::Warning);
+        TimeUsageMask->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    TimeUsageMask->SetText(ToQt(*spent));
+    // The user's own doing, as if typed: Commit usage takes it.
+    TimeUsageMask->SetModified(true);
+    UpdateTimeSpentToDatabase->setFocus(Qt::OtherFocusReason);
+}
+
+void TimeManagementPage::ShowTimer() {
+    if (!timer_) {
+        timerTick_->stop();
+        timerButton_->setText(QStringLiteral("S&tart timer"));
+        timerStatus_->clear();
+        emit TimerChanged(QString());
+        return;
+    }
+    if (!timerTick_->isActive()) timerTick_->start();
+    timerButton_->setText(QStringLiteral("S&top timer"));
+    const QString text = QStringLiteral("Timer ") + ToQt(ElapsedText(EpochSeconds() - timer_->StartedAt)) +
+                         QStringLiteral(" on ") + ToQt(timer_->Project) + QStringLiteral(", ") + ToQt(timer_->Category);
+    timerStatus_->setText(text);
+    emit TimerChanged(text);
 }
 
 void TimeManagementPage::SaveTimeProjects(bool force) { addTimeProjectForm_->SaveTimeProjects(force); }

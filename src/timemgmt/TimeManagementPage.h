@@ -11,13 +11,16 @@
 #include "plan/UserPrompts.h"
 #include "plan/WaitUi.h"
 #include "state/AppState.h"
+#include "timemgmt/RunningTimer.h"
 
 class QCheckBox;
 class QComboBox;
 class QPrinter;
 class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
+class QTimer;
 class QTabWidget;
 class QTableView;
 
@@ -68,6 +71,18 @@ public:
     // a script here that sends the job to a PDF file.
     std::function<bool(QPrinter&)> RunPrintDialog;
     UsageListModel& UsageModel() { return *usageModel_; }
+
+    // The running timer: started for the chosen time project and category, its stop puts
+    // the time spent into "Time spent" and chooses them again, ready for Commit usage. Its
+    // start is kept in the user's own data directory, so it runs on across a restart or a
+    // crash; ResumeTimer picks it up at start.
+    bool TimerRunning() const { return timer_.has_value(); }
+    void ToggleTimer();
+    void ResumeTimer();
+    TimerRounding Rounding() const;
+    void SetRounding(TimerRounding rounding);
+    // The clock the timer reads, in seconds since the epoch; tests set their own.
+    std::function<std::int64_t()> EpochSeconds;
     int SortColumn() const { return sortColumn_; }
 
     QTabWidget* PageControl2 = nullptr;
@@ -95,6 +110,10 @@ public:
     QPushButton* DeleteTimeCatagory = nullptr;
     QPushButton* UpdateTimeSpentToDatabase = nullptr;
 
+signals:
+    // "Timer 0:25 on Website, Design" while it runs, empty when it stops: for the tray's tip.
+    void TimerChanged(const QString& text);
+
 public slots:
     void TimeProjectsChange(int index);
     void UpdateTimeSpentToDatabaseClick();
@@ -121,6 +140,15 @@ private:
     // list was only edited, not read back or sorted.
     void ShowTimeProjects(bool keepSelection);
     void ShowTimeCategories(bool keepSelection);
+
+    void ShowTimer();
+    std::string TimerPath() const;
+
+    std::optional<RunningTimer> timer_;
+    QPushButton* timerButton_ = nullptr;
+    QComboBox* timerRounding_ = nullptr;
+    QLabel* timerStatus_ = nullptr;
+    QTimer* timerTick_ = nullptr;
 
     AppState& state_;
     SharedFileLock& lock_;

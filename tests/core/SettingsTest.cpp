@@ -2,6 +2,8 @@
 
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "support/MemorySettingsStore.h"
 #include "shell/Settings.h"
@@ -176,6 +178,7 @@ TEST(SaveSettings, WritesEveryValueButTheVersion) {
     v.WindowHeight = 480;
     v.ColumnWidths = {150, 0, 99};
     v.SharedDateForm = "dd.MM.yyyy";
+    v.TimerRoundingMinutes = 15;
     ASSERT_TRUE(SaveSettings(store, v));
     EXPECT_EQ(store.Values, (Values{{"Version info", "Version 1.0"},
                                     {"Shared date form", "dd.MM.yyyy"},
@@ -187,6 +190,7 @@ TEST(SaveSettings, WritesEveryValueButTheVersion) {
                                     {"WindowW", "640"},
                                     {"WindowH", "480"},
                                     {"StartMinimized", "1"},
+                                    {"Timer rounding", "15"},
                                     {"Play sound", "1"},
                                     {"Sound file", "/snd/bell.wav"},
                                     {"Columns 0", "150"},
@@ -292,3 +296,16 @@ TEST(WriteFirstSettings, TypedLocationIsKeptAsTyped) {
 }
 
 }  // namespace
+
+// Only the two roundings the page offers are taken; anything else leaves the choice shown.
+TEST(LoadSettings, TimerRoundingIsAMinuteOrAQuarterOfAnHour) {
+    for (const auto& [stored, expected] : std::vector<std::pair<std::string, int>>{
+             {"15", 15}, {"1", 1}, {"7", 1}, {"quarter", 1}, {"-15", 1}}) {
+        MemorySettingsStore store;
+        store.Values["Version info"] = "Version 1.0";
+        store.Values["Timer rounding"] = stored;
+        SettingsValues v;
+        LoadSettings(store, v);
+        EXPECT_EQ(v.TimerRoundingMinutes, expected) << stored;
+    }
+}

@@ -2,6 +2,8 @@
 #include <QLineEdit>
 #include <QObject>
 #include <QStandardPaths>
+#include <QAction>
+#include <QComboBox>
 #include <QTest>
 #include <QTimer>
 #include <QTabWidget>
@@ -23,6 +25,10 @@
 #include "support/MainWindowStart.h"
 #include "support/MemorySettingsStore.h"
 #include "support/TempDir.h"
+
+#include "timemgmt/TimeManagementPage.h"
+
+#include "platform/MaskEdit.h"
 
 using namespace veldrin;
 
@@ -74,6 +80,30 @@ private slots:
         QVERIFY(page->AppointTimer->isActive());
         QCOMPARE(page->AppointTimer->interval(), 5000);
         QVERIFY(!page->AnimateTrayiconTimer->isActive());
+    }
+
+    // A running timer shows in the icon's tip; the icon's right-click menu stops it.
+    void aRunningTimerShowsInTheIconsTipAndItsMenuStopsIt() {
+        test::WriteFile(dir->File("TimePrjs.txt"), "[Active projects]\r\nWeb\r\n[Client]\r\nAcme\r\n[Project ID]\r\nP-1\r\n\r\n@\r\n");
+        test::WriteFile(dir->File("TimeTypes.txt"), "[Time catagories]\r\nDesign\r\n");
+        auto form = Started();
+        QVERIFY(form);
+        TimeManagementPage* time = form->TimePage();
+        time->EpochSeconds = [] { return std::int64_t{1798000000}; };
+        time->TimeProjects->setCurrentIndex(0);
+        time->TimeCatagory->setCurrentIndex(0);
+        time->ToggleTimer();
+        QCOMPARE(form->TrayIcon1()->Hint(), QStringLiteral("Veldrin - Timer 0:00 on Web, Design"));
+        auto* item = form->findChild<QAction*>(QStringLiteral("TrayTimer"));
+        QVERIFY(item);
+        QCOMPARE(item->text(), QStringLiteral("Stop timer"));
+        item->trigger();
+        QVERIFY(!time->TimerRunning());
+        QCOMPARE(form->TrayIcon1()->Hint(), QStringLiteral("Veldrin"));
+        QCOMPARE(item->text(), QStringLiteral("Start timer"));
+        QCOMPARE(time->TimeUsageMask->Text(), QStringLiteral("00,02"));
+        std::filesystem::remove(dir->File("TimePrjs.txt"));
+        std::filesystem::remove(dir->File("TimeTypes.txt"));
     }
 
     // The page marks its own controls; the main window's F1 finds the marks.

@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QRadioButton>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
 #include <sys/stat.h>
@@ -199,6 +200,75 @@ private slots:
             QVERIFY2(!FileExists(rig.dir.File("TimeUse.txt")), c.name);
             QCOMPARE(rig.page->Comment->text(), QStringLiteral("kept"));
         }
+    }
+
+    // The timer needs a project and a category, runs on in a copy started afterwards (its
+    // start is on disk), and its stop fills in the time spent, rounded up to the unit, for
+    // the chosen project again, ready to commit.
+    void timerFillsTheTimeSpentAndRunsOnAcrossARestart() {
+        Rig rig;
+        rig.state.AppDir = rig.dir.File("own");
+        QVERIFY(::mkdir(rig.state.AppDir.c_str(), 0700) == 0);
+        const std::string kept = rig.state.AppDir + "/Timer.txt";
+        std::int64_t now = 1798000000;
+        rig.page->EpochSeconds = [&now] { return now; };
+        QPushButton* button = test::Child<QPushButton>(*rig.page, "TimerButton");
+        button->click();
+        QCOMPARE(rig.LastMessage(), std::string(kSpecifyProject));
+        rig.Choose(rig.page->TimeProjects, rig.page->TimeProjects->findText(QStringLiteral("Web")));
+        button->click();
+        QCOMPARE(rig.LastMessage(), std::string(kSpecifyCategory));
+        QVERIFY(!rig.page->TimerRunning());
+        QVERIFY(::access(kept.c_str(), F_OK) != 0);
+
+        rig.Choose(rig.page->TimeCatagory, rig.page->TimeCatagory->findText(QStringLiteral("Design")));
+        QSignalSpy shown(rig.page.get(), &TimeManagementPage::TimerChanged);
+        button->click();
+        QVERIFY(rig.page->TimerRunning());
+        QCOMPARE(shown.last().at(0).toString(), QStringLiteral("Timer 0:00 on Web, Design"));
+        QVERIFY(::access(kept.c_str(), F_OK) == 0);
+
+        // A restart: a new page over the same directories picks the timer up.
+        rig.page = std::make_unique<TimeManagementPage>(rig.state, *rig.lock, rig.desktop, rig.desktop, rig.desktop);
+        rig.page->LoadTimeManagement();
+        rig.page->SetTimeEntryDateToToday();
+        rig.page->EpochSeconds = [&now] { return now; };
+        rig.page->ResumeTimer();
+        QVERIFY(rig.page->TimerRunning());
+        rig.page->SetRounding(TimerRounding::QuarterHour);
+        now += 50 * 60;
+        // Something else chosen meanwhile: the stop chooses what was timed.
+        rig.Choose(rig.page->TimeProjects, rig.page->TimeProjects->findText(QStringLiteral("audit")));
+        test::Child<QPushButton>(*rig.page, "TimerButton")->click();
+        QVERIFY(!rig.page->TimerRunning());
+        QVERIFY(::access(kept.c_str(), F_OK) != 0);
+        QCOMPARE(rig.page->TimeUsageMask->Text(), QStringLiteral("01,00"));
+        QCOMPARE(rig.page->TimeProjects->currentText(), QStringLiteral("Web"));
+        QCOMPARE(rig.page->Client->text(), QStringLiteral("Acme"));
+        QCOMPARE(rig.page->TimeCatagory->currentText(), QStringLiteral("Design"));
+        rig.page->UpdateTimeSpentToDatabase->click();
+        QCOMPARE(rig.Usage(), std::string("\"Acme\";\"Web\";P-1;12/21/26;\"kari\";\"Design\";\"01,00\";\"No\";\"\"\r\n"));
+    }
+
+    void aTimerPastWhatTheFieldHoldsAsksForTheTimeByHand() {
+        Rig rig;
+        rig.state.AppDir = rig.dir.Path();
+        std::int64_t now = 1798000000;
+        rig.page->EpochSeconds = [&now] { return now; };
+        rig.Choose(rig.page->TimeProjects, 0);
+        rig.Choose(rig.page->TimeCatagory, 0);
+        QPushButton* button = test::Child<QPushButton>(*rig.page, "TimerButton");
+        button->click();
+        now += 101 * 3600;
+        button->click();
+        QVERIFY(!rig.page->TimerRunning());
+        QVERIFY2(rig.LastMessage().find("99,99") != std::string::npos, rig.LastMessage().c_str());
+        QVERIFY(!rig.page->TimeUsageMask->Modified());
+        // And a data directory that cannot keep the timer starts none.
+        rig.state.AppDir = rig.dir.File("missing");
+        button->click();
+        QVERIFY(!rig.page->TimerRunning());
+        QVERIFY2(rig.LastMessage().find(rig.dir.File("missing/Timer.txt")) != std::string::npos, rig.LastMessage().c_str());
     }
 
     void commitWritesTheRecordAndResetsTheEntry() {
