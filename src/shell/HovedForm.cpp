@@ -197,7 +197,14 @@ void TForm1::BuildUnsavedEdits() {
         DrawEverything();
     };
     hooks.SaveAll = [this] { sync_->SaveClick(); };
+    hooks.Lock = lock_.get();
+    hooks.ResolveConflicts = [this](const std::string& path, const std::vector<MergeConflict>& conflicts) {
+        return AskAboutConflicts(path, conflicts);
+    };
+    hooks.NamePending = [this] { return projectsView_->NameEditPending(); };
+    hooks.PutPendingName = [this](Plan& plan) { projectsView_->PutPendingName(plan); };
     unsaved_ = new UnsavedEdits(state_, *prompts_, std::move(hooks), unsavedMark_, this);
+    connect(projectsView_, &ProjectsPage::NameTyped, unsaved_, &UnsavedEdits::Typed);
 }
 
 void TForm1::ReloadWithQuestion() {
@@ -247,6 +254,30 @@ void TForm1::BuildSharedFilesSync() {
             timePage_->SaveTimeProjects(true);
         else if (categories && !state_.Shared.TimeCategories.Unsaved)
             timePage_->LoadTimeManagement();
+    };
+    hooks.ResolveConflicts = [this](const std::string& path, const std::vector<MergeConflict>& conflicts) {
+        return AskAboutConflicts(path, conflicts);
+    };
+    hooks.PlanMerged = [this](int theirChanges) {
+        SetSingleProjectViewOff();
+        SetScrollBarValues();
+        DrawEverything();
+        state_.Undo.Rebase(*state_.ThePlan, state_.Catagories);
+        std::string text = MergedStatusText(theirChanges, "your plan");
+        if (const int dropped = state_.Undo.TakeDropped()) text += "; " + DroppedStepsText(dropped);
+        statusBar()->showMessage(ToQt(text), kMergedStatusMs);
+    };
+    hooks.CategoriesMerged = [this](int theirChanges) {
+        DrawCatagories();
+        DrawEverything();
+        state_.Undo.Rebase(*state_.ThePlan, state_.Catagories);
+        std::string text = MergedStatusText(theirChanges, "the catagories");
+        if (const int dropped = state_.Undo.TakeDropped()) text += "; " + DroppedStepsText(dropped);
+        statusBar()->showMessage(ToQt(text), kMergedStatusMs);
+    };
+    hooks.TimeListsMerged = [this](int theirChanges) {
+        timePage_->ShowRestoredLists(false, false);
+        statusBar()->showMessage(ToQt(MergedStatusText(theirChanges, "the time lists")), kMergedStatusMs);
     };
     // A reload under a name being typed would put the name on whatever the row shows then.
     hooks.Busy = [this] { return projectsView_->NameEditPending(); };
@@ -972,7 +1003,7 @@ void TForm1::EndAtOnce() {
     WriteRecoveryFile(*state_.ThePlan, state_.AppDir, *state_.FileDates);
     // The categories and time lists that are only in memory go to the copy of unsaved
     // edits, which the next start offers back.
-    if (unsaved_) unsaved_->Refresh();
+    if (unsaved_) unsaved_->Refresh(true);
     HideTrayIcon();
     EndProgram(EXIT_FAILURE);
 }

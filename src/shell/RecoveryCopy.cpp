@@ -5,7 +5,14 @@
 #include <cstdio>
 #include <vector>
 
+#include "categories/CategoryFile.h"
+#include "categories/CategoryMerge.h"
+#include "plan/PlanMerge.h"
+#include "plan/ProjectFile.h"
 #include "plan/SharedPaths.h"
+#include "state/AppState.h"
+#include "timemgmt/TimeListFiles.h"
+#include "timemgmt/TimeListMerge.h"
 
 namespace veldrin {
 namespace {
@@ -58,11 +65,16 @@ std::string FormatRecoveryCopy(const RecoveryContent& c) {
     Put(out, "ProjectFile", c.ProjectFile);
     if (c.Plan) Put(out, "Plan", *c.Plan);
     if (c.PlanBase) Put(out, "PlanBase", StampText(*c.PlanBase));
+    if (c.PlanBaseBytes) Put(out, "PlanBaseBytes", *c.PlanBaseBytes);
     if (c.Catagories) Put(out, "Catagories", *c.Catagories);
     if (c.CategoriesBase) Put(out, "CatagoriesBase", StampText(*c.CategoriesBase));
+    if (c.CategoriesBaseBytes) Put(out, "CatagoriesBaseBytes", *c.CategoriesBaseBytes);
     if (c.TimeProjects) Put(out, "TimeProjects", *c.TimeProjects);
     if (c.TimeProjectsBase) Put(out, "TimeProjectsBase", StampText(*c.TimeProjectsBase));
+    if (c.TimeProjectsBaseBytes) Put(out, "TimeProjectsBaseBytes", *c.TimeProjectsBaseBytes);
     if (c.TimeCategories) Put(out, "TimeCategories", *c.TimeCategories);
+    if (c.TimeCategoriesBase) Put(out, "TimeCategoriesBase", StampText(*c.TimeCategoriesBase));
+    if (c.TimeCategoriesBaseBytes) Put(out, "TimeCategoriesBaseBytes", *c.TimeCategoriesBaseBytes);
     out += kEnd;
     return out;
 }
@@ -95,6 +107,13 @@ std::optional<RecoveryContent> ParseRecoveryCopy(std::string_view bytes) {
         else if (key == "Catagories") c.Catagories = value;
         else if (key == "TimeProjects") c.TimeProjects = value;
         else if (key == "TimeCategories") c.TimeCategories = value;
+        else if (key == "PlanBaseBytes") c.PlanBaseBytes = value;
+        else if (key == "CatagoriesBaseBytes") c.CategoriesBaseBytes = value;
+        else if (key == "TimeProjectsBaseBytes") c.TimeProjectsBaseBytes = value;
+        else if (key == "TimeCategoriesBaseBytes") c.TimeCategoriesBaseBytes = value;
+        else if (key == "TimeCategoriesBase") {
+            if (!stamp(c.TimeCategoriesBase)) return std::nullopt;
+        }
         else if (key == "PlanBase") {
             if (!stamp(c.PlanBase)) return std::nullopt;
         } else if (key == "CatagoriesBase") {
@@ -128,20 +147,32 @@ RecoveryLook ReadRecoveryCopy(const std::string& appDir) {
 
 void DropRecoveryCopy(const std::string& appDir) { std::remove(RecoveryCopyPath(appDir).c_str()); }
 
-std::string RestoreQuestion(const RecoveryContent& c, const std::string& path) {
-    std::vector<std::string> parts;
-    if (c.Plan) parts.push_back("the plan");
-    if (c.Catagories) parts.push_back("the categories");
-    if (c.TimeProjects) parts.push_back("the time projects");
-    if (c.TimeCategories) parts.push_back("the time categories");
+namespace {
+std::string Listed(const std::vector<std::string>& parts) {
     std::string what;
     for (size_t i = 0; i < parts.size(); ++i) {
         if (i > 0) what += i + 1 == parts.size() ? " and " : ", ";
         what += parts[i];
     }
-    return "Veldrin ended last time with changes to " + what + " that were not saved (" + c.ProjectFile +
-           "). A copy was kept in " + path +
-           ".\rRestore them now? They stay unsaved until you save them.\rClick No to throw the copy away.";
+    return what;
+}
+}  // namespace
+
+std::string RestoreQuestion(const RecoveryContent& c, const std::string& path,
+                            const std::vector<std::string>& savedSince) {
+    std::vector<std::string> parts;
+    if (c.Plan) parts.push_back("the plan");
+    if (c.Catagories) parts.push_back("the categories");
+    if (c.TimeProjects) parts.push_back("the time projects");
+    if (c.TimeCategories) parts.push_back("the time categories");
+    std::string since;
+    if (!savedSince.empty())
+        since = "Another user has saved " + Listed(savedSince) +
+                " since then. Restoring merges your changes with theirs and asks where you both changed the "
+                "same thing.\r";
+    return "Veldrin ended last time with changes to " + Listed(parts) + " that were not saved (" + c.ProjectFile +
+           "). A copy was kept in " + path + ".\r" + since +
+           "Restore them now? They stay unsaved until you save them.\rClick No to throw the copy away.";
 }
 
 std::string UnreadableRecoveryMessage(const std::string& path) {
@@ -162,4 +193,100 @@ std::string SetAsideRecoveryCopy(const std::string& appDir) {
     }
     return "";
 }
+}  // namespace veldrin
+
+namespace veldrin {
+
+std::vector<std::string> SavedSinceCopy(const RecoveryContent& c, const AppState& state) {
+    const AppState::SharedFiles& f = state.Shared;
+    std::vector<std::string> since;
+    auto look = [&](bool part, const std::optional<FileStamp>& base, const SharedFileState& now, const char* what) {
+        if (part && base != now.Stamp) since.push_back(what);
+    };
+    look(c.Plan.has_value(), c.PlanBase, f.Plan, "the plan");
+    look(c.Catagories.has_value(), c.CategoriesBase, f.Catagories, "the categories");
+    look(c.TimeProjects.has_value(), c.TimeProjectsBase, f.TimeProjects, "the time projects");
+    // Older copies kept no stamp of the time categories; nothing can be said of them.
+    look(c.TimeCategories && c.TimeCategoriesBaseBytes, c.TimeCategoriesBase, f.TimeCategories,
+         "the time categories");
+    return since;
+}
+
+namespace {
+
+void MergeRestored(const MergeableFile& file, SharedFileState& state, const std::optional<FileStamp>& base,
+                   SharedFileLock* lock, const ConflictResolver& resolve, UserPrompts& prompts) {
+    const bool savedSince = base != state.Stamp;
+    state.Stamp = base;
+    state.Declined.reset();
+    if (savedSince && lock) MergeKeepingUnsaved(file, state, *lock, resolve, prompts);
+    state.Unsaved = true;
+}
+
+}  // namespace
+
+void RestoreRecoveryCopy(const RecoveryContent& c, AppState& state, SharedFileLock* lock,
+                         const ConflictResolver& resolve, UserPrompts& prompts) {
+    AppState::SharedFiles& f = state.Shared;
+    ++state.EditGeneration;
+    if (c.Plan && state.FileDates) {
+        auto plan = std::make_unique<Plan>();
+        if (ParseProjectFile(*c.Plan, *plan, *state.FileDates)) {
+            state.ThePlan = std::move(plan);
+            if (c.PlanBaseBytes) {
+                state.PlanBase = *c.PlanBaseBytes;
+                MergeTexts texts{[&state](double day) { return state.Dates ? state.Dates->Format(day) : std::string(); },
+                                 [&state](int catagory) { return state.Catagories.NameFor(catagory); }};
+                MergeRestored(MergeablePlan(state.ProjectFile, *state.ThePlan, state.PlanBase, *state.FileDates, texts),
+                              f.Plan, c.PlanBase, lock, resolve, prompts);
+            } else {
+                f.Plan.Unsaved = true;
+                f.Plan.Stamp = c.PlanBase;
+            }
+        }
+    }
+    if (c.Catagories) {
+        CategoryTable table = state.Catagories;
+        ParseCategoryFile(*c.Catagories, table);
+        state.Catagories = table;
+        if (c.CategoriesBaseBytes) {
+            CategoryTable base;
+            ParseCategoryFile(*c.CategoriesBaseBytes, base);
+            state.CategoryBase = base;
+            MergeRestored(MergeableCategories(CategoryFilePath(state.DataDir), state.Catagories, state.CategoryBase),
+                          f.Catagories, c.CategoriesBase, lock, resolve, prompts);
+        } else {
+            f.Catagories.Unsaved = true;
+            f.Catagories.Stamp = c.CategoriesBase;
+        }
+    }
+    // TimeTypes.txt first, as at a save: both lists come back from the two files together.
+    if (c.TimeCategories) {
+        state.TimeManagement.Catagories.clear();
+        ParseTimeCategories(*c.TimeCategories, state.TimeManagement.Catagories);
+        if (c.TimeCategoriesBaseBytes) {
+            state.TimeCategoryBase.clear();
+            ParseTimeCategories(*c.TimeCategoriesBaseBytes, state.TimeCategoryBase);
+            MergeRestored(MergeableTimeCategories(TimeCategoriesFilePath(state.DataDir), state.TimeManagement.Catagories,
+                                                  state.TimeCategoryBase),
+                          f.TimeCategories, c.TimeCategoriesBase, lock, {}, prompts);
+        }
+        f.TimeCategories.Unsaved = true;
+    }
+    if (c.TimeProjects) {
+        state.TimeManagement.Projects.Clear();
+        ParseTimeProjects(*c.TimeProjects, state.TimeManagement.Projects);
+        if (c.TimeProjectsBaseBytes) {
+            state.TimeProjectBase.Clear();
+            ParseTimeProjects(*c.TimeProjectsBaseBytes, state.TimeProjectBase);
+            MergeRestored(MergeableTimeProjects(TimeProjectsFilePath(state.DataDir), state.TimeManagement.Projects,
+                                                state.TimeProjectBase),
+                          f.TimeProjects, c.TimeProjectsBase, lock, resolve, prompts);
+        } else {
+            f.TimeProjects.Stamp = c.TimeProjectsBase;
+        }
+        f.TimeProjects.Unsaved = true;
+    }
+}
+
 }  // namespace veldrin
