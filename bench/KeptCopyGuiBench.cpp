@@ -84,6 +84,24 @@ BENCHMARK(BM_TickFormattingThePlan)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
+    // The ratio checked is taken from the two kinds of round timed in turn, so that the load
+    // of a shared machine falls on both alike; the table above it is for the figures alone.
+    constexpr int kTicks = 20000;
+    KeptCopy idle(false), unsaved(true);
+    idle.edits->CopyTimer()->start();
+    unsaved.edits->CopyTimer()->start();
+    const std::uint64_t formatted = unsaved.edits->Formatted();
+    auto block = [](KeptCopy& copy) {
+        return [&copy] {
+            return bench::SecondsOf([&copy] {
+                for (int i = 0; i < kTicks; ++i) copy.Tick();
+                return true;
+            });
+        };
+    };
+    const bench::Interleaved ticks = bench::MeasureInterleaved(300, block(idle), block(unsaved));
+    if (unsaved.edits->Formatted() != formatted) return 1;
     // An unsaved edit may cost the idle program at most twice what it costs without one.
-    return veldrin::bench::RunWithRatios(argc, argv, {{"BM_TickWithOneUnsavedEdit", "BM_IdleTick", 2.0}});
+    return veldrin::bench::RunWithRatios(
+        argc, argv, {}, {bench::InterleavedFigure("kept-copy round with one unsaved edit / idle round", ticks, 2.0)});
 }
