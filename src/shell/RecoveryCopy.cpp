@@ -2,6 +2,7 @@
 #include "shell/RecoveryCopy.h"
 
 #include <charconv>
+#include <functional>
 #include <cstdio>
 #include <vector>
 
@@ -58,6 +59,10 @@ std::optional<FileStamp> StampFrom(std::string_view text) {
 
 }  // namespace
 
+namespace {
+std::string FormatDialog(const EventDialogFields& f);
+}  // namespace
+
 std::string RecoveryCopyPath(const std::string& appDir) { return SharedFilePath(appDir, "UnsavedEdits.txt"); }
 
 std::string FormatRecoveryCopy(const RecoveryContent& c) {
@@ -75,29 +80,77 @@ std::string FormatRecoveryCopy(const RecoveryContent& c) {
     if (c.TimeCategories) Put(out, "TimeCategories", *c.TimeCategories);
     if (c.TimeCategoriesBase) Put(out, "TimeCategoriesBase", StampText(*c.TimeCategoriesBase));
     if (c.TimeCategoriesBaseBytes) Put(out, "TimeCategoriesBaseBytes", *c.TimeCategoriesBaseBytes);
+    if (c.EventDialog) Put(out, "EventDialog", FormatDialog(*c.EventDialog));
     out += kEnd;
     return out;
 }
 
-std::optional<RecoveryContent> ParseRecoveryCopy(std::string_view bytes) {
-    if (bytes.substr(0, kHeader.size()) != kHeader) return std::nullopt;
-    size_t at = kHeader.size();
-    RecoveryContent c;
+namespace {
+
+// Walks the values of a copy from at to its end line; false when the text is cut short or
+// not one of ours.
+bool ForEachValue(std::string_view bytes, size_t at,
+                  const std::function<bool(std::string_view key, std::string value)>& take) {
     for (;;) {
-        if (bytes.substr(at) == kEnd) return c;
+        if (bytes.substr(at) == kEnd) return true;
         const size_t space = bytes.find(' ', at);
         const size_t lineEnd = bytes.find("\r\n", at);
-        if (space == std::string_view::npos || lineEnd == std::string_view::npos || space > lineEnd)
-            return std::nullopt;
+        if (space == std::string_view::npos || lineEnd == std::string_view::npos || space > lineEnd) return false;
         const std::string_view key = bytes.substr(at, space - at);
         size_t length = 0;
         auto [next, ec] = std::from_chars(bytes.data() + space + 1, bytes.data() + lineEnd, length);
-        if (ec != std::errc() || next != bytes.data() + lineEnd) return std::nullopt;
+        if (ec != std::errc() || next != bytes.data() + lineEnd) return false;
         const size_t valueAt = lineEnd + 2;
-        if (valueAt > bytes.size() || bytes.size() - valueAt < length + 2) return std::nullopt;
-        if (bytes.substr(valueAt + length, 2) != "\r\n") return std::nullopt;
-        const std::string value(bytes.substr(valueAt, length));
+        if (valueAt > bytes.size() || bytes.size() - valueAt < length + 2) return false;
+        if (bytes.substr(valueAt + length, 2) != "\r\n") return false;
+        if (!take(key, std::string(bytes.substr(valueAt, length)))) return false;
         at = valueAt + length + 2;
+    }
+}
+
+std::string FormatDialog(const EventDialogFields& f) {
+    std::string out;
+    Put(out, "Modify", f.Modify ? "1" : "0");
+    Put(out, "Project", f.Project);
+    Put(out, "Process", f.Process);
+    Put(out, "Event", std::to_string(f.Event));
+    Put(out, "EventWas", f.EventWas);
+    Put(out, "Start", f.Start);
+    Put(out, "End", f.End);
+    Put(out, "Description", f.Description);
+    Put(out, "Catagory", std::to_string(f.Catagory));
+    out += kEnd;
+    return out;
+}
+
+std::optional<EventDialogFields> ParseDialog(std::string_view bytes) {
+    EventDialogFields f;
+    auto number = [](const std::string& text, int& into) {
+        auto [next, ec] = std::from_chars(text.data(), text.data() + text.size(), into);
+        return ec == std::errc() && next == text.data() + text.size();
+    };
+    const bool whole = ForEachValue(bytes, 0, [&](std::string_view key, std::string value) {
+        if (key == "Modify") f.Modify = value == "1";
+        else if (key == "Project") f.Project = std::move(value);
+        else if (key == "Process") f.Process = std::move(value);
+        else if (key == "Event") return number(value, f.Event);
+        else if (key == "EventWas") f.EventWas = std::move(value);
+        else if (key == "Start") f.Start = std::move(value);
+        else if (key == "End") f.End = std::move(value);
+        else if (key == "Description") f.Description = std::move(value);
+        else if (key == "Catagory") return number(value, f.Catagory);
+        return true;
+    });
+    if (!whole) return std::nullopt;
+    return f;
+}
+
+}  // namespace
+
+std::optional<RecoveryContent> ParseRecoveryCopy(std::string_view bytes) {
+    if (bytes.substr(0, kHeader.size()) != kHeader) return std::nullopt;
+    RecoveryContent c;
+    const bool whole = ForEachValue(bytes, kHeader.size(), [&c](std::string_view key, std::string value) {
         auto stamp = [&](std::optional<FileStamp>& into) {
             into = StampFrom(value);
             return into.has_value();
@@ -111,18 +164,19 @@ std::optional<RecoveryContent> ParseRecoveryCopy(std::string_view bytes) {
         else if (key == "CatagoriesBaseBytes") c.CategoriesBaseBytes = value;
         else if (key == "TimeProjectsBaseBytes") c.TimeProjectsBaseBytes = value;
         else if (key == "TimeCategoriesBaseBytes") c.TimeCategoriesBaseBytes = value;
-        else if (key == "TimeCategoriesBase") {
-            if (!stamp(c.TimeCategoriesBase)) return std::nullopt;
-        }
-        else if (key == "PlanBase") {
-            if (!stamp(c.PlanBase)) return std::nullopt;
-        } else if (key == "CatagoriesBase") {
-            if (!stamp(c.CategoriesBase)) return std::nullopt;
-        } else if (key == "TimeProjectsBase") {
-            if (!stamp(c.TimeProjectsBase)) return std::nullopt;
+        else if (key == "PlanBase") return stamp(c.PlanBase);
+        else if (key == "CatagoriesBase") return stamp(c.CategoriesBase);
+        else if (key == "TimeProjectsBase") return stamp(c.TimeProjectsBase);
+        else if (key == "TimeCategoriesBase") return stamp(c.TimeCategoriesBase);
+        else if (key == "EventDialog") {
+            c.EventDialog = ParseDialog(value);
+            return c.EventDialog.has_value();
         }
         // A key of a later version is passed over.
-    }
+        return true;
+    });
+    if (!whole) return std::nullopt;
+    return c;
 }
 
 WriteOutcome WriteRecoveryCopy(const std::string& appDir, const RecoveryContent& content) {
@@ -165,6 +219,7 @@ std::string RestoreQuestion(const RecoveryContent& c, const std::string& path,
     if (c.Catagories) parts.push_back("the categories");
     if (c.TimeProjects) parts.push_back("the time projects");
     if (c.TimeCategories) parts.push_back("the time categories");
+    if (c.EventDialog) parts.push_back("the event being edited");
     std::string since;
     if (!savedSince.empty())
         since = "Another user has saved " + Listed(savedSince) +

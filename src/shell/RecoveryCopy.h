@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "dialogs/EventDialogFields.h"
 #include "plan/AtomicFile.h"
 #include "plan/FileStamp.h"
 #include "plan/MergingSave.h"
@@ -34,8 +35,10 @@ struct RecoveryContent {
     std::optional<std::string> TimeCategories;  // TimeTypes.txt
     std::optional<FileStamp> TimeCategoriesBase;
     std::optional<std::string> TimeCategoriesBaseBytes;
+    // The event dialog, when the session ended with it open.
+    std::optional<EventDialogFields> EventDialog;
 
-    bool Empty() const { return !Plan && !Catagories && !TimeProjects && !TimeCategories; }
+    bool Empty() const { return !Plan && !Catagories && !TimeProjects && !TimeCategories && !EventDialog; }
     bool operator==(const RecoveryContent&) const = default;
 };
 

@@ -3,6 +3,7 @@
 
 #include <QLabel>
 #include <QTimer>
+#include <utility>
 #include <vector>
 
 #include "categories/CategoryFile.h"
@@ -88,6 +89,7 @@ RecoveryContent UnsavedEdits::Gather() const {
         c.TimeProjectsBase = f.TimeProjects.Stamp;
         c.TimeProjectsBaseBytes = FormatTimeProjects(state_.TimeProjectBase);
     }
+    if (hooks_.OpenDialog) c.EventDialog = hooks_.OpenDialog();
     if (f.TimeCategories.Unsaved) {
         c.TimeCategories = FormatTimeCategories(state_.TimeManagement.Catagories);
         c.TimeCategoriesBase = f.TimeCategories.Stamp;
@@ -100,7 +102,7 @@ void UnsavedEdits::Refresh(bool force) {
     const bool any = Any();
     if (mark_) mark_->setVisible(any);
     if (state_.AppDir.empty()) return;
-    if (!any && !NameTyped()) {
+    if (!any && !NameTyped() && !DialogShown()) {
         if (written_) DropRecoveryCopy(state_.AppDir);
         written_.reset();
         writtenFrom_.reset();
@@ -156,8 +158,15 @@ void UnsavedEdits::OfferRestore() {
     Refresh(true);
 }
 
+void UnsavedEdits::ReopenRestoredDialog() {
+    if (!restoredDialog_ || !hooks_.ReopenDialog) return;
+    const EventDialogFields fields = *std::exchange(restoredDialog_, std::nullopt);
+    hooks_.ReopenDialog(fields);
+}
+
 void UnsavedEdits::Restore(const RecoveryContent& c) {
     RestoreRecoveryCopy(c, state_, hooks_.Lock, hooks_.ResolveConflicts, prompts_);
+    restoredDialog_ = c.EventDialog;
     if (hooks_.ShowRestoredLists) hooks_.ShowRestoredLists(c.TimeProjects.has_value(), c.TimeCategories.has_value());
     if (hooks_.Redraw) hooks_.Redraw();
 }

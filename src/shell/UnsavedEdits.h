@@ -37,6 +37,11 @@ public:
         // into the given copy of the plan, as leaving the box would.
         std::function<bool()> NamePending;
         std::function<void(Plan&)> PutPendingName;
+        // The event dialog: whether it is open, what it holds, and showing it again with
+        // what a copy kept of it.
+        std::function<bool()> DialogShown;
+        std::function<std::optional<EventDialogFields>()> OpenDialog;
+        std::function<void(const EventDialogFields&)> ReopenDialog;
     };
 
     static constexpr int kCopyEveryMs = 2000;
@@ -55,6 +60,8 @@ public:
     std::uint64_t Formatted() const { return formatted_; }
     // At start-up, once the shared files are read.
     void OfferRestore();
+    // Once the dialogs exist: shows the event dialog a restored copy kept, if any.
+    void ReopenRestoredDialog();
     // After the closing question: false keeps the program running.
     bool AskBeforeClosing();
     // Before File > Reload: false leaves everything as it is.
@@ -74,6 +81,7 @@ private:
     };
     Signature Now() const;
     bool NameTyped() const { return hooks_.NamePending && hooks_.NamePending(); }
+    bool DialogShown() const { return hooks_.DialogShown && hooks_.DialogShown(); }
     std::string WhatIsUnsaved() const;
     RecoveryContent Gather() const;
     void Restore(const RecoveryContent& content);
@@ -86,6 +94,7 @@ private:
     std::optional<std::string> written_;  // what the copy on disk holds now
     std::optional<Signature> writtenFrom_;  // and what it was made from
     std::uint64_t typed_ = 0;
+    std::optional<EventDialogFields> restoredDialog_;
     std::uint64_t formatted_ = 0;
 };
 

@@ -27,6 +27,17 @@ RecoveryContent Full() {
     c.TimeCategories = "Design\r\nEnd 5\r\n";
     c.TimeCategoriesBase = FileStamp{3, 4, 5, 6};
     c.TimeCategoriesBaseBytes = "Design\r\n";
+    EventDialogFields dialog;
+    dialog.Modify = true;
+    dialog.Project = "End\r\n";  // looks like the end line, and is only a name
+    dialog.Process = "Build";
+    dialog.Event = 2;
+    dialog.EventWas = "Layout";
+    dialog.Start = "12/2 /26";
+    dialog.End = "12/24/26";
+    dialog.Description = "Layout, second round";
+    dialog.Catagory = 4;
+    c.EventDialog = dialog;
     return c;
 }
 
@@ -41,6 +52,9 @@ TEST(RecoveryCopy, RoundTripsEveryPartByteForByte) {
     RecoveryContent planOnly;
     planOnly.Plan = "x";
     EXPECT_FALSE(planOnly.Empty());
+    RecoveryContent dialogOnly;
+    dialogOnly.EventDialog = EventDialogFields{};
+    EXPECT_FALSE(dialogOnly.Empty());
     EXPECT_TRUE(RecoveryContent{}.Empty());
 }
 
@@ -63,7 +77,7 @@ TEST(RecoveryCopy, WrittenReadAndDroppedInTheUsersOwnDirectory) {
     EXPECT_EQ(look.Status, RecoveryLook::Status::Found);
     EXPECT_EQ(look.Content, Full());
     EXPECT_NE(RestoreQuestion(look.Content, RecoveryCopyPath(dir.Path())).find(
-                  "the plan, the categories, the time projects and the time categories"),
+                  "the plan, the categories, the time projects, the time categories and the event being edited"),
               std::string::npos);
     DropRecoveryCopy(dir.Path());
     EXPECT_EQ(ReadRecoveryCopy(dir.Path()).Status, RecoveryLook::Status::None);
