@@ -220,11 +220,16 @@ std::string RestoreQuestion(const RecoveryContent& c, const std::string& path,
     if (c.TimeProjects) parts.push_back("the time projects");
     if (c.TimeCategories) parts.push_back("the time categories");
     if (c.EventDialog) parts.push_back("the event being edited");
+    // Only a copy that kept the version its edits were made on can be merged now; an older
+    // one is merged at its save, against the files as this start read them.
+    const bool merges = (!c.Plan || c.PlanBaseBytes) && (!c.Catagories || c.CategoriesBaseBytes) &&
+                        (!c.TimeProjects || c.TimeProjectsBaseBytes);
     std::string since;
     if (!savedSince.empty())
-        since = "Another user has saved " + Listed(savedSince) +
-                " since then. Restoring merges your changes with theirs and asks where you both changed the "
-                "same thing.\r";
+        since = "Another user has saved " + Listed(savedSince) + " since then." +
+                (merges ? " Restoring merges your changes with theirs and asks where you both changed the same thing."
+                        : "") +
+                "\r";
     return "Veldrin ended last time with changes to " + Listed(parts) + " that were not saved (" + c.ProjectFile +
            "). A copy was kept in " + path + ".\r" + since +
            "Restore them now? They stay unsaved until you save them.\rClick No to throw the copy away.";

@@ -233,6 +233,9 @@ TEST(RecoveryCopy, AnOlderCopyRestoresGuardedByItsStamp) {
     RecoveryContent c = start.Kept();
     c.PlanBaseBytes.reset();
     start.Read(kTheirs);
+    const std::string asked = RestoreQuestion(c, "copy", SavedSinceCopy(c, start.state));
+    EXPECT_NE(asked.find("Another user has saved the plan since then."), std::string::npos);
+    EXPECT_EQ(asked.find("Restoring merges"), std::string::npos);
     start.Restore(c);
     EXPECT_EQ(start.Names(), (std::vector<std::string>{"Moved office", "Web site"}));
     EXPECT_EQ(start.state.Shared.Plan.Stamp, c.PlanBase);
