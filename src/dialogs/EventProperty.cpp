@@ -1,6 +1,8 @@
 // The event dialog: dates, category and description of one event.
 #include "dialogs/EventProperty.h"
 
+#include <utility>
+
 #include <QAbstractItemView>
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -288,6 +290,32 @@ void TEventProperty::SetMode(Mode mode) {
     setWindowTitle(mode == Mode::Create ? QStringLiteral("Create new event") : QStringLiteral("Modify event"));
 }
 
+std::optional<EventDialogFields> TEventProperty::OpenFields() const {
+    if (!isVisible()) return std::nullopt;
+    const Plan& plan = *state_.ThePlan;
+    if (CurrentProject < 0 || CurrentProject >= std::min(plan.NrProjects, kProjectSlots)) return std::nullopt;
+    const Project& project = plan.Projects[static_cast<size_t>(CurrentProject)];
+    if (CurrentProcess < 0 || CurrentProcess >= std::min(project.NrProcesses, kProcessSlots)) return std::nullopt;
+    EventDialogFields f;
+    f.Modify = mode_ == Mode::Modify;
+    f.Project = project.Name;
+    f.Process = project.Processes[static_cast<size_t>(CurrentProcess)].Name;
+    f.Event = CurrentEvent;
+    f.EventWas = originalDescription_;
+    f.Start = FromQt(MaskDate1->Text());
+    f.End = FromQt(MaskDate2->Text());
+    f.Description = FromQt(Description->text());
+    f.Catagory = ComboBox1->currentIndex();
+    return f;
+}
+
+void TEventProperty::PutFields(const EventDialogFields& f) {
+    MaskDate1->SetText(ToQt(f.Start));
+    MaskDate2->SetText(ToQt(f.End));
+    Description->setText(ToQt(f.Description));
+    if (f.Catagory >= 0 && f.Catagory < CategoryTable::Size()) keptCatagory_ = f.Catagory;
+}
+
 int TEventProperty::Open() {
     const int result = RunModal ? RunModal() : exec();
     if (Links.DrawEverything) Links.DrawEverything();
@@ -318,6 +346,7 @@ void TEventProperty::FormShow() {
             if (catagory >= 0 && catagory < CategoryTable::Size()) selected = catagory;
         }
     }
+    if (keptCatagory_) selected = *std::exchange(keptCatagory_, std::nullopt);
     ComboBox1->setCurrentIndex(selected);
     DeleteEvent->setEnabled(mode_ == Mode::Modify);
     MaskDate2->setFocus();

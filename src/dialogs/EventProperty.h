@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
+#include "dialogs/EventDialogFields.h"
 #include "plan/CategoryTable.h"
 #include "plan/EventRules.h"
 #include "plan/DateText.h"
@@ -92,6 +94,11 @@ public:
     CollisionRule CollisionChoice() const;
     ShortenRule ShortenChoice() const;
 
+    // While the dialog is shown: what its fields hold and what it is open for.
+    std::optional<EventDialogFields> OpenFields() const;
+    // After one of the two Prepare calls: the fields as they were kept.
+    void PutFields(const EventDialogFields& fields);
+
 public slots:
     void FormShow();
     void MaskDate1Change();
@@ -126,6 +133,7 @@ private:
     int CurrentProcess = 0;
     std::int8_t CurrentEvent = -1;
     Mode mode_ = Mode::Create;
+    std::optional<int> keptCatagory_;  // from PutFields, chosen when the dialog shows
 
     QWidget* Page1 = nullptr;                  // the page holding every field
     QGroupBox* DatesGroup = nullptr;           // "Dates:", start and end

@@ -73,4 +73,18 @@ ConflictStep MergingStep(MergeableFile file, SharedFileState& state, SharedFileL
     };
 }
 
+MergeOutcome MergeKeepingUnsaved(const MergeableFile& file, SharedFileState& state, SharedFileLock& lock,
+                                 const ConflictResolver& resolve, UserPrompts& prompts) {
+    MergeOutcome outcome = MergeWithTheirs(file, lock, resolve);
+    switch (outcome.Status) {
+        case MergeOutcome::Status::Merged:
+            state.Stamp = outcome.TheirStamp;
+            state.Declined.reset();
+            break;
+        case MergeOutcome::Status::Unreadable: prompts.ShowMessage(outcome.Message, MessageIcon::Warning); break;
+        default: break;
+    }
+    return outcome;
+}
+
 }  // namespace veldrin

@@ -66,6 +66,14 @@ MergeOutcome MergeWithTheirs(const MergeableFile& file, SharedFileLock& lock, co
 ConflictStep MergingStep(MergeableFile file, SharedFileState& state, SharedFileLock& lock, ConflictResolver resolve,
                          UserPrompts& prompts, std::function<void(int theirChanges)> merged = {});
 
+// Another user's save taken into edits that stay unsaved (Auto save off): their version is
+// merged into memory and becomes the base and the stamp last seen, so the others still do
+// not see these edits until the user saves. Nothing is written. Conflicts are asked as at a
+// save; Cancel, a lock wait given up or their version unreadable (which is said) leave
+// everything as it was.
+MergeOutcome MergeKeepingUnsaved(const MergeableFile& file, SharedFileState& state, SharedFileLock& lock,
+                                 const ConflictResolver& resolve, UserPrompts& prompts);
+
 std::string UnreadableTheirsMessage(const std::string& path, const std::string& why);
 
 }  // namespace veldrin

@@ -13,14 +13,21 @@
 namespace veldrin {
 namespace {
 
+// How the items of a base list pair with those of one side. For each base item: its
+// partner's index, or -1, and whether the two share nothing but their place (loose).
+struct Alignment {
+    std::vector<int> Partner;
+    std::vector<bool> Loose;
+};
+
 // Pairs the items of a base list with those of one side, keeping their order (editing never
 // reorders items, it only appends and removes). Items with the same key are paired first
 // and outweigh everything else. Between two such pairs, items are matched by place: as many
 // as both sides have there are paired, and among those pairings the most alike wins, so a
-// renamed item finds its old self rather than a neighbour that merely looks similar.
-// For each base item: its partner's index, or -1.
+// renamed item finds its old self rather than a neighbour that merely looks similar. A pair
+// with nothing in common is marked loose: it may as well be a removal and an addition.
 template <class T, class Same, class Alike>
-std::vector<int> Align(const std::vector<T>& base, const std::vector<T>& side, Same same, Alike alike) {
+Alignment Align(const std::vector<T>& base, const std::vector<T>& side, Same same, Alike alike) {
     const size_t nb = base.size(), ns = side.size();
     // Each weight outweighs all the lesser ones together: likeness counts at most a few
     // dozen per pair, and a list holds at most 100 items.
@@ -36,7 +43,7 @@ std::vector<int> Align(const std::vector<T>& base, const std::vector<T>& side, S
             at(i, j) = std::max({at(i - 1, j), at(i, j - 1), at(i - 1, j - 1) + w});
         }
     }
-    std::vector<int> partner(nb, -1);
+    Alignment a{std::vector<int>(nb, -1), std::vector<bool>(nb, false)};
     size_t i = nb, j = ns;
     // Of equally good pairings, the one with the earliest side items: what is left over on
     // the side is then its last items, which is where editing puts what it adds.
@@ -44,30 +51,52 @@ std::vector<int> Align(const std::vector<T>& base, const std::vector<T>& side, S
         if (at(i, j) == at(i, j - 1)) {
             --j;
         } else if (at(i, j) == at(i - 1, j - 1) + weight[(i - 1) * ns + (j - 1)]) {
-            partner[i - 1] = static_cast<int>(j - 1);
+            a.Partner[i - 1] = static_cast<int>(j - 1);
+            a.Loose[i - 1] = weight[(i - 1) * ns + (j - 1)] == kPaired;
             --i;
             --j;
         } else {
             --i;
         }
     }
-    return partner;
+    return a;
 }
 
 // One item of the merged list and where it came from: b, m and t index base, mine and theirs
 // (-1 where the item is not there).
 struct Slot {
     int b = -1, m = -1, t = -1;
+    // The side that changed it kept nothing of the old item but its place (the other side
+    // left it as it was): a removal and an addition, kept at that place.
+    bool Loose = false;
 };
 
 // The merged order: theirs as it now is in the file, each item the other user removed
 // kept at its old place for the decision, then the items only this user added, in the
 // order added. An item both added (same key, no base) is one slot.
+//
+// A loose pair stands only where the other side left the old item as it was, so that it
+// keeps its place. Where the other side changed or removed the old item too, the loose
+// pair goes: the old item is then removed on that side, its new neighbour added, and no
+// change of the old item is carried into an item that never held it.
 template <class T, class Same, class Alike>
 std::vector<Slot> Slots(const std::vector<T>& base, const std::vector<T>& mine, const std::vector<T>& theirs,
                         Same same, Alike alike) {
-    const std::vector<int> inMine = Align(base, mine, same, alike);
-    const std::vector<int> inTheirs = Align(base, theirs, same, alike);
+    Alignment alignMine = Align(base, mine, same, alike);
+    Alignment alignTheirs = Align(base, theirs, same, alike);
+    std::vector<int>& inMine = alignMine.Partner;
+    std::vector<int>& inTheirs = alignTheirs.Partner;
+    std::vector<bool> loose(base.size(), false);
+    for (size_t b = 0; b < base.size(); ++b) {
+        const bool mineLoose = inMine[b] >= 0 && alignMine.Loose[b];
+        const bool theirsLoose = inTheirs[b] >= 0 && alignTheirs.Loose[b];
+        const bool mineAsWas = inMine[b] >= 0 && !mineLoose && mine[static_cast<size_t>(inMine[b])] == base[b];
+        const bool theirsAsWas =
+            inTheirs[b] >= 0 && !theirsLoose && theirs[static_cast<size_t>(inTheirs[b])] == base[b];
+        if (mineLoose && !theirsAsWas) inMine[b] = -1;
+        if (theirsLoose && !mineAsWas) inTheirs[b] = -1;
+        loose[b] = (mineLoose && inMine[b] >= 0) || (theirsLoose && inTheirs[b] >= 0);
+    }
     std::vector<int> baseOfTheirs(theirs.size(), -1);
     std::vector<bool> mineTaken(mine.size(), false);
     for (size_t b = 0; b < base.size(); ++b) {
@@ -84,7 +113,7 @@ std::vector<Slot> Slots(const std::vector<T>& base, const std::vector<T>& mine, 
         const int b = baseOfTheirs[t];
         if (b >= 0) {
             removedByTheirsUpTo(static_cast<size_t>(b));
-            slots.push_back({b, inMine[static_cast<size_t>(b)], static_cast<int>(t)});
+            slots.push_back({b, inMine[static_cast<size_t>(b)], static_cast<int>(t), loose[static_cast<size_t>(b)]});
             nextBase = static_cast<size_t>(b) + 1;
             continue;
         }
@@ -275,6 +304,17 @@ std::vector<Event> Merger::MergeEvents(const std::vector<Event>& base, const std
         const Event* b = Pick(base, s.b);
         const Event* m = Pick(mine, s.m);
         const Event* t = Pick(theirs, s.t);
+        if (s.Loose && b && m && t) {
+            // One side put another event where the old one was; the other left it alone.
+            const bool mineChanged = !(*m == *b);
+            const Event& kept = mineChanged ? *m : *t;
+            const MergeSide by = mineChanged ? MergeSide::Mine : MergeSide::Theirs;
+            note(by, "Event " + EventText(*b) + " removed from");
+            note(by, "Event " + EventText(kept) + " added to");
+            merged.push_back(kept);
+            both.push_back(kept);
+            continue;
+        }
         if (m && t) {
             if (*m == *t) {
                 merged.push_back(*m);
@@ -347,6 +387,18 @@ std::vector<Item> Merger::MergeNamed(const std::vector<Item>& base, const std::v
         const Item* b = Pick(base, s.b);
         const Item* m = Pick(mine, s.m);
         const Item* t = Pick(theirs, s.t);
+        if (s.Loose && b && m && t) {
+            // One side put another item where the old one was; the other left it alone.
+            const bool mineChanged = !(*m == *b);
+            const Item& kept = mineChanged ? *m : *t;
+            const MergeSide by = mineChanged ? MergeSide::Mine : MergeSide::Theirs;
+            Note(by, level.Word + " " + Quote(b->Name) + level.RemovedFrom);
+            Note(by, level.Word + " " + Quote(kept.Name) + level.AddedTo);
+            merged.push_back(kept);
+            origin.push_back(Origin::Shared);
+            ++worst;
+            continue;
+        }
         if (m && t) {
             Item out;
             const std::string oldName = b ? b->Name : m->Name;
@@ -403,9 +455,19 @@ std::vector<ProcessCopy> Merger::MergeProcesses(const std::vector<ProcessCopy>& 
     level.Of = " of project " + Quote(project);
     level.AddedTo = " added to project " + Quote(project);
     level.RemovedFrom = " removed from project " + Quote(project);
+    // An event kept as it was counts most; one with its text and category but other dates
+    // still tells a process that was renamed and moved in time. Two empty ones cannot be
+    // told apart by what they hold, and a rename of one just added is common.
     level.Alike = [](const ProcessCopy& a, const ProcessCopy& b) {
-        long long n = 0;
-        for (const Event& e : a.Events) n += Holds(b.Events, e) ? 1 : 0;
+        long long n = a.Events.empty() && b.Events.empty() ? 1 : 0;
+        for (const Event& e : a.Events) {
+            if (Holds(b.Events, e))
+                n += 2;
+            else if (std::any_of(b.Events.begin(), b.Events.end(), [&](const Event& f) {
+                         return f.Description == e.Description && f.Catagory == e.Catagory;
+                     }))
+                n += 1;
+        }
         return n;
     };
     level.Text = [this](const ProcessCopy& p) { return ProcessText(p); };
@@ -429,7 +491,7 @@ PlanCopy Merger::MergeProjects(const PlanCopy& base, const PlanCopy& mine, const
     level.AddedTo = " added";
     level.RemovedFrom = " removed";
     level.Alike = [](const ProjectCopy& a, const ProjectCopy& b) {
-        long long n = 0;
+        long long n = a.Processes.empty() && b.Processes.empty() ? 1 : 0;  // as for processes
         for (const ProcessCopy& p : a.Processes)
             n += std::any_of(b.Processes.begin(), b.Processes.end(),
                              [&](const ProcessCopy& q) { return q.Name == p.Name; })

@@ -33,12 +33,16 @@ struct PlanMergeResult {
 // Three-way merge of the plan: base is the file as this copy last read or saved it, mine the
 // plan in memory, theirs the file as another user saved it since.
 //
-// The file carries no identities, so items are matched by place and name: projects and
-// processes by name, events by their dates and description, and whatever is left between
-// two matched items is paired in order, most alike first (which is how a rename or a
-// changed event is told from a removal). Changes to different items combine: the name of
-// a project or process and its contents are merged apart, so a rename here and a move
-// there both hold. An item changed on both sides in different ways, or removed on one and
+// The file carries no identities, so items are matched by name first: projects and
+// processes by name, events by their dates and description. Whatever is left between two
+// matched items is paired in order, most alike first (that is how a rename or a changed
+// event is told from a removal). A pair that shares nothing (no process name, no event, not
+// an event's text, dates or text) may as well be a removal plus an addition: it keeps its
+// place only where the other side left the old item alone, and is then told as a removal
+// and an addition; where the other side changed the old item too, it is a removal and an
+// addition, so no change of the old item lands in an item that never held it.
+// Changes to different items combine: the name of a project or process and its contents
+// are merged apart, so a rename here and a move there both hold. An item changed on both sides in different ways, or removed on one and
 // changed on the other, is a conflict, and so are a process whose merged events would
 // share a day where neither version had them do so, and a merge that goes past the
 // editing limits. All event conflicts of one process are one conflict about its events.

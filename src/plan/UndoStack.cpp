@@ -1,7 +1,10 @@
 // Undo and redo of plan and category edits, each step found by comparing copies of both.
 #include "plan/UndoStack.h"
 
+#include "plan/EventRules.h"
+
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <type_traits>
 #include <utility>
@@ -147,13 +150,31 @@ std::optional<UndoStep> StepBetween(const CategoryTable& before, const CategoryT
 
 namespace {
 
-// The list a splice was made in, found again by place and name; null when it is gone.
+// Where an item stands now: the one at its old place when that is still it, else the one
+// nearest to that place among those that match. A merge of another user's save may have
+// put items before it or taken some away, so the old index alone would miss it.
+template <class Item, class Match>
+int Nearest(const std::vector<Item>& list, int was, Match match, const std::vector<bool>* taken = nullptr) {
+    int best = -1;
+    long long bestDistance = 0;
+    for (size_t i = 0; i < list.size(); ++i) {
+        if ((taken && (*taken)[i]) || !match(list[i])) continue;
+        const long long distance = std::llabs(static_cast<long long>(i) - was);
+        if (best < 0 || distance < bestDistance) {
+            best = static_cast<int>(i);
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+// The list a splice was made in, found again by the names of its project and process; null
+// when it is gone.
 std::vector<ProjectCopy>* ListOf(const PlanSplice<ProjectCopy>&, PlanCopy& plan) { return &plan; }
 
 ProjectCopy* ProjectOf(int index, const std::string& name, PlanCopy& plan) {
-    if (index < 0 || static_cast<size_t>(index) >= plan.size()) return nullptr;
-    ProjectCopy& p = plan[static_cast<size_t>(index)];
-    return p.Name == name ? &p : nullptr;
+    const int at = Nearest(plan, index, [&](const ProjectCopy& p) { return p.Name == name; });
+    return at >= 0 ? &plan[static_cast<size_t>(at)] : nullptr;
 }
 
 std::vector<ProcessCopy>* ListOf(const PlanSplice<ProcessCopy>& s, PlanCopy& plan) {
@@ -163,27 +184,62 @@ std::vector<ProcessCopy>* ListOf(const PlanSplice<ProcessCopy>& s, PlanCopy& pla
 
 std::vector<Event>* ListOf(const PlanSplice<Event>& s, PlanCopy& plan) {
     ProjectCopy* p = ProjectOf(s.Project, s.ProjectName, plan);
-    if (!p || s.Process < 0 || static_cast<size_t>(s.Process) >= p->Processes.size()) return nullptr;
-    ProcessCopy& q = p->Processes[static_cast<size_t>(s.Process)];
-    return q.Name == s.ProcessName ? &q.Events : nullptr;
+    if (!p) return nullptr;
+    const int at = Nearest(p->Processes, s.Process, [&](const ProcessCopy& q) { return q.Name == s.ProcessName; });
+    return at >= 0 ? &p->Processes[static_cast<size_t>(at)].Events : nullptr;
 }
 
 template <class Item>
-bool SameItems(const PlanSplice<Item>& s, const std::vector<Item>& list, const std::vector<Item>& items) {
+bool SameItem(const PlanSplice<Item>& s, const Item& a, const Item& b) {
+    if constexpr (!std::is_same_v<Item, Event>) {
+        if (s.NameOnly) return a.Name == b.Name;
+    }
+    return a == b;
+}
+
+// Where the items a step left stand in the list now: at the step's own place when they are
+// still there together, else wherever each one is (a merge may have put other items between
+// them or moved them along). Empty when one of them is gone: then the step does not apply.
+template <class Item>
+std::vector<size_t> FindItems(const PlanSplice<Item>& s, const std::vector<Item>& list, const std::vector<Item>& items) {
     const size_t at = static_cast<size_t>(s.At);
-    if (at + items.size() > list.size()) return false;
-    for (size_t i = 0; i < items.size(); ++i) {
-        if constexpr (std::is_same_v<Item, Event>) {
-            if (!(list[at + i] == items[i])) return false;
-        } else if (s.NameOnly ? list[at + i].Name != items[i].Name : !(list[at + i] == items[i])) {
-            return false;
+    if (at + items.size() <= list.size()) {
+        bool together = true;
+        for (size_t i = 0; i < items.size() && together; ++i) together = SameItem(s, list[at + i], items[i]);
+        if (together) {
+            std::vector<size_t> found(items.size());
+            for (size_t i = 0; i < items.size(); ++i) found[i] = at + i;
+            return found;
         }
     }
-    if (!items.empty()) return true;
-    // Nothing to put back in place of: the neighbours must be the ones it stood between.
-    const bool leftOk = s.Left ? at > 0 && SameAnchor(list[at - 1], *s.Left) : at == 0;
-    const bool rightOk = s.Right ? at < list.size() && SameAnchor(list[at], *s.Right) : at == list.size();
-    return leftOk && rightOk;
+    std::vector<bool> taken(list.size(), false);
+    std::vector<size_t> found;
+    for (size_t i = 0; i < items.size(); ++i) {
+        const int k = Nearest(list, static_cast<int>(at + i), [&](const Item& x) { return SameItem(s, x, items[i]); },
+                              &taken);
+        if (k < 0) return {};
+        taken[static_cast<size_t>(k)] = true;
+        found.push_back(static_cast<size_t>(k));
+    }
+    return found;
+}
+
+// Where items go back when the step left none to put them in place of: beside the
+// neighbours it stood between, found by name wherever they are now, else at its old place.
+template <class Item>
+size_t InsertPlace(const PlanSplice<Item>& s, const std::vector<Item>& list) {
+    const int at = s.At;
+    if (s.Left) {
+        const int k = Nearest(list, at - 1, [&](const Item& x) { return SameAnchor(x, *s.Left); });
+        if (k >= 0) return static_cast<size_t>(k) + 1;
+    }
+    if (s.Right) {
+        const int k = Nearest(list, at, [&](const Item& x) { return SameAnchor(x, *s.Right); });
+        if (k >= 0) return static_cast<size_t>(k);
+    }
+    if (!s.Left) return 0;
+    if (!s.Right) return list.size();
+    return std::min(static_cast<size_t>(std::max(at, 0)), list.size());
 }
 
 // Replaces what the step left with what was there before it (undo) or the other way
@@ -194,17 +250,35 @@ bool ApplySplice(const PlanSplice<Item>& s, bool undo, PlanCopy& plan) {
     if (!list) return false;
     const std::vector<Item>& found = undo ? s.After : s.Before;
     const std::vector<Item>& wanted = undo ? s.Before : s.After;
-    const size_t at = static_cast<size_t>(s.At);
-    if (!SameItems(s, *list, found)) return false;
-    if constexpr (!std::is_same_v<Item, Event>) {
-        if (s.NameOnly) {
-            (*list)[at].Name = wanted.front().Name;
-            return true;
+    size_t at = 0;
+    if (found.empty()) {
+        // What goes back must not be there already: a version that still holds it never
+        // had the edit this step takes back (a deleted project would come back twice).
+        for (const Item& item : wanted)
+            if (std::any_of(list->begin(), list->end(), [&](const Item& x) { return SameAnchor(x, Anchor(item)); }))
+                return false;
+        at = InsertPlace(s, *list);
+    } else {
+        std::vector<size_t> places = FindItems(s, *list, found);
+        if (places.empty()) return false;
+        if constexpr (!std::is_same_v<Item, Event>) {
+            if (s.NameOnly) {
+                (*list)[places.front()].Name = wanted.front().Name;
+                return true;
+            }
         }
+        std::sort(places.begin(), places.end());
+        at = places.front();
+        for (auto it = places.rbegin(); it != places.rend(); ++it)
+            list->erase(list->begin() + static_cast<std::ptrdiff_t>(*it));
     }
-    const auto first = list->begin() + static_cast<std::ptrdiff_t>(at);
-    list->erase(first, first + static_cast<std::ptrdiff_t>(found.size()));
     list->insert(list->begin() + static_cast<std::ptrdiff_t>(at), wanted.begin(), wanted.end());
+    if constexpr (std::is_same_v<Item, Event>) {
+        // Events put back must not share a day with one another user has put there since.
+        for (size_t i = 0; i < wanted.size(); ++i)
+            for (size_t k = 0; k < list->size(); ++k)
+                if ((k < at || k >= at + wanted.size()) && EventsCollide((*list)[at + i], (*list)[k])) return false;
+    }
     return true;
 }
 

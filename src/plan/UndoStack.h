@@ -1,6 +1,7 @@
 #pragma once
 // Undo and redo of plan and category edits, each step found by comparing copies of both.
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -16,7 +17,8 @@ namespace veldrin {
 
 // One list of the plan (the projects, the processes of one project, or the events of one
 // process) where a run of items was replaced by another. A step finds its list again by
-// place and name, so that it is only ever applied to the items it was made from.
+// the names of its project and process, and its items by what they are, wherever another
+// user's save has moved them, so that it is only ever applied to the items it was made from.
 template <class Item>
 struct PlanSplice {
     int Project = -1;  // the project whose processes or events these are
@@ -96,12 +98,16 @@ public:
 
     // Runs after every change of the stacks, so that menus can follow.
     std::function<void()> Changed;
+    // Goes up with every change of the stacks: every recorded edit, undo, redo and rebase,
+    // so whoever copies the plan can tell at a glance whether it may have changed.
+    std::uint64_t Generation() const { return generation_; }
 
 private:
     UndoOutcome Step(std::vector<UndoStep>& from, std::vector<UndoStep>& to, bool undo, Plan& plan,
                      CategoryTable& table);
     void Push(UndoStep step);
     void Notify() {
+        ++generation_;
         if (Changed) Changed();
     }
 
@@ -110,6 +116,7 @@ private:
     CategoryTable table_;
     std::string nextName_;
     int dropped_ = 0;
+    std::uint64_t generation_ = 0;
 };
 
 // What one version of the plan has that another has not, as the history list shows it:

@@ -132,6 +132,7 @@ void ProjectsPage::BuildRows() {
         edit->installEventFilter(this);
         // Enter ends the edit by moving the focus on, which stores the name.
         connect(edit, &QLineEdit::returnPressed, this, [this] { add_->setFocus(Qt::OtherFocusReason); });
+        connect(edit, &QLineEdit::textEdited, this, &ProjectsPage::NameTyped);
         auto* panel = new QFrame(this);
         panel->setObjectName(QStringLiteral("Panel") + n);
         panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -249,6 +250,16 @@ void ProjectsPage::EndNameEdit() {
 
 bool ProjectsPage::NameEditPending() const {
     return editingRow_ >= 0 && edits_[static_cast<size_t>(editingRow_)]->isModified();
+}
+
+void ProjectsPage::PutPendingName(Plan& plan) const {
+    if (!NameEditPending()) return;
+    const std::string original = editMode_ == EditMode::Creating ? "" : nameTarget_.NameWhenEntered;
+    const std::optional<std::string> stored =
+        FromQtAs(edits_[static_cast<size_t>(editingRow_)]->text(), original, state_.Shared.Plan.Encoding);
+    if (!stored) return;
+    EditMode mode = editMode_;
+    LeaveNameBox(plan, nameTarget_, mode, *stored);
 }
 
 void ProjectsPage::BeforeReload() {

@@ -64,6 +64,9 @@ public:
     void EndNameEdit();
     // A name box holds typing that has not been stored yet.
     bool NameEditPending() const;
+    // Puts the name being typed into a copy of the plan, on the item it is typed for, as
+    // leaving the box would; the plan itself and the box stay as they are.
+    void PutPendingName(Plan& plan) const;
     // Around a reload of the plan: remembers the project shown (and ends the edit), and
     // afterwards stays in it where it still stands at its place under its name, or goes
     // back to the overview with the caption, status and buttons to match.
@@ -122,6 +125,8 @@ signals:
     // Panel 0 to 2 of the main window's status bar, and its caption.
     void StatusTextChanged(int panel, const QString& text);
     void CaptionChanged(const QString& caption);
+    // The user typed in a name box.
+    void NameTyped();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -209,7 +209,19 @@ void TForm1::BuildUnsavedEdits() {
         DrawEverything();
     };
     hooks.SaveAll = [this] { sync_->SaveClick(); };
+    hooks.Lock = lock_.get();
+    hooks.ResolveConflicts = [this](const std::string& path, const std::vector<MergeConflict>& conflicts) {
+        return AskAboutConflicts(path, conflicts);
+    };
+    hooks.NamePending = [this] { return projectsView_->NameEditPending(); };
+    hooks.PutPendingName = [this](Plan& plan) { projectsView_->PutPendingName(plan); };
+    hooks.DialogShown = [this] { return eventProperty_ && eventProperty_->isVisible(); };
+    hooks.OpenDialog = [this]() -> std::optional<EventDialogFields> {
+        return eventProperty_ ? eventProperty_->OpenFields() : std::nullopt;
+    };
+    hooks.ReopenDialog = [this](const EventDialogFields& fields) { ReopenEventDialog(fields); };
     unsaved_ = new UnsavedEdits(state_, *prompts_, std::move(hooks), unsavedMark_, this);
+    connect(projectsView_, &ProjectsPage::NameTyped, unsaved_, &UnsavedEdits::Typed);
 }
 
 void TForm1::ReloadWithQuestion() {
@@ -259,6 +271,30 @@ void TForm1::BuildSharedFilesSync() {
             timePage_->SaveTimeProjects(true);
         else if (categories && !state_.Shared.TimeCategories.Unsaved)
             timePage_->LoadTimeManagement();
+    };
+    hooks.ResolveConflicts = [this](const std::string& path, const std::vector<MergeConflict>& conflicts) {
+        return AskAboutConflicts(path, conflicts);
+    };
+    hooks.PlanMerged = [this](int theirChanges) {
+        SetSingleProjectViewOff();
+        SetScrollBarValues();
+        DrawEverything();
+        state_.Undo.Rebase(*state_.ThePlan, state_.Catagories);
+        std::string text = MergedStatusText(theirChanges, "your plan");
+        if (const int dropped = state_.Undo.TakeDropped()) text += "; " + DroppedStepsText(dropped);
+        statusBar()->showMessage(ToQt(text), kMergedStatusMs);
+    };
+    hooks.CategoriesMerged = [this](int theirChanges) {
+        DrawCatagories();
+        DrawEverything();
+        state_.Undo.Rebase(*state_.ThePlan, state_.Catagories);
+        std::string text = MergedStatusText(theirChanges, "the catagories");
+        if (const int dropped = state_.Undo.TakeDropped()) text += "; " + DroppedStepsText(dropped);
+        statusBar()->showMessage(ToQt(text), kMergedStatusMs);
+    };
+    hooks.TimeListsMerged = [this](int theirChanges) {
+        timePage_->ShowRestoredLists(false, false);
+        statusBar()->showMessage(ToQt(MergedStatusText(theirChanges, "the time lists")), kMergedStatusMs);
     };
     // A reload under a name being typed would put the name on whatever the row shows then.
     hooks.Busy = [this] { return projectsView_->NameEditPending(); };
@@ -590,6 +626,44 @@ void TForm1::CreateDialogs() {
     deleteForm_ = new TDeleteForm(*prompts_, this);
     moveForm_ = new TMoveProjectOrProcess(state_.Regional, *state_.Dates, *dateForm_, *prompts_, this);
     projectsView_->SetDialogs(deleteForm_, eventProperty_, moveForm_);
+    // An event dialog kept open at the last session's end comes back once the window runs.
+    QTimer::singleShot(0, unsaved_, &UnsavedEdits::ReopenRestoredDialog);
+}
+
+void TForm1::ReopenEventDialog(const EventDialogFields& f) {
+    if (!eventProperty_) return;
+    const Plan& plan = *state_.ThePlan;
+    int project = -1, process = -1, event = -1;
+    for (int p = 0; p < std::min(plan.NrProjects, kProjectSlots) && project < 0; ++p) {
+        if (plan.Projects[static_cast<size_t>(p)].Name != f.Project) continue;
+        const Project& pr = plan.Projects[static_cast<size_t>(p)];
+        for (int q = 0; q < std::min(pr.NrProcesses, kProcessSlots); ++q)
+            if (pr.Processes[static_cast<size_t>(q)].Name == f.Process) {
+                project = p;
+                process = q;
+                break;
+            }
+    }
+    if (project >= 0 && f.Modify) {
+        // The event by its description, nearest its old place: a merge may have moved it.
+        const Process& row = plan.Projects[static_cast<size_t>(project)].Processes[static_cast<size_t>(process)];
+        for (int k = 0, best = -1; k < std::min(row.NrEvents, kEventSlots); ++k) {
+            if (row.Events[static_cast<size_t>(k)].Description != f.EventWas) continue;
+            if (best < 0 || std::abs(k - f.Event) < std::abs(best - f.Event)) best = event = k;
+        }
+    }
+    const bool prepared = project >= 0 && (f.Modify ? event >= 0 && eventProperty_->PrepareModify(project, process, event)
+                                                    : eventProperty_->PrepareCreate(project, process, 0, 0));
+    if (!prepared) {
+        prompts_->ShowMessage("The event being edited when Veldrin ended (" + f.Start + " - " + f.End + " \"" +
+                                  f.Description + "\", process \"" + f.Process + "\" of project \"" + f.Project +
+                                  "\") is no longer in the plan, so its dialog was not opened again. Add it anew "
+                                  "if it is still wanted.",
+                              MessageIcon::Warning);
+        return;
+    }
+    eventProperty_->PutFields(f);
+    eventProperty_->Open();
 }
 
 void TForm1::showEvent(QShowEvent* event) {
@@ -988,7 +1062,7 @@ void TForm1::EndAtOnce() {
     WriteRecoveryFile(*state_.ThePlan, state_.AppDir, *state_.FileDates);
     // The categories and time lists that are only in memory go to the copy of unsaved
     // edits, which the next start offers back.
-    if (unsaved_) unsaved_->Refresh();
+    if (unsaved_) unsaved_->Refresh(true);
     HideTrayIcon();
     EndProgram(EXIT_FAILURE);
 }

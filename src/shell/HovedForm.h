@@ -10,6 +10,7 @@
 #include <string>
 
 #include "appointments/AppointmentSettingsLink.h"
+#include "dialogs/EventDialogFields.h"
 #include "plan/LockHolder.h"
 #include "plan/MergingSave.h"
 #include "plan/SharedFileLock.h"
@@ -91,6 +92,7 @@ public:
     // File > Reload and File > Save, and the mark of edits only in memory.
     SharedFilesSync* Sync() const { return sync_; }
     UnsavedEdits* Unsaved() const { return unsaved_; }
+    TEventProperty* EventDialog() const { return eventProperty_; }
     // File > Print, which the reports enable on the Projects page only. The other menu
     // items are found by their object names ("Reload1", "Save1", "History1", "Undo1",
     // "Redo1", "ScaleSmallest1", "Scale501", "Scale751", "Scale1001", "Verysoon1", "About1").
@@ -111,6 +113,9 @@ public:
     bool FormCreate();
     // The dialogs, made once after FormCreate, hidden and reused.
     void CreateDialogs();
+    // Shows the event dialog again with the fields a kept copy held, on its row and event
+    // found by their names; says so when they are gone.
+    void ReopenEventDialog(const EventDialogFields& fields);
     // Start-up, part two; runs on the first show.
     void FormShow();
     // Saving at the end; main() calls it once the window has closed.

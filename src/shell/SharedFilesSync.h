@@ -3,6 +3,7 @@
 #include <QObject>
 #include <functional>
 
+#include "plan/MergingSave.h"
 #include "plan/SharedFileLock.h"
 #include "plan/UserPrompts.h"
 #include "state/AppState.h"
@@ -29,10 +30,17 @@ public:
         std::function<void(bool force)> SaveProjects;
         std::function<void(bool force)> SaveCatagories;      // catagor.txt
         std::function<void(bool force)> SaveTimeProjects;    // TimePrjs.txt
-        // Merges another user's save of the project file into unsaved edits and saves it.
+        // With Auto save on: merges another user's save of the project file into unsaved
+        // edits and saves it.
         std::function<void()> MergePlan;
         std::function<void()> MergeCategories;  // the same for catagor.txt
         std::function<void()> MergeTimeLists;   // and for TimePrjs.txt with TimeTypes.txt
+        // With Auto save off the merge is taken into memory here and nothing is written;
+        // these redraw what it changed and say so (how many changes of theirs it took).
+        ConflictResolver ResolveConflicts;
+        std::function<void(int theirChanges)> PlanMerged;
+        std::function<void(int theirChanges)> CategoriesMerged;
+        std::function<void(int theirChanges)> TimeListsMerged;
         // True while another file operation or a modal box runs its own event loop; a tick
         // then waits instead of starting a second file operation inside the first.
         std::function<bool()> Busy;
@@ -52,6 +60,12 @@ public slots:
     void CheckForChangesTimerTimer();
     void ReloadClick();
     void SaveClick();
+
+    // Another user's save taken into unsaved edits without writing them (Auto save off):
+    // their version becomes what the edits are merged against, and the edits stay unsaved.
+    void MergePlanKeepingUnsaved();
+    void MergeCategoriesKeepingUnsaved();
+    void MergeTimeListsKeepingUnsaved();
 
 private:
     bool BusyNow() const;

@@ -3,6 +3,7 @@
 
 #include <QLabel>
 #include <QTimer>
+#include <utility>
 #include <vector>
 
 #include "categories/CategoryFile.h"
@@ -15,7 +16,7 @@ UnsavedEdits::UnsavedEdits(AppState& state, UserPrompts& prompts, Hooks hooks, Q
     : QObject(parent), state_(state), prompts_(prompts), hooks_(std::move(hooks)), mark_(mark) {
     timer_ = new QTimer(this);
     timer_->setInterval(kCopyEveryMs);
-    connect(timer_, &QTimer::timeout, this, &UnsavedEdits::Refresh);
+    connect(timer_, &QTimer::timeout, this, [this] { Refresh(); });
     timer_->start();
     if (mark_) {
         // One character, so that the three panels keep their widths at the window's first size.
@@ -46,40 +47,83 @@ std::string UnsavedEdits::WhatIsUnsaved() const {
     return what;
 }
 
+UnsavedEdits::Signature UnsavedEdits::Now() const {
+    const AppState::SharedFiles& f = state_.Shared;
+    Signature now;
+    now.Undo = state_.Undo.Generation();
+    now.Edits = state_.EditGeneration;
+    now.Typed = typed_;
+    size_t i = 0;
+    for (const SharedFileState* file : {&f.Plan, &f.Catagories, &f.TimeProjects, &f.TimeCategories}) {
+        now.Unsaved[i] = file->Unsaved;
+        now.Stamps[i] = file->Stamp;
+        ++i;
+    }
+    return now;
+}
+
 RecoveryContent UnsavedEdits::Gather() const {
     const AppState::SharedFiles& f = state_.Shared;
     RecoveryContent c;
     c.ProjectFile = state_.ProjectFile;
-    if (f.Plan.Unsaved && state_.FileDates) {
-        c.Plan = FormatProjectFile(*state_.ThePlan, *state_.FileDates);
+    const bool typed = NameTyped() && hooks_.PutPendingName;
+    if ((f.Plan.Unsaved || typed) && state_.FileDates) {
+        if (typed) {
+            // The name goes into a copy: the plan itself gets it only when the box is left.
+            Plan withName = *state_.ThePlan;
+            hooks_.PutPendingName(withName);
+            c.Plan = FormatProjectFile(withName, *state_.FileDates);
+        } else {
+            c.Plan = FormatProjectFile(*state_.ThePlan, *state_.FileDates);
+        }
         c.PlanBase = f.Plan.Stamp;
+        c.PlanBaseBytes = state_.PlanBase;
     }
     if (f.Catagories.Unsaved) {
         c.Catagories = FormatCategoryFile(state_.Catagories);
         c.CategoriesBase = f.Catagories.Stamp;
+        c.CategoriesBaseBytes = FormatCategoryFile(state_.CategoryBase);
     }
     if (f.TimeProjects.Unsaved) {
         c.TimeProjects = FormatTimeProjects(state_.TimeManagement.Projects);
         c.TimeProjectsBase = f.TimeProjects.Stamp;
+        c.TimeProjectsBaseBytes = FormatTimeProjects(state_.TimeProjectBase);
     }
-    if (f.TimeCategories.Unsaved) c.TimeCategories = FormatTimeCategories(state_.TimeManagement.Catagories);
+    if (hooks_.OpenDialog) c.EventDialog = hooks_.OpenDialog();
+    if (f.TimeCategories.Unsaved) {
+        c.TimeCategories = FormatTimeCategories(state_.TimeManagement.Catagories);
+        c.TimeCategoriesBase = f.TimeCategories.Stamp;
+        c.TimeCategoriesBaseBytes = FormatTimeCategories(state_.TimeCategoryBase);
+    }
     return c;
 }
 
-void UnsavedEdits::Refresh() {
+void UnsavedEdits::Refresh(bool force) {
     const bool any = Any();
     if (mark_) mark_->setVisible(any);
     if (state_.AppDir.empty()) return;
-    if (!any) {
+    if (!any && !NameTyped() && !DialogShown()) {
         if (written_) DropRecoveryCopy(state_.AppDir);
         written_.reset();
+        writtenFrom_.reset();
         return;
     }
+    // The round every two seconds costs next to nothing while nothing changed: formatting
+    // a whole plan each time would keep an idle program busy.
+    const Signature now = Now();
+    if (!force && written_ && writtenFrom_ == now) return;
+    ++formatted_;
     std::string bytes = FormatRecoveryCopy(Gather());
-    if (written_ && *written_ == bytes) return;
+    if (written_ && *written_ == bytes) {
+        writtenFrom_ = now;
+        return;
+    }
     // A copy that cannot be written is tried again at the next round; the edits are still
     // in memory and the mark still shows them.
-    if (WriteFileAtomically(RecoveryCopyPath(state_.AppDir), bytes).Ok) written_ = std::move(bytes);
+    if (WriteFileAtomically(RecoveryCopyPath(state_.AppDir), bytes).Ok) {
+        written_ = std::move(bytes);
+        writtenFrom_ = now;
+    }
 }
 
 void UnsavedEdits::OfferRestore() {
@@ -106,42 +150,23 @@ void UnsavedEdits::OfferRestore() {
                              MessageIcon::Warning);
         return;
     }
-    if (!prompts_.AskYesNo(RestoreQuestion(look.Content, path), MessageIcon::Question)) {
+    if (!prompts_.AskYesNo(RestoreQuestion(look.Content, path, SavedSinceCopy(look.Content, state_)), MessageIcon::Question)) {
         DropRecoveryCopy(state_.AppDir);
         return;
     }
     Restore(look.Content);
-    Refresh();
+    Refresh(true);
+}
+
+void UnsavedEdits::ReopenRestoredDialog() {
+    if (!restoredDialog_ || !hooks_.ReopenDialog) return;
+    const EventDialogFields fields = *std::exchange(restoredDialog_, std::nullopt);
+    hooks_.ReopenDialog(fields);
 }
 
 void UnsavedEdits::Restore(const RecoveryContent& c) {
-    AppState::SharedFiles& f = state_.Shared;
-    // Each save compares its file with the one these edits were made on, so a save
-    // another user made since is asked about, not written over.
-    if (c.Plan && state_.FileDates) {
-        auto plan = std::make_unique<Plan>();
-        if (ParseProjectFile(*c.Plan, *plan, *state_.FileDates)) {
-            state_.ThePlan = std::move(plan);
-            f.Plan.Unsaved = true;
-            f.Plan.Stamp = c.PlanBase;
-        }
-    }
-    if (c.Catagories) {
-        CategoryTable table = state_.Catagories;
-        ParseCategoryFile(*c.Catagories, table);
-        state_.Catagories = table;
-        f.Catagories.Unsaved = true;
-        f.Catagories.Stamp = c.CategoriesBase;
-    }
-    if (c.TimeProjects) {
-        state_.TimeManagement.Projects.Clear();
-        ParseTimeProjects(*c.TimeProjects, state_.TimeManagement.Projects);
-        f.TimeProjects.Stamp = c.TimeProjectsBase;
-    }
-    if (c.TimeCategories) {
-        state_.TimeManagement.Catagories.clear();
-        ParseTimeCategories(*c.TimeCategories, state_.TimeManagement.Catagories);
-    }
+    RestoreRecoveryCopy(c, state_, hooks_.Lock, hooks_.ResolveConflicts, prompts_);
+    restoredDialog_ = c.EventDialog;
     if (hooks_.ShowRestoredLists) hooks_.ShowRestoredLists(c.TimeProjects.has_value(), c.TimeCategories.has_value());
     if (hooks_.Redraw) hooks_.Redraw();
 }
@@ -202,7 +227,7 @@ void SaveQuietly(SharedFileState& file, const SharedFileSave& save, SharedFileLo
 
 void UnsavedEdits::SaveForSessionEnd(SharedFileLock& lock) {
     // The copy first: whatever happens to the saves below, nothing is lost.
-    Refresh();
+    Refresh(true);
     if (state_.AutoSave) {
         AppState::SharedFiles& f = state_.Shared;
         if (state_.FileDates)

@@ -1,5 +1,6 @@
 #pragma once
 // The program's long-lived state: below the pages that share it, above the records it holds.
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -59,6 +60,11 @@ struct AppState {
     // The time lists as this copy last read or wrote their files.
     TimeProjectList TimeProjectBase;
     std::vector<std::string> TimeCategoryBase;
+
+    // Goes up whenever something changes that the kept copy of unsaved edits holds and that
+    // the undo stack does not see (the time lists, merges, a restore), so that the copy is
+    // formatted again only when it would differ.
+    std::uint64_t EditGeneration = 0;
 
     CategoryTable Catagories;
     ViewState View;

@@ -139,6 +139,8 @@ void TAddTimeProjectForm::OKClick() {
 }
 
 void TAddTimeProjectForm::SaveTimeProjects(bool force) {
+    // Every edit of the list ends in a save: the kept copy of unsaved edits looks again.
+    ++state_.EditGeneration;
     bool reloaded = false;
     SharedFileSave save = TimeProjectsSave(state_.TimeManagement, state_.DataDir, lock_, state_.Shared.TimeProjects,
                                            state_.Shared.TimeCategories);

@@ -416,6 +416,8 @@ void TimeManagementPage::ShowRestoredLists(bool projects, bool categories) {
 }
 
 void TimeManagementPage::SaveCatagories(bool force) {
+    // Every edit of the list ends in a save: the kept copy of unsaved edits looks again.
+    ++state_.EditGeneration;
     SharedFileSave save =
         TimeCategoriesSave(state_.TimeManagement, state_.DataDir, lock_, state_.Shared.TimeCategories);
     int theirChanges = -1;

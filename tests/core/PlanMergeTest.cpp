@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <optional>
@@ -119,6 +120,16 @@ const Case kCases[] = {
     {"an overlap both versions already had is left alone", {{"A", {{"p", {{1, 5, "x"}, {3, 4, "y"}}}}}},
      {{"A", {{"p", {{1, 5, "x"}, {3, 4, "y"}}}}}, {"N", {}}}, {{"A", {{"q", {{1, 5, "x"}, {3, 4, "y"}}}}}},
      Tree{{"A", {{"q", {{1, 5, "x"}, {3, 4, "y"}}}}}, {"N", {}}}, {}},
+    // A removal and an addition at one place share nothing: neither is a rename, so the
+    // changes made here to the removed item are asked about under its own name.
+    {"a project removed and another added in its place", {{"A", {}}, {"B", {{"q", {{3, 3, "y"}}}}}},
+     {{"A", {}}, {"B", {{"q", {{3, 3, "y"}, {5, 5, "z"}}}}}}, {{"A", {}}, {"C", {{"r", {{8, 9, "w"}}}}}},
+     std::nullopt, {"Project \"B\""}},
+    {"a process removed and another added in its place", {{"A", {{"p", {{1, 1, "x"}}}}}},
+     {{"A", {{"p", {{1, 1, "x"}, {4, 4, "m"}}}}}}, {{"A", {{"s", {{7, 7, "t"}}}}}}, std::nullopt,
+     {"Process \"p\" of project \"A\""}},
+    {"an event removed and another added in its place", {{"A", {{"p", {{1, 2, "x"}}}}}},
+     {{"A", {{"p", {{1, 2, "x"}}}}}}, {{"A", {{"p", {{6, 7, "y"}}}}}}, Tree{{"A", {{"p", {{6, 7, "y"}}}}}}, {}},
     {"two conflicts in one merge, in plan order", {{"A", {{"p", {}}}}, {"B", {}}},
      {{"A1", {{"p", {{1, 1, "m"}}}}}, {"B1", {}}}, {{"A2", {{"p", {{1, 1, "t"}}}}}, {"B2", {}}}, std::nullopt,
      {"The name of project \"A\"", "The events of process \"p\" of project \"A1\"", "The name of project \"B\""}},
@@ -462,3 +473,28 @@ TEST(MergePlans, EditsOfDifferentProcessesMergeAsIfMadeOneAfterTheOther) {
 }
 
 }  // namespace
+
+// What the other user did is said as they did it: a removal and an addition are two
+// changes, never a rename, and nothing is said of a process under a project that never
+// held it.
+TEST(MergePlans, ARemovalAndAnAdditionAreNotCalledARename) {
+    auto base = Build({{"A", {}}, {"B", {{"q", {{3, 3, "y"}}}}}});
+    auto theirs = Build({{"A", {}}, {"C", {{"r", {{8, 9, "w"}}}}}});
+    PlanMergeResult r = MergePlans(*base, *base, *theirs);
+    ASSERT_TRUE(r.Conflicts.empty());
+    std::vector<std::string> said;
+    for (const MergeChange& c : r.Changes) said.push_back(c.Text);
+    std::sort(said.begin(), said.end());
+    EXPECT_EQ(said, (std::vector<std::string>{"Project \"B\" removed", "Project \"C\" added"}));
+
+    auto mine = Build({{"A", {}}, {"B", {{"q", {{3, 3, "y"}, {5, 5, "z"}}}}}});
+    PlanMergeResult asked = MergePlans(*base, *mine, *theirs, {}, {MergeChoice::Mine});
+    ASSERT_EQ(asked.Conflicts.size(), 1u);
+    for (const MergeConflict& c : asked.Conflicts) {
+        EXPECT_EQ(c.What.find("\"C\""), std::string::npos) << c.What;
+        EXPECT_EQ(c.Mine.find("\"r\""), std::string::npos) << c.Mine;
+    }
+    // Kept: B with my change beside their C.
+    EXPECT_TRUE(SamePlan(*asked.Merged, *Build({{"A", {}}, {"C", {{"r", {{8, 9, "w"}}}}}, {"B", {{"q", {{3, 3, "y"}, {5, 5, "z"}}}}}})))
+        << Show(*asked.Merged);
+}

@@ -225,11 +225,16 @@ TEST(UndoStack, StepsFindTheirPlaceByNameNotOnlyByIndex) {
     stack.Clear(*plan, table);
     ASSERT_TRUE(DeleteEvent(ProcessOf(*plan, "Beta", "Test"), 0));
     ASSERT_TRUE(stack.Record(*plan));
-    // Another user put a project in front: Beta is no longer where the step saw it.
+    // Another user put a project in front: Beta is no longer where the step saw it, and
+    // the step finds it by its name.
     PlanCopy theirs = CopyOfPlan(*plan);
     theirs.insert(theirs.begin() + 1, ProjectCopy{"Early", {}});
     auto shifted = Build(theirs);
-    EXPECT_EQ(stack.Rebase(*shifted, table), 1);
+    EXPECT_EQ(stack.Rebase(*shifted, table), 0);
+    ASSERT_TRUE(stack.Undo(*shifted, table).Done);
+    EXPECT_EQ(ProcessOf(*shifted, "Beta", "Test").NrEvents, 1);
+    EXPECT_EQ(ProcessOf(*shifted, "Beta", "Test").Events[0].Description, "Run");
+    EXPECT_EQ(shifted->Projects[1].Name, "Early");
     // Renaming the project under the step drops it as well.
     auto renamed = Fixture();
     stack.Clear(*renamed, table);
@@ -237,6 +242,50 @@ TEST(UndoStack, StepsFindTheirPlaceByNameNotOnlyByIndex) {
     ASSERT_TRUE(stack.Record(*renamed));
     renamed->Projects[1].Name = "Beta 2";
     EXPECT_EQ(stack.Rebase(*renamed, table), 1);
+}
+
+// A merge of another user's save puts the events of a process in their order, with this
+// copy's own additions last: steps made before it still find their events, and so does a
+// step waiting to be redone.
+TEST(UndoStack, StepsAndRedoOutliveAMergeThatReordersEvents) {
+    auto plan = Fixture();
+    CategoryTable table;
+    UndoStack stack;
+    stack.Clear(*plan, table);
+    ProcessOf(*plan, "Alpha", "Design").Events[1].Catagory = 3;  // Review
+    ASSERT_TRUE(stack.Record(*plan));
+    Process& build = ProcessOf(*plan, "Alpha", "Build");
+    build.Events[build.NrEvents++] = Ev("Deploy", 25, 26);
+    ASSERT_TRUE(stack.Record(*plan));
+    ASSERT_TRUE(stack.Undo(*plan, table).Done);  // Deploy goes, and waits to be redone
+    ASSERT_TRUE(stack.CanRedo());
+
+    // Their save: a project in front, an event of theirs first in Design and in Build.
+    auto merged = Build({
+        {"Theirs", {}},
+        {"Alpha",
+         {{"Design", {Ev("Kickoff", 1, 2), Ev("Review", 20, 21, 3), Ev("Layout", 10, 12)}},
+          {"Build", {Ev("Plan", 5, 6), Ev("Code", 15, 18)}}}},
+        {"Beta", {{"Test", {Ev("Run", 30, 31)}}}},
+        {"Gamma", {{"Ops", {}}}},
+    });
+    EXPECT_EQ(stack.Rebase(*merged, table), 0);
+    EXPECT_EQ(stack.UndoCount(), 1u);
+    EXPECT_EQ(stack.RedoCount(), 1u);
+
+    ASSERT_TRUE(stack.Redo(*merged, table).Done);
+    const Process& built = ProcessOf(*merged, "Alpha", "Build");
+    ASSERT_EQ(built.NrEvents, 3);
+    EXPECT_EQ(built.Events[0].Description, "Plan");
+    EXPECT_EQ(built.Events[2].Description, "Deploy");
+    ASSERT_TRUE(stack.Undo(*merged, table).Done);  // Deploy again
+    ASSERT_TRUE(stack.Undo(*merged, table).Done);  // the colour of Review
+    const Process& design = ProcessOf(*merged, "Alpha", "Design");
+    ASSERT_EQ(design.NrEvents, 3);
+    EXPECT_EQ(design.Events[1].Description, "Review");
+    EXPECT_EQ(design.Events[1].Catagory, 1);
+    EXPECT_EQ(design.Events[0].Description, "Kickoff");
+    EXPECT_EQ(ProcessOf(*merged, "Alpha", "Build").NrEvents, 2);
 }
 
 TEST(UndoStack, AStepThatWouldOverflowThePlanIsDropped) {

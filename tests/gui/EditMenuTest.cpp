@@ -153,7 +153,7 @@ private slots:
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
         DeleteLayout(*form);
-        // Another user's copy keeps the delete and lengthens Review, beside which Layout stood.
+        // Another user's copy keeps the delete and puts an event of theirs on Layout's days.
         std::string theirs = test::ReadFile(planFile);
         {
             Plan plan;
@@ -161,11 +161,11 @@ private slots:
             QVERIFY(ParseProjectFile(theirs, plan, dates));
             Process& p = plan.Projects[0].Processes[0];
             QCOMPARE(p.Events[0].Description, std::string("Review"));
-            p.Events[0].EndDate += 3;
+            p.Events[p.NrEvents++] = Event{"Theirs", 0, 46001, 46001};
             QVERIFY(WriteFileAtomically(planFile, FormatProjectFile(plan, dates)).Ok);
         }
         test::MenuAction(*form, "Reload1")->trigger();
-        // Layout's place is gone, so the step no longer applies.
+        // Layout's days are taken, so the step no longer applies.
         QVERIFY(!test::MenuAction(*form, "Undo1")->isEnabled());
         // Joined to the reload's own feedback.
         QTRY_VERIFY(form->statusBar()->currentMessage().contains(QStringLiteral("Last saved by ")));

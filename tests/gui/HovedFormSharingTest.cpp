@@ -178,9 +178,10 @@ private slots:
         QCOMPARE(form->State().Shared.Plan.Stamp, StampOf(plan));
     }
 
-    // With Auto save off, the change watch merges another user's save into unsaved edits and
-    // saves the merge; where the two do not combine it asks, once per version of theirs.
-    void changeWatchMergesIntoUnsavedEdits() {
+    // With Auto save off, the change watch merges another user's save into what this user
+    // sees and keeps the edits unsaved: their file becomes the base, and nothing is written
+    // until File > Save. Where the two do not combine it asks, once per version of theirs.
+    void changeWatchMergesIntoUnsavedEditsWithoutSaving() {
         auto form = Started(false);
         QVERIFY(form);
         int asked = 0;
@@ -196,11 +197,22 @@ private slots:
         form->Sync()->CheckForChangesTimerTimer();
         QCOMPARE(asked, 0);
         QVERIFY(desktop.Questions.empty());
+        QCOMPARE(test::ReadFile(plan), kTheirs);
+        QCOMPARE(FirstName(*form), std::string("Theirs"));
+        QCOMPARE(form->State().ThePlan->Projects[1].Name, std::string("Mine, added"));
+        QVERIFY(form->State().Shared.Plan.Unsaved);
+        QCOMPARE(form->State().Shared.Plan.Stamp, StampOf(plan));
+        QCOMPARE(form->State().PlanBase, kTheirs);
+        QCOMPARE(form->statusBar()->currentMessage(),
+                 QStringLiteral("Merged 1 change by another user into your plan"));
+        // The next look has nothing new to take; File > Save writes both, unasked.
+        form->Sync()->CheckForChangesTimerTimer();
+        QCOMPARE(test::ReadFile(plan), kTheirs);
+        test::MenuAction(*form, "Save1")->trigger();
+        QCOMPARE(asked, 0);
         QVERIFY(test::ReadFile(plan).find("Mine, added") != std::string::npos);
         QVERIFY(test::ReadFile(plan).find("Theirs") != std::string::npos);
         QVERIFY(!form->State().Shared.Plan.Unsaved);
-        QCOMPARE(form->statusBar()->currentMessage(),
-                 QStringLiteral("Merged 1 change by another user into your plan"));
 
         // Both rename the same project: the watch asks; Cancel keeps mine unsaved, the
         // next looks leave it be, and File > Save asks again.
@@ -220,6 +232,25 @@ private slots:
         QVERIFY(desktop.Questions.empty());
     }
 
+    // With Auto save on, an edit left unsaved (its save failed) is merged with their save
+    // and written at once, as every edit is.
+    void changeWatchWithAutoSaveOnSavesTheMerge() {
+        auto form = Started(true);
+        QVERIFY(form);
+        form->State().Shared.Plan.Faults.FailWriteWithErrno = ENOSPC;
+        Plan& mine = *form->State().ThePlan;
+        mine.Projects[mine.NrProjects++].Name = "Mine, added";
+        form->SaveProjects(false);
+        form->State().Shared.Plan.Faults = {};
+        QVERIFY(form->State().Shared.Plan.Unsaved);
+        desktop.Messages.clear();
+        TheyShow(kTheirs);
+        form->Sync()->CheckForChangesTimerTimer();
+        QVERIFY(test::ReadFile(plan).find("Mine, added") != std::string::npos);
+        QVERIFY(test::ReadFile(plan).find("Theirs") != std::string::npos);
+        QVERIFY(!form->State().Shared.Plan.Unsaved);
+    }
+
     void unsavedCategoryEditsAreMergedWithAnotherUsersSave() {
         auto form = Started(false);
         QVERIFY(form);
@@ -234,7 +265,8 @@ private slots:
         form->CategoriesView()->Editor()->SaveCatagories(false);  // Auto save off
         QVERIFY(test::ReadFile(catagor).find("Mine") == std::string::npos);
 
-        // Another user renames another entry: the watch merges both and saves, unasked.
+        // Another user renames another entry: the watch merges both into memory, unasked,
+        // and writes nothing.
         CategoryTable theirs;
         theirs[7].Name = "Theirs";
         QVERIFY(WriteFileAtomically(catagor, FormatCategoryFile(theirs)).Ok);
@@ -243,15 +275,15 @@ private slots:
         QVERIFY(asked.empty());
         QCOMPARE(form->State().Catagories[3].Name, std::string("Mine"));
         QCOMPARE(form->State().Catagories[7].Name, std::string("Theirs"));
-        QVERIFY(!form->State().Shared.Catagories.Unsaved);
-        QCOMPARE(test::ReadFile(catagor), FormatCategoryFile(form->State().Catagories));
+        QVERIFY(form->State().Shared.Catagories.Unsaved);
+        QCOMPARE(test::ReadFile(catagor), FormatCategoryFile(theirs));
+        QCOMPARE(form->State().CategoryBase, theirs);
         QCOMPARE(form->statusBar()->currentMessage(),
                  QStringLiteral("Merged 1 change by another user into the catagories"));
 
-        // Both change one entry: asked, and the answer (theirs) is what is written.
+        // Both change one entry: asked, and the answer (theirs) is what memory holds.
         form->State().Catagories[7].Name = "Mine too";
         form->CategoriesView()->Editor()->SaveCatagories(false);
-        theirs = form->State().Catagories;
         theirs[7].Name = "Theirs again";
         QVERIFY(WriteFileAtomically(catagor, FormatCategoryFile(theirs)).Ok);
         form->Sync()->CheckForChangesTimerTimer();
@@ -259,6 +291,12 @@ private slots:
         QCOMPARE(asked[0].size(), size_t(1));
         QCOMPARE(form->State().Catagories[7].Name, std::string("Theirs again"));
         QCOMPARE(test::ReadFile(catagor), FormatCategoryFile(theirs));
+        // File > Save writes what was merged, my entry included.
+        test::MenuAction(*form, "Save1")->trigger();
+        QCOMPARE(asked.size(), size_t(1));
+        QCOMPARE(test::ReadFile(catagor), FormatCategoryFile(form->State().Catagories));
+        QVERIFY(test::ReadFile(catagor).find("Mine") != std::string::npos);
+        QVERIFY(!form->State().Shared.Catagories.Unsaved);
     }
 
     // The time lists likewise: unsaved time projects and time categories take in another
@@ -284,14 +322,20 @@ private slots:
         QVERIFY(desktop.Questions.empty());
         QCOMPARE(lists.Projects.Names, (std::vector<std::string>{"Mine", "Theirs"}));
         QCOMPARE(lists.Catagories, (std::vector<std::string>{"Meetings", "Support"}));
+        // Nothing written: their files are as they saved them, my additions still unsaved.
+        QCOMPARE(test::ReadFile(projects), FormatTimeProjects(theirs));
+        QCOMPARE(test::ReadFile(types), FormatTimeCategories({"Support"}));
+        QVERIFY(form->State().Shared.TimeProjects.Unsaved);
+        QVERIFY(form->State().Shared.TimeCategories.Unsaved);
+        QCOMPARE(form->statusBar()->currentMessage(),
+                 QStringLiteral("Merged 2 changes by another user into the time lists"));
+        test::MenuAction(*form, "Save1")->trigger();
         QVERIFY(test::ReadFile(projects).find("Mine") != std::string::npos);
         QVERIFY(test::ReadFile(projects).find("Theirs") != std::string::npos);
         QVERIFY(test::ReadFile(types).find("Meetings") != std::string::npos);
         QVERIFY(test::ReadFile(types).find("Support") != std::string::npos);
         QVERIFY(!form->State().Shared.TimeProjects.Unsaved);
         QVERIFY(!form->State().Shared.TimeCategories.Unsaved);
-        QCOMPARE(form->statusBar()->currentMessage(),
-                 QStringLiteral("Merged 1 change by another user into the time lists"));
     }
 };
 

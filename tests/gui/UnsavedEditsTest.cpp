@@ -14,6 +14,7 @@
 #include "plan/AtomicFile.h"
 #include "plan/FileStamp.h"
 #include "plan/ProjectFile.h"
+#include "dialogs/EventProperty.h"
 #include "planview/ProjectsPage.h"
 #include "shell/HovedForm.h"
 #include "support/MainWindowStart.h"
@@ -306,6 +307,103 @@ private slots:
         QCOMPARE(asked, 1);
         QCOMPARE(test::ReadFile(plan), kTheirs);
         QVERIFY(form->State().Shared.Plan.Unsaved);
+    }
+
+    // A name typed but not yet stored is in the copy at the copy's next round, while the
+    // plan keeps the old name until the box is left; killed then, the next start offers it.
+    void aNameBeingTypedIsKeptInTheCopy() {
+        {
+            auto form = Started(false);
+            QVERIFY(form);
+            QLineEdit* edit = form->ProjectsView()->RowEdit(1);
+            form->ProjectsView()->Edit1Enter(1);
+            edit->selectAll();
+            QTest::keyClicks(edit, QStringLiteral("Web shop"));
+            QVERIFY(form->ProjectsView()->NameEditPending());
+            QCOMPARE(form->State().ThePlan->Projects[1].Name, std::string("Web site"));
+            QVERIFY(!form->State().Shared.Plan.Unsaved);
+            QTRY_VERIFY_WITH_TIMEOUT(FileExists(CopyPath(*form)), 3 * UnsavedEdits::kCopyEveryMs);
+            RecoveryLook look = ReadRecoveryCopy(form->State().AppDir);
+            QVERIFY(look.Content.Plan && look.Content.Plan->find("Web shop") != std::string::npos);
+            QCOMPARE(form->State().ThePlan->Projects[1].Name, std::string("Web site"));
+            // More typing reaches the copy too.
+            QTest::keyClicks(edit, QStringLiteral(" 2"));
+            QTRY_VERIFY_WITH_TIMEOUT(ReadRecoveryCopy(form->State().AppDir).Content.Plan->find("Web shop 2") !=
+                                         std::string::npos,
+                                     3 * UnsavedEdits::kCopyEveryMs);
+            QCOMPARE(test::ReadFile(plan), kTwo);
+            // Killed: no end of the edit, no FormDestroy. The copy stays as it was written.
+            form->Unsaved()->CopyTimer()->stop();
+            QObject::disconnect(form->ProjectsView(), nullptr, form->Unsaved(), nullptr);
+        }
+        desktop = test::FakeDesktop();
+        desktop.YesNoAnswers = {true};
+        auto form = Started(false);
+        QVERIFY(form);
+        QCOMPARE(desktop.Questions.size(), size_t(1));
+        QCOMPARE(form->State().ThePlan->Projects[1].Name, std::string("Web shop 2"));
+        QVERIFY(form->State().Shared.Plan.Unsaved);
+    }
+
+    // SIGTERM while the event dialog is open: the session's end keeps its fields in the
+    // copy, and the next start shows the dialog again with them, on the same event.
+    void anOpenEventDialogIsKeptAtTheSessionsEnd() {
+        Plan one;
+        one.NrProjects = 1;
+        one.Projects[0].Name = "Office move";
+        one.Projects[0].NrProcesses = 1;
+        one.Projects[0].Processes[0].Name = "Build";
+        one.Projects[0].Processes[0].NrEvents = 1;
+        one.Projects[0].Processes[0].Events[0] = Event{"Layout", 1, 46357, 46359};  // 12/01/26 - 12/03/26
+        DateText dates(RegionalSettings::EnUs(), 2026);
+        plan = test::OnlyThePlan(*dir, FormatProjectFile(one, dates));
+        {
+            auto form = Started(true);
+            QVERIFY(form);
+            TEventProperty* dialog = form->EventDialog();
+            QVERIFY(dialog->PrepareModify(0, 0, 0));
+            bool ended = false;
+            dialog->RunModal = [&] {
+                dialog->show();
+                auto* description = dialog->findChild<QLineEdit*>(QStringLiteral("Description"));
+                [&] { QVERIFY(description); }();
+                if (description) description->setText(QStringLiteral("Layout, second round"));
+                form->EndSession(false);  // the signal arrives while the dialog is open
+                ended = true;
+                dialog->hide();
+                return int(QDialog::Rejected);
+            };
+            dialog->Open();
+            QVERIFY(ended);
+            RecoveryLook look = ReadRecoveryCopy(form->State().AppDir);
+            QCOMPARE(look.Status, RecoveryLook::Status::Found);
+            QVERIFY(look.Content.EventDialog);
+            QCOMPARE(look.Content.EventDialog->Description, std::string("Layout, second round"));
+            QVERIFY(look.Content.EventDialog->Modify);
+            QCOMPARE(look.Content.EventDialog->Process, std::string("Build"));
+            // Nothing of the plan was unsaved, so only the dialog is in the copy.
+            QVERIFY(!look.Content.Plan);
+            form->Unsaved()->CopyTimer()->stop();
+        }
+        desktop = test::FakeDesktop();
+        desktop.YesNoAnswers = {true};
+        auto form = Started(true);
+        QVERIFY(form);
+        QCOMPARE(desktop.Questions.size(), size_t(1));
+        QVERIFY(desktop.Questions[0].Text.find("the event being edited") != std::string::npos);
+        TEventProperty* dialog = form->EventDialog();
+        std::optional<EventDialogFields> shown;
+        dialog->RunModal = [&] {
+            dialog->show();
+            shown = dialog->OpenFields();
+            dialog->hide();
+            return int(QDialog::Rejected);
+        };
+        QTRY_VERIFY(shown.has_value());
+        QCOMPARE(shown->Description, std::string("Layout, second round"));
+        QVERIFY(shown->Modify);
+        QCOMPARE(shown->Event, 0);
+        QCOMPARE(shown->Start, std::string("12/01/26"));
     }
 
     void declinedCopyIsThrownAway() {
