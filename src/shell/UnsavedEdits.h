@@ -26,6 +26,7 @@ public:
         std::function<void(bool projects, bool categories)> ShowRestoredLists;
         std::function<void()> Redraw;   // the plan view and the category list
         std::function<void()> SaveAll;  // File > Save
+        std::function<void()> DroppedAtClose;  // the close question was answered No
     };
 
     static constexpr int kCopyEveryMs = 2000;
