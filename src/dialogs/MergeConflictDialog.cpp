@@ -2,7 +2,6 @@
 #include "dialogs/MergeConflictDialog.h"
 
 #include <QApplication>
-#include <QButtonGroup>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -35,11 +34,11 @@ QLabel* VersionLabel(const std::string& text) {
     return label;
 }
 
-// The answer checked in a group that is not exclusive by itself; -1 for none.
-int CheckedOf(const QButtonGroup& group) {
-    for (QAbstractButton* b : group.buttons())
-        if (b->isChecked()) return group.id(b);
-    return -1;
+// The answer checked of one conflict.
+MergeChoice CheckedOf(const std::vector<std::pair<MergeChoice, QRadioButton*>>& answers) {
+    for (const auto& [choice, button] : answers)
+        if (button->isChecked()) return choice;
+    return MergeChoice::Undecided;
 }
 
 // How much of the screen's height the dialog takes at most on its first showing.
@@ -106,8 +105,7 @@ MergeConflictDialog::MergeConflictDialog(QWidget* parent) : QDialog(parent) {
 
 void MergeConflictDialog::SetConflicts(const std::string& file, const std::vector<MergeConflict>& conflicts) {
     conflicts_ = conflicts;
-    for (QButtonGroup* g : groups_) delete g;
-    groups_.clear();
+    answers_.clear();
     while (QLayoutItem* item = items_->takeAt(0)) {
         delete item->widget();
         delete item;
@@ -131,34 +129,36 @@ void MergeConflictDialog::SetConflicts(const std::string& file, const std::vecto
         grid->setColumnStretch(0, 1);
         grid->setColumnStretch(1, 1);
 
-        // Not exclusive by the group: an exclusive group lets Tab in at its checked button
-        // only, so the other answers could not be reached without the arrow keys. One
-        // answer per item is kept here instead.
-        auto* group = new QButtonGroup(this);
-        group->setExclusive(false);
+        // Not in a button group, and not exclusive by themselves: Qt lets Tab into such a
+        // group at its checked button only, so the other answers could not be reached without
+        // the arrow keys. One answer per item is kept here instead.
+        Answers answers;
         auto add = [&](const QString& text, MergeChoice choice, int column) {
             auto* radio = new QRadioButton(text);
             radio->setAutoExclusive(false);
             radio->setFocusPolicy(Qt::StrongFocus);
-            group->addButton(radio, static_cast<int>(choice));
+            answers.emplace_back(choice, radio);
             grid->addWidget(radio, 2, column, Qt::AlignLeft);
         };
         add(tr("Keep mine"), MergeChoice::Mine, 0);
         add(tr("Keep theirs"), MergeChoice::Theirs, 1);
         if (c.BothPossible) add(tr("Keep both"), MergeChoice::Both, 2);
-        connect(group, &QButtonGroup::idToggled, this, [this, group](int id, bool on) {
-            if (on) {
-                for (QAbstractButton* other : group->buttons())
-                    if (group->id(other) != id && other->isChecked()) other->setChecked(false);
-            } else if (CheckedOf(*group) < 0) {
-                // A second click on the answer given takes nothing back: an item once
-                // answered stays answered, as with any radio button.
-                group->button(id)->setChecked(true);
-                return;
-            }
-            UpdateOk();
-        });
-        groups_.push_back(group);
+        for (const auto& [choice, radio] : answers) {
+            connect(radio, &QAbstractButton::toggled, this, [this, k, radio](bool on) {
+                const Answers& mine = answers_[k];
+                if (on) {
+                    for (const auto& [other, button] : mine)
+                        if (button != radio && button->isChecked()) button->setChecked(false);
+                } else if (CheckedOf(mine) == MergeChoice::Undecided) {
+                    // A second click on the answer given takes nothing back: an item once
+                    // answered stays answered, as with any radio button.
+                    radio->setChecked(true);
+                    return;
+                }
+                UpdateOk();
+            });
+        }
+        answers_.push_back(std::move(answers));
         items_->addWidget(box);
     }
     items_->addStretch(1);
@@ -168,21 +168,21 @@ void MergeConflictDialog::SetConflicts(const std::string& file, const std::vecto
 
 std::vector<MergeChoice> MergeConflictDialog::Choices() const {
     std::vector<MergeChoice> choices;
-    for (QButtonGroup* g : groups_) {
-        const int id = CheckedOf(*g);
-        choices.push_back(id < 0 ? MergeChoice::Undecided : static_cast<MergeChoice>(id));
-    }
+    for (const Answers& answers : answers_) choices.push_back(CheckedOf(answers));
     return choices;
 }
 
 QRadioButton* MergeConflictDialog::ChoiceButton(int conflict, MergeChoice choice) const {
-    if (conflict < 0 || conflict >= static_cast<int>(groups_.size())) return nullptr;
-    return qobject_cast<QRadioButton*>(groups_[static_cast<size_t>(conflict)]->button(static_cast<int>(choice)));
+    if (conflict < 0 || conflict >= static_cast<int>(answers_.size())) return nullptr;
+    for (const auto& [offered, button] : answers_[static_cast<size_t>(conflict)])
+        if (offered == choice) return button;
+    return nullptr;
 }
 
 void MergeConflictDialog::ChooseForAll(MergeChoice choice) {
-    for (QButtonGroup* g : groups_)
-        if (QAbstractButton* b = g->button(static_cast<int>(choice))) b->setChecked(true);
+    for (const Answers& answers : answers_)
+        for (const auto& [offered, button] : answers)
+            if (offered == choice) button->setChecked(true);
 }
 
 void MergeConflictDialog::UpdateOk() {
@@ -190,7 +190,8 @@ void MergeConflictDialog::UpdateOk() {
     ok_->setEnabled(AllAnswered(conflicts_, choices));
     const auto answered = std::count_if(choices.begin(), choices.end(),
                                         [](MergeChoice c) { return c != MergeChoice::Undecided; });
-    count_->setText(tr("%n item(s) changed on both sides", nullptr, static_cast<int>(choices.size())) +
+    count_->setText((choices.size() == 1 ? tr("1 item changed on both sides")
+                                         : tr("%1 items changed on both sides").arg(choices.size())) +
                     tr("; %1 answered.").arg(answered));
 }
 

@@ -2,11 +2,11 @@
 // The dialog that puts the clashes of a merge with another user's save to the user, one choice per clash.
 #include <QDialog>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "plan/MergeConflict.h"
 
-class QButtonGroup;
 class QLabel;
 class QPushButton;
 class QRadioButton;
@@ -57,7 +57,9 @@ private:
     QWidget* itemsHost_ = nullptr;
     QPushButton* ok_ = nullptr;
     QPushButton* cancel_ = nullptr;
-    std::vector<QButtonGroup*> groups_;
+    // The answers of each conflict, in the order shown; one of them at most is checked.
+    using Answers = std::vector<std::pair<MergeChoice, QRadioButton*>>;
+    std::vector<Answers> answers_;
     std::vector<MergeConflict> conflicts_;
 };
 
