@@ -227,7 +227,8 @@ void TForm1::EndSession(bool quit) {
         // Inside a file operation: it gives way first (a wait for the lock stops once the
         // program is to end), then this runs again. A question that operation asks (the
         // lock's "offline?") would hold it, so it is closed, which answers No.
-        if (QWidget* asking = QApplication::activeModalWidget(); asking && qobject_cast<QMessageBox*>(asking))
+        if (QWidget* asking = QApplication::activeModalWidget();
+            quit && asking && qobject_cast<QMessageBox*>(asking))
             asking->close();
         QTimer::singleShot(kEndRetryMs, this, [this, quit] { EndSession(quit); });
         return;
