@@ -498,6 +498,9 @@ QSize TForm1::FirstSize() const {
     // sum, with the bar's gaps between them and its size grip.
     int panels = 0;
     for (const QLabel* panel : statusPanels_) panels += panel->minimumWidth() + 6;
+    // And room at their right for what a save or a load came to, which has its own panel.
+    const QFontMetrics metrics(statusPanels_[0]->font());
+    panels += metrics.horizontalAdvance(QStringLiteral("Saved Projects.txt at 14:02")) + 2 * metrics.averageCharWidth() + 6;
     const QSize hint = minimumSizeHint();
     const ScreenSize need{std::max(hint.width(), panels + 24), hint.height()};
     std::optional<ScreenSize> free;
