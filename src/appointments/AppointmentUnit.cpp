@@ -84,7 +84,7 @@ TAppointmentForm::TAppointmentForm(const DateText& dates, UserPrompts& prompts, 
     Button2 = new QPushButton(QStringLiteral("&Cancel"), this);
     Button2->setObjectName(QStringLiteral("Button2"));
     // Escape presses Cancel: QDialog rejects on Escape, which is what Cancel does.
-    connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
+    connect(Button1, &QPushButton::clicked, this, &TAppointmentForm::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* buttons = new QHBoxLayout;
@@ -110,15 +110,38 @@ void TAppointmentForm::FormCreate() {
     MaskEdit1->SetEditMask(kWarnMask, regional);
 }
 
-std::optional<TAppointmentForm::Result> TAppointmentForm::Ask(Mode mode, const Fields& fields) {
+std::optional<TAppointmentForm::Result> TAppointmentForm::Ask(Mode mode, const Fields& fields, Check check) {
     MaskDate1->SetText(fields.Date);
     MaskTime->SetText(fields.Time);
     MaskEdit1->SetText(fields.WarnBefore);
     if (fields.Description) Edit1->setText(*fields.Description);
     Edit1->setModified(false);
     setWindowTitle(mode == Mode::Add ? QStringLiteral("Add new appointment") : QStringLiteral("Modify appointment"));
-    if (RunModal() != QDialog::Accepted) return std::nullopt;
-    return Result{MaskDate1->Text(), MaskTime->Text(), MaskEdit1->Text(), Edit1->text(), AnyFieldEdited()};
+    check_ = std::move(check);
+    const int result = RunModal();
+    check_ = {};
+    if (result != QDialog::Accepted) return std::nullopt;
+    return Current();
+}
+
+TAppointmentForm::Result TAppointmentForm::Current() const {
+    Result r{MaskDate1->Text(), MaskTime->Text(), MaskEdit1->Text(), Edit1->text(), AnyFieldEdited()};
+    r.DateLeftEmpty = MaskDate1->LeavesPlaceEmpty();
+    r.TimeLeftEmpty = MaskTime->LeavesPlaceEmpty();
+    r.WarnLeftEmpty = MaskEdit1->LeavesPlaceEmpty();
+    return r;
+}
+
+void TAppointmentForm::Button1Click() {
+    const Field wrong = check_ ? check_(Current()) : Field::None;
+    if (wrong == Field::None) {
+        accept();
+        return;
+    }
+    // As the event dialog does: the editor stays, on the field to mend, with the rest as typed.
+    TMaskEdit* field = wrong == Field::Date ? MaskDate1 : wrong == Field::Time ? MaskTime : MaskEdit1;
+    field->setFocus(Qt::OtherFocusReason);
+    field->selectAll();
 }
 
 bool TAppointmentForm::AnyFieldEdited() const {

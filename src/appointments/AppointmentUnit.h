@@ -42,12 +42,21 @@ public:
         QString Description;
         // Whether the user changed any of the four fields, a date from the calendar included.
         bool Edited = false;
+        // A field with a place the user left empty: half typed, whatever it would read as.
+        bool DateLeftEmpty = false;
+        bool TimeLeftEmpty = false;
+        bool WarnLeftEmpty = false;
     };
+    enum class Field { None, Date, Time, WarnBefore };
+    // Run on OK with what the fields hold; a field named keeps the editor open on it, with
+    // everything typed kept (the check has said what is wrong).
+    using Check = std::function<Field(const Result&)>;
 
     TAppointmentForm(const DateText& dates, UserPrompts& prompts, QWidget* parent = nullptr);
 
     // Fills the fields, shows the editor modally and reads them back after OK; nothing after Cancel.
-    std::optional<Result> Ask(Mode mode, const Fields& fields);
+    // OK closes the editor only once check passes.
+    std::optional<Result> Ask(Mode mode, const Fields& fields, Check check = {});
 
     // Shows the editor modally; tests put a script here instead.
     std::function<int()> RunModal;
@@ -58,6 +67,7 @@ public:
 public slots:
     void MaskDate1Change();
     void MaskDate1DblClick();
+    void Button1Click();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -65,9 +75,11 @@ protected:
 private:
     void FormCreate();
     bool AnyFieldEdited() const;
+    Result Current() const;
 
     const DateText& dates_;
     UserPrompts& prompts_;
+    Check check_;  // while Ask runs
 
     QTabWidget* Pages = nullptr;       // the one "Properties" page
     TMaskEdit* MaskDate1 = nullptr;    // the date; a double click opens the calendar

@@ -273,25 +273,37 @@ int AppointmentsPage::SelectedRow() const {
     return row < state_.Appointments.AppointmentCount ? row : -1;
 }
 
-bool AppointmentsPage::ReadForm(const TAppointmentForm::Result& answer, double& when, double& warn) {
-    auto date = state_.Dates->Parse(FromQt(answer.Date));
+TAppointmentForm::Field AppointmentsPage::ReadForm(const TAppointmentForm::Result& answer, double& when,
+                                                   double& warn) {
+    using Field = TAppointmentForm::Field;
+    // A place left empty is half typed: "00:1_" is not one minute, whatever it reads as.
+    auto date = answer.DateLeftEmpty ? std::nullopt : state_.Dates->Parse(FromQt(answer.Date));
     if (!date) {
         prompts_.ShowMessage(InvalidDateMessage(FromQt(answer.Date)), MessageIcon::Error);
-        return false;
+        return Field::Date;
     }
-    auto time = ParseTime(FromQt(answer.Time), state_.Regional);
+    auto time = answer.TimeLeftEmpty ? std::nullopt : ParseTime(FromQt(answer.Time), state_.Regional);
     if (!time) {
         prompts_.ShowMessage(InvalidTimeMessage(FromQt(answer.Time)), MessageIcon::Error);
-        return false;
+        return Field::Time;
     }
-    auto warnTime = ParseTime(FromQt(answer.WarnBefore), state_.Regional);
+    auto warnTime = answer.WarnLeftEmpty ? std::nullopt : ParseTime(FromQt(answer.WarnBefore), state_.Regional);
     if (!warnTime) {
         prompts_.ShowMessage(InvalidTimeMessage(FromQt(answer.WarnBefore)), MessageIcon::Error);
-        return false;
+        return Field::WarnBefore;
     }
     when = CombineDateAndTime(*date, *time);
     warn = *warnTime;
-    return true;
+    return Field::None;
+}
+
+TAppointmentForm::Check AppointmentsPage::CheckOnOk(bool onlyWhenEdited) {
+    return [this, onlyWhenEdited](const TAppointmentForm::Result& answer) {
+        // Modify without an edit stores nothing, so there is nothing to check.
+        if (onlyWhenEdited && !answer.Edited) return TAppointmentForm::Field::None;
+        double when = 0, warn = 0;
+        return ReadForm(answer, when, warn);
+    };
 }
 
 void AppointmentsPage::AddAppointmentClick() {
@@ -300,10 +312,11 @@ void AppointmentsPage::AddAppointmentClick() {
     const std::optional<TAppointmentForm::Result> answer =
         AppointmentForm().Ask(TAppointmentForm::Mode::Add,
                               {ToQt(state_.Dates->Format(proposed)), ToQt(TimeFieldText(proposed, state_.Regional)),
-                               QStringLiteral("00:10"), std::nullopt});
+                               QStringLiteral("00:10"), std::nullopt},
+                              CheckOnOk(false));
     if (answer) {
         double when = 0, warn = 0;
-        if (!ReadForm(*answer, when, warn)) return;
+        if (ReadForm(*answer, when, warn) != TAppointmentForm::Field::None) return;
         if (state_.Appointments.Full()) {
             prompts_.ShowMessage(std::string(kAppointmentTableFull));
         } else {
@@ -328,12 +341,13 @@ void AppointmentsPage::ModifyAppointmentClick() {
         AppointmentForm().Ask(TAppointmentForm::Mode::Modify,
                               {ToQt(state_.Dates->Format(a.AppointmentTime)),
                                ToQt(TimeFieldText(a.AppointmentTime, state_.Regional)),
-                               ToQt(WarnFieldText(a.WarnBefore, state_.Regional)), ToQt(a.Description)});
+                               ToQt(WarnFieldText(a.WarnBefore, state_.Regional)), ToQt(a.Description)},
+                              CheckOnOk(true));
     if (!answer || !answer->Edited) return;
     double when = 0, warn = 0;
     // All three are converted before any is stored, so a field that does not convert
     // leaves the appointment as it was.
-    if (!ReadForm(*answer, when, warn)) return;
+    if (ReadForm(*answer, when, warn) != TAppointmentForm::Field::None) return;
     TAppointment& slot = table.Appointments[static_cast<size_t>(k)];
     slot.AppointmentTime = when;
     // An unchanged description keeps its bytes; a changed one of single-byte text stays

@@ -115,8 +115,10 @@ private:
     void AppointMentListKeyPress(int character);
     int SelectedRow() const;
     void WidenColumnsToContent();
-    // The three fields read back from the editor; false after the conversion message.
-    bool ReadForm(const TAppointmentForm::Result& answer, double& when, double& warn);
+    // The editor's fields as an appointment's moment and warn time; the field that does not
+    // convert (the user told why) or Field::None.
+    TAppointmentForm::Field ReadForm(const TAppointmentForm::Result& answer, double& when, double& warn);
+    TAppointmentForm::Check CheckOnOk(bool onlyWhenEdited);
 
     AppState& state_;
     UserPrompts& prompts_;

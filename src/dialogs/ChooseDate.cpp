@@ -97,7 +97,7 @@ void TDateForm::ShowMonthName() {
 }
 
 std::optional<double> FieldDate(const TMaskEdit& field, const DateText& dates) {
-    if (!field.Complete()) return std::nullopt;
+    if (!field.Complete() || field.LeavesPlaceEmpty()) return std::nullopt;
     return dates.Parse(FromQt(field.Text()));
 }
 

@@ -393,6 +393,7 @@ bool TEventProperty::CreateNewEvent() {
         const std::optional<double> day = FieldDate(*field, Dates());
         if (!day) {
             prompts_.ShowMessage(InvalidDateMessage(text), MessageIcon::Error);
+            field->setFocus(Qt::OtherFocusReason);
             return false;
         }
         *date = *day;

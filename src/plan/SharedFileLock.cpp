@@ -207,7 +207,15 @@ bool SharedFileLock::AcquireFileLock() {
             Refuse(err, inLocking);
             return false;
         }
-        for (int i = 0; i < kPauseSlices; ++i) wait_.Pause(kPauseSliceMs);
+        for (int i = 0; i < kPauseSlices && !wait_.Ending(); ++i) wait_.Pause(kPauseSliceMs);
+        // The program is ending: the operation waited for gives way (its edits stay
+        // marked as unsaved, and so in the copy of them) rather than hold the end up.
+        if (wait_.Ending()) {
+            waiting_ = false;
+            wait_.SetPointer(PointerShape::Normal);
+            wait_.SetStatusText(remembered);
+            return false;
+        }
         // Only failed attempts lead to the question: asking "offline?" right after the
         // lock was taken would alarm the user for nothing.
         if (++attempts > kAttemptsPerQuestion) {

@@ -16,6 +16,8 @@ public:
     virtual std::string StatusText() const = 0;  // first panel of the status bar
     virtual void SetStatusText(const std::string& text) = 0;
     virtual void SetPointer(PointerShape shape) = 0;
+    // The program has been told to end (a logout, SIGTERM): a wait stops waiting.
+    virtual bool Ending() const { return false; }
 };
 
 }  // namespace veldrin

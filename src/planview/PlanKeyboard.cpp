@@ -87,19 +87,6 @@ void PlanKeyboard::Refresh() {
     }
 }
 
-bool PlanKeyboard::RestoreNameOnEscape() {
-    for (int r = 0; r < kRowCount; ++r) {
-        QLineEdit* edit = page_.RowEdit(r);
-        if (!edit->hasFocus()) continue;
-        const QString stored = ToQt(RowName(state_.View, *state_.ThePlan, r));
-        if (edit->text() == stored) return false;
-        edit->setText(stored);
-        edit->selectAll();
-        return true;
-    }
-    return false;
-}
-
 void PlanKeyboard::PlaceMark(int row) {
     PaintBox* bar = page_.ProjectBar(row);
     const int pitch = DayPitch(bar->width(), state_.View.ViewDays);

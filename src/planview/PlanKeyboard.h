@@ -27,9 +27,6 @@ public:
     // After each redraw: the rows that show something are in the tab order, and of the
     // empty name boxes only the first, where a new name goes.
     void Refresh();
-    // Esc in a name box whose text was changed: the row's name back, and true. False when
-    // there was nothing to restore, so that Esc does its usual work.
-    bool RestoreNameOnEscape();
     // The day of the view (0-based) the cursor stands on.
     int CursorDay() const { return cursorDay_; }
 

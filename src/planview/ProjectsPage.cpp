@@ -263,7 +263,10 @@ void ProjectsPage::PutPendingName(Plan& plan) const {
 }
 
 void ProjectsPage::BeforeReload() {
-    EndNameEdit();
+    // A name typed is stored on its item before the plan changes under it. A box clicked
+    // into but not typed in keeps the focus the user gave it: the redraw after the reload
+    // points it at what its row shows then.
+    if (NameEditPending()) EndNameEdit();
     beforeReload_.reset();
     const ViewState& view = state_.View;
     if (!view.SingleProjectView || view.CurrentProject < 0 || view.CurrentProject >= state_.ThePlan->NrProjects)
@@ -299,7 +302,7 @@ void ProjectsPage::DrawEverything() {
     // is not active.
     // Only while a box is being typed into: a box left unchanged keeps its mode, and a
     // redraw must not then pull the focus off the control the keyboard has moved on to.
-    if (editMode_ != EditMode::Idle && editingRow_ >= 0) {
+    if (NameEditPending()) {
         add_->setFocus(Qt::OtherFocusReason);
         if (editingRow_ >= 0) Edit1Exit(editingRow_);
     }
@@ -309,7 +312,24 @@ void ProjectsPage::DrawEverything() {
         edits_[static_cast<size_t>(r)]->setText(ToQt(RowName(state_.View, *state_.ThePlan, r)));
         bars_[static_cast<size_t>(r)]->update();
     }
+    if (editingRow_ >= 0) PointBoxAtItsRow(editingRow_);
     if (keyboard_) keyboard_->Refresh();
+}
+
+void ProjectsPage::PointBoxAtItsRow(int row) {
+    QLineEdit* box = edits_[static_cast<size_t>(row)];
+    // The window's focus, not the application's: a reload may run while another window
+    // is in front, and the box is still the one the user comes back to.
+    if (box->window()->focusWidget() != box) {
+        editingRow_ = -1;
+        return;
+    }
+    const bool empty = box->text().isEmpty();
+    const bool aboveEmpty = row > 0 && edits_[static_cast<size_t>(row - 1)]->text().isEmpty();
+    // A box that now stands below an empty one still takes a new name: it is added after
+    // the last item, where the next redraw shows it.
+    editMode_ = EnterNameBox(row, empty, aboveEmpty).value_or(EditMode::Creating);
+    nameTarget_ = NameTargetOfRow(*state_.ThePlan, state_.View, row);
 }
 
 void ProjectsPage::DrawTimeLine() { dateLine_->update(); }

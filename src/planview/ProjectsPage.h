@@ -149,6 +149,9 @@ private:
     void LeaveProjectView();
     void ShowHint(int row, int k, int pitch, const std::string& text);
     void OpenEventDialog(int row);
+    // The box being entered keeps the focus through a redraw that was not asked from it,
+    // and from then on names what its row shows.
+    void PointBoxAtItsRow(int row);
     int RowOf(QObject* watched) const;
 
     AppState& state_;

@@ -209,6 +209,31 @@ bool EditMask::Complete(const Cells& cells) const {
     return true;
 }
 
+bool EditMask::LeavesPlaceEmpty(const Cells& cells, const Cells& asSet) const {
+    auto filled = [](const Cells& c, size_t k) { return k < c.size() && !c[k].empty(); };
+    size_t i = 0;
+    while (i < slots_.size()) {
+        if (slots_[i].kind == Kind::Literal) {
+            ++i;
+            continue;
+        }
+        size_t end = i;
+        while (end < slots_.size() && slots_[end].kind != Kind::Literal) ++end;
+        bool seenFilled = false;
+        for (size_t k = i; k < end; ++k) {
+            if (filled(cells, k)) {
+                seenFilled = true;
+                continue;
+            }
+            // After a digit of the group, or where the program's own text had one.
+            if (seenFilled || filled(asSet, k)) return true;
+        }
+        if (!seenFilled) return true;
+        i = end;
+    }
+    return false;
+}
+
 size_t EditMask::NextInput(size_t from) const {
     while (from < slots_.size() && slots_[from].kind == Kind::Literal) ++from;
     return from;

@@ -50,6 +50,12 @@ public:
     std::string DisplayOf(const Cells& cells) const;  // empty positions as the blank character
     std::string TextOf(const Cells& cells) const;     // empty positions as spaces
     bool Complete(const Cells& cells) const;           // every required position filled
+    // A place left empty by the user: a group with nothing in it, an empty place after a
+    // filled one of its group, or one the program's text (asSet) had filled. A date or time
+    // read from it would be another than the one meant: "12/2 /26" is not the 2nd, and
+    // "_2/27/26" with the 1 of December erased is not February. The blanks in front of a
+    // short group (" 9:05 PM", as the program writes it or "9:" typed) are not.
+    bool LeavesPlaceEmpty(const Cells& cells, const Cells& asSet) const;
 
     // Typing and erasing on the cells, with the selection [selStart, selEnd) and the cursor,
     // both in cells. Each returns whether the cells changed; the cursor is moved as a user

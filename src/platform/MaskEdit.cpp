@@ -83,6 +83,8 @@ void TMaskEdit::SetText(const QString& text) {
 
 bool TMaskEdit::Complete() const { return mask_.Empty() || mask_.Complete(cells_); }
 
+bool TMaskEdit::LeavesPlaceEmpty() const { return !mask_.Empty() && mask_.LeavesPlaceEmpty(cells_, defaults_); }
+
 void TMaskEdit::Show(int cursor) {
     QLineEdit::setText(ToQt(mask_.DisplayOf(cells_)));
     setCursorPosition(cursor);

@@ -30,6 +30,9 @@ public:
     void SetModified(bool modified) { modified_ = modified; }
     // Every required position of the mask is filled.
     bool Complete() const;
+    // A place of the mask left empty by the user (see EditMask::LeavesPlaceEmpty): what it
+    // holds is half typed, not a date or a time.
+    bool LeavesPlaceEmpty() const;
     const EditMask& Mask() const { return mask_; }
 
     // Under a mask, never narrower than the mask's text in the widest digits or letters.

@@ -8,8 +8,10 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QThread>
+#include <algorithm>
 
 #include "platform/QtConvert.h"
+#include "platform/SignalWatch.h"
 
 namespace veldrin {
 namespace {
@@ -73,7 +75,15 @@ std::optional<std::string> QtDesktop::AskText(const std::string& caption, const 
     return FromQt(text);
 }
 
-void QtDesktop::Pause(int milliseconds) { QThread::msleep(static_cast<unsigned long>(milliseconds)); }
+void QtDesktop::Pause(int milliseconds) {
+    // In short slices, so that an end of the program asked for meanwhile is not kept
+    // waiting for the rest of the pause.
+    constexpr int kSliceMs = 50;
+    for (int left = milliseconds; left > 0 && !Ending(); left -= kSliceMs)
+        QThread::msleep(static_cast<unsigned long>(std::min(left, kSliceMs)));
+}
+
+bool QtDesktop::Ending() const { return SignalWatch::EndRequested(); }
 
 void QtDesktop::ProcessEvents() { QCoreApplication::processEvents(); }
 

@@ -26,6 +26,7 @@ public:
 
     void Pause(int milliseconds) override;
     void ProcessEvents() override;
+    bool Ending() const override;
     std::string StatusText() const override;
     void SetStatusText(const std::string& text) override;
     void SetPointer(PointerShape shape) override;

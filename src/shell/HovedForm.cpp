@@ -65,6 +65,7 @@
 #include "shell/QtSettingsStore.h"
 #include "shell/Startup.h"
 #include "shell/StatusFeedback.h"
+#include "shell/StatusPanels.h"
 #include "platform/ProgramIcon.h"
 #include "platform/TrayIcon.h"
 #include "shell/UserGuide.h"
@@ -78,8 +79,11 @@ namespace {
 // How long the status bar tells of a merge with another user's save.
 constexpr int kMergedStatusMs = 15000;
 
-// How long a notice covers the status panels.
+// How long a notice stays in its panel.
 constexpr int kNoticeMs = 15000;
+
+// How soon an end of the session waiting for a file operation looks again.
+constexpr int kEndRetryMs = 50;
 
 const QString kNewProjectFilter = QStringLiteral("Project files (*.txt);;All files (*)");
 
@@ -220,6 +224,7 @@ void TForm1::BuildUnsavedEdits() {
         return eventProperty_ ? eventProperty_->OpenFields() : std::nullopt;
     };
     hooks.ReopenDialog = [this](const EventDialogFields& fields) { ReopenEventDialog(fields); };
+    hooks.DroppedAtClose = [this] { closedWithoutSaving_ = true; };
     unsaved_ = new UnsavedEdits(state_, *prompts_, std::move(hooks), unsavedMark_, this);
     connect(projectsView_, &ProjectsPage::NameTyped, unsaved_, &UnsavedEdits::Typed);
 }
@@ -232,7 +237,24 @@ void TForm1::ReloadWithQuestion() {
 
 void TForm1::EndSession(bool quit) {
     if (!created_ || destroyed_) {
-        if (quit) QApplication::exit(0);
+        if (!quit) return;
+        // During the start nothing of the user's is in memory yet, and at the end it has been
+        // saved; the step running may be waiting for an answer (a message of the start, the
+        // wizard), and an exit of the event loop would only close that box and let the start
+        // go on. So the program ends here.
+        if (unsaved_ && destroyed_) unsaved_->Refresh();
+        HideTrayIcon();
+        EndProgram(EXIT_SUCCESS);
+        return;
+    }
+    if (lock_->Waiting() || lock_->Held()) {
+        // Inside a file operation: it gives way first (a wait for the lock stops once the
+        // program is to end), then this runs again. A question that operation asks (the
+        // lock's "offline?") would hold it, so it is closed, which answers No.
+        if (QWidget* asking = QApplication::activeModalWidget();
+            quit && asking && qobject_cast<QMessageBox*>(asking))
+            asking->close();
+        QTimer::singleShot(kEndRetryMs, this, [this, quit] { EndSession(quit); });
         return;
     }
     endingSession_ = true;
@@ -300,7 +322,12 @@ void TForm1::BuildSharedFilesSync() {
     hooks.Busy = [this] { return projectsView_->NameEditPending(); };
     sync_ = new SharedFilesSync(state_, *lock_, *prompts_, std::move(hooks), this);
     connect(reload_, &QAction::triggered, this, &TForm1::ReloadWithQuestion);
-    connect(save_, &QAction::triggered, sync_, &SharedFilesSync::SaveClick);
+    connect(save_, &QAction::triggered, this, [this] {
+        // A name typed a moment ago is part of what the user asks to save, and a merge
+        // with another user's save would otherwise move the rows under it.
+        projectsView_->EndNameEdit();
+        sync_->SaveClick();
+    });
 }
 
 TForm1::~TForm1() {
@@ -373,12 +400,16 @@ void TForm1::UpdateUndoActions() {
 void TForm1::UndoClick() {
     // A wait for the lock lets keys through; a step taken then would save inside a save.
     if (lock_->Waiting() || lock_->Held()) return;
+    // The name being typed is an edit like any other: stored on its item first, it is
+    // the step the undo takes back.
+    projectsView_->EndNameEdit();
     const bool there = state_.Undo.CanUndo();
     AfterUndoStep(state_.Undo.Undo(*state_.ThePlan, state_.Catagories), there);
 }
 
 void TForm1::RedoClick() {
     if (lock_->Waiting() || lock_->Held()) return;
+    projectsView_->EndNameEdit();
     const bool there = state_.Undo.CanRedo();
     AfterUndoStep(state_.Undo.Redo(*state_.ThePlan, state_.Catagories), there);
 }
@@ -403,6 +434,9 @@ void TForm1::AfterUndoStep(const UndoOutcome& step, bool wasThere) {
 
 void TForm1::HistoryClick() {
     if (lock_->Waiting() || lock_->Held()) return;
+    // Stored before the versions are listed: a restore replaces the plan the name was
+    // typed into, and the name goes into the version it replaces.
+    projectsView_->EndNameEdit();
     THistoryForm form(state_, this);
     form.OnRestore = [this](const HistoryVersion& version) { RestoreVersion(version); };
     RunHistory(form);
@@ -469,25 +503,24 @@ QVBoxLayout* TForm1::PageLayout(Page page) const {
 }
 
 void TForm1::BuildStatusBar() {
+    auto* bar = new TStatusBar(this);
+    setStatusBar(bar);
     const int widths[3] = {180, 180, 120};
+    // Permanent, all three: a message must not hide them (it has its panel at the right).
     for (size_t i = 0; i < 3; ++i) {
-        auto* panel = new QLabel(statusBar());
+        auto* panel = new QLabel(bar);
         panel->setFrameShape(QFrame::StyledPanel);
         panel->setFrameShadow(QFrame::Sunken);
         statusPanels_[i] = panel;
-        // The last panel reaches to the window's edge, so a long date still shows.
         if (i == 0) {
             panel->setFixedWidth(widths[i]);
-            statusBar()->addWidget(panel);
-        } else if (i == 1) {
-            // Widened to the pointer's longest date once the regional settings are known.
-            panel->setMinimumWidth(widths[i]);
-            statusBar()->addWidget(panel);
         } else {
+            // Widened to the longest date once the regional settings are known.
             panel->setMinimumWidth(widths[i]);
-            statusBar()->addWidget(panel, 1);
         }
+        bar->addPermanentWidget(panel);
     }
+    bar->addPermanentWidget(bar->Feedback(), 1);
 }
 
 void TForm1::SizeStatusPanelsToDates() {
@@ -513,6 +546,9 @@ QSize TForm1::FirstSize() const {
     // sum, with the bar's gaps between them and its size grip.
     int panels = 0;
     for (const QLabel* panel : statusPanels_) panels += panel->minimumWidth() + 6;
+    // And room at their right for what a save or a load came to, which has its own panel.
+    const QFontMetrics metrics(statusPanels_[0]->font());
+    panels += metrics.horizontalAdvance(QStringLiteral("Saved Projects.txt at 14:02")) + 2 * metrics.averageCharWidth() + 6;
     const QSize hint = minimumSizeHint();
     const ScreenSize need{std::max(hint.width(), panels + 24), hint.height()};
     std::optional<ScreenSize> free;
@@ -972,7 +1008,8 @@ void TForm1::ShowHelpTopic(int topic) {
 
 bool TForm1::FormKeyDown(int key) {
     if (key == Qt::Key_Escape) {
-        if (projectsView_->Keyboard()->RestoreNameOnEscape()) return true;
+        // Also in a name box with typing in it: the text stays there, and the edit goes on
+        // when the window comes back from the tray.
         Minimize();
         return true;
     }
@@ -1053,7 +1090,9 @@ void TForm1::FormDestroy() {
     if (!created_ || destroyed_) return;
     destroyed_ = true;
     SaveConfig();
-    SaveProjects(false);
+    // "No closes without saving them": with Auto save on, the save at the end would
+    // write the very edits the user chose to leave.
+    if (!closedWithoutSaving_) SaveProjects(false);
 }
 
 void TForm1::EndAtOnce() {

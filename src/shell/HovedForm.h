@@ -257,6 +257,7 @@ private:
     UnsavedEdits* unsaved_ = nullptr;
     QLabel* unsavedMark_ = nullptr;
     bool endingSession_ = false;
+    bool closedWithoutSaving_ = false;  // the close question's No: the plan is not written
     bool minimizeWaiting_ = false;
     static constexpr int kMinimizeRetryMs = 300;
     QAction* reload_ = nullptr;   // Reload1: File > Reload

@@ -183,6 +183,7 @@ bool UnsavedEdits::AskBeforeClosing() {
                                       &state_.Shared.TimeCategories})
             file->Unsaved = false;
         Refresh();
+        if (hooks_.DroppedAtClose) hooks_.DroppedAtClose();
         return true;
     }
     if (hooks_.SaveAll) hooks_.SaveAll();

@@ -42,6 +42,7 @@ public:
         std::function<bool()> DialogShown;
         std::function<std::optional<EventDialogFields>()> OpenDialog;
         std::function<void(const EventDialogFields&)> ReopenDialog;
+        std::function<void()> DroppedAtClose;  // the close question was answered No
     };
 
     static constexpr int kCopyEveryMs = 2000;

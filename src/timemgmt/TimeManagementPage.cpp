@@ -28,6 +28,7 @@
 
 #include "timemgmt/TimeListMerge.h"
 #include "dialogs/ChooseDate.h"
+#include "dialogs/DatePickerRules.h"
 #include "platform/HelpTopic.h"
 #include "platform/MaskEdit.h"
 #include "platform/QtConvert.h"
@@ -564,10 +565,17 @@ void TimeManagementPage::UpdateTimeSpentToDatabaseClick() {
     }
     // A place left empty would go into the shared file as a blank and read back as
     // another date or time; refused here, before anything is written.
-    for (const auto& [field, name] : {std::pair{DateMask, "Date"}, std::pair{TimeUsageMask, "Time spent"}}) {
-        if (field->Complete()) continue;
-        prompts_.ShowMessage(IncompleteFieldMessage(name, FromQt(field->Text())), MessageIcon::Warning);
-        field->setFocus(Qt::OtherFocusReason);
+    // A date is refused as every typed date is: half typed ("12/2 /26") or not a date at
+    // all, it would be another day in the file, or none.
+    if (!FieldDate(*DateMask, *state_.Dates)) {
+        prompts_.ShowMessage(InvalidDateMessage(FromQt(DateMask->Text())), MessageIcon::Error);
+        DateMask->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (!TimeUsageMask->Complete()) {
+        prompts_.ShowMessage(IncompleteFieldMessage("Time spent", FromQt(TimeUsageMask->Text())),
+                             MessageIcon::Warning);
+        TimeUsageMask->setFocus(Qt::OtherFocusReason);
         return;
     }
     // The project and category go down as their lists hold them, byte for byte, so that

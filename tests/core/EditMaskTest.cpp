@@ -158,6 +158,48 @@ TEST(EditMask, CompleteOnlyWithEveryRequiredPosition) {
     EXPECT_FALSE(clock.Complete(clock.CellsFromText(" 9:05 A")));
 }
 
+// A place left empty by the user is half typed; the blanks in front of a short group
+// (" 9:05 PM", " 1/ 2/26") are not, unless the program's own text had a digit there.
+struct LeftEmptyCase {
+    const char* name;
+    const char* mask;
+    const char* asSet;  // what the program put into the field
+    const char* now;    // what it holds when read
+    bool leftEmpty;
+};
+
+const LeftEmptyCase kLeftEmptyCases[] = {
+    {"as set, full", kDate, "12/21/26", "12/21/26", false},
+    {"as set, short groups", kDate, "1/2/26", " 1/ 2/26", false},
+    {"as set, clock", kClock, "9:05 pm", " 9:05 PM", false},
+    {"month digit erased", kDate, "12/27/26", " 2/27/26", true},
+    {"day digit erased", kDate, "12/21/26", "12/2 /26", true},
+    {"warn minute erased", kTime, "00:10", "00:1 ", true},
+    {"whole group empty although set so", kDate, "12/  /26", "12/  /26", true},
+    {"retyped whole", kDate, "12/21/26", "02/21/26", false},
+    {"short group retyped", kClock, "3:00 pm", " 5:00 PM", false},
+    {"never set", kTime, "", "10:30", false},
+    {"never set, a short group", kTime, "", " 9:30", false},
+    {"never set, a trailing blank", kTime, "", "10:3 ", true},
+};
+
+class EditMaskLeftEmpty : public ::testing::TestWithParam<LeftEmptyCase> {};
+
+TEST_P(EditMaskLeftEmpty, Table) {
+    const LeftEmptyCase& c = GetParam();
+    EditMask mask(c.mask, RegionalSettings::EnUs());
+    const EditMask::Cells asSet = *c.asSet ? mask.CellsFromText(c.asSet) : mask.EmptyCells();
+    EXPECT_EQ(mask.LeavesPlaceEmpty(mask.CellsFromText(c.now), asSet), c.leftEmpty);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, EditMaskLeftEmpty, ::testing::ValuesIn(kLeftEmptyCases),
+                         [](const auto& info) {
+                             std::string n = info.param.name;
+                             for (char& ch : n)
+                                 if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                             return n;
+                         });
+
 TEST(EditMask, PositionsAreCharactersEvenForAWideSeparator) {
     RegionalSettings r;
     r.DateSeparator = "\xC2\xB7";  // a middle dot: two bytes, one position

@@ -139,6 +139,30 @@ TEST_F(SharedFileLockTest, AsksEveryTwentySixFailedAttemptsAndEndsOnYes) {
               desktop.Pointers.end());
 }
 
+// The program told to end (SIGTERM) while it waits: the wait stops within the pause it is
+// in, asks nothing and ends nothing itself; the caller's operation gives way.
+TEST_F(SharedFileLockTest, AWaitStopsWhenTheProgramIsToEnd) {
+    FakeDesktop otherDesktop;
+    SharedFileLock other(otherDesktop, otherDesktop);
+    other.SetDataDir(dir.Path());
+    ASSERT_TRUE(other.AcquireFileLock());
+    desktop.OnPause = [&] {
+        if (desktop.Pauses == 30) desktop.EndingValue = true;
+    };
+    bool gaveUp = false;
+    lock.SetGiveUpHandler([&] { gaveUp = true; });
+    EXPECT_FALSE(lock.AcquireFileLock());
+    EXPECT_EQ(desktop.Pauses, 30);
+    EXPECT_FALSE(lock.Held());
+    EXPECT_FALSE(lock.Waiting());
+    EXPECT_FALSE(lock.Failed());  // no failure to report: the directory is fine
+    EXPECT_FALSE(gaveUp);
+    EXPECT_TRUE(desktop.Questions.empty());
+    EXPECT_TRUE(desktop.Messages.empty());
+    EXPECT_EQ(desktop.Status, "Ready");
+    EXPECT_EQ(desktop.Pointers.back(), PointerShape::Normal);
+}
+
 TEST_F(SharedFileLockTest, StatusTextComesBackAfterAWaitWithAQuestion) {
     FakeDesktop otherDesktop;
     SharedFileLock other(otherDesktop, otherDesktop);

@@ -2,8 +2,8 @@
 # A user plans an event with the keyboard alone: Tab to the project's row button and Space
 # enter the project, Tab reaches the process's bar, the arrow keys move the day cursor and
 # Enter opens the event dialog on that day; Tab, typing and Enter fill it in and create the
-# event, which Auto save writes at once. Alt+Left leaves the project, and Esc in a changed
-# name box puts the name back instead of putting the window away.
+# event, which Auto save writes at once. Alt+Left leaves the project; Esc in a name box being
+# typed into puts the window away as anywhere else, and the typing is still there after.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 e2e_begin KeyboardJourney
 
@@ -54,15 +54,20 @@ e2e_log "Alt+Left leaves the project"
 e2e_key alt+Left
 e2e_window '^Veldrin - Overview$' >/dev/null
 
-e2e_log "Esc in a changed name box puts the name back"
+e2e_log "Esc in a name box being typed into puts the window away, and the typing stays"
 e2e_key shift+Tab shift+Tab         # from the bar back past the row button to the name box
 e2e_type "Beta"
 e2e_screenshot name-typed
 e2e_key Escape
-sleep 0.3
-e2e_visible '^Veldrin - Overview$' || e2e_fail "Esc in a changed name box put the window away"
-e2e_key Tab                         # leaving the box stores nothing
-sleep 0.5
-cmp -s "$plan" "$expected" || e2e_fail "the plan changed after Esc put the name back"
-e2e_screenshot name-restored
+e2e_wait_for "Esc to put the window away" eval '! e2e_visible "^Veldrin - Overview$"'
+cmp -s "$plan" "$expected" || e2e_fail "Esc stored the name being typed"
+first="$e2e_program"
+e2e_start                           # a second start brings the window back
+wait "$e2e_program" || e2e_fail "the second start ended with an error"
+e2e_program="$first"
+main="$(e2e_window '^Veldrin - Overview$')"
+e2e_focus "$main"
+e2e_screenshot name-still-typed
+e2e_key Tab                         # leaving the box stores what was typed before Esc
+e2e_wait_for "the name typed before Esc to be saved" eval 'tr -d "\r" <"$plan" | grep -qx Beta'
 echo "PASS"

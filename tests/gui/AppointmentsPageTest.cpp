@@ -372,6 +372,71 @@ private slots:
         QCOMPARE(rig.File(), saved);
     }
 
+    // OK with a half-typed time keeps the real editor open on that field, everything else as
+    // typed; the place filled in, OK stores it all.
+    void aHalfTypedTimeKeepsTheEditorOpenOnIt_data() {
+        QTest::addColumn<bool>("modify");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("place");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("modify, warn minutes") << true << "MaskEdit1" << 4 << "'00:3 ' is not a valid time";
+        QTest::newRow("add, time of day") << false << "MaskTime" << 1 << "'  :00 PM' is not a valid time";
+    }
+    void aHalfTypedTimeKeepsTheEditorOpenOnIt() {
+        QFETCH(bool, modify);
+        QFETCH(QString, field);
+        QFETCH(int, place);
+        QFETCH(QString, message);
+        Rig rig;
+        rig.Add(At(2026, 12, 22, 9, 0), "Dentist", *EncodeTime(0, 30, 0));
+        rig.Page->UpdateAppointments();
+        rig.Select(0);
+        TAppointmentForm& form = rig.Form();
+        TMaskEdit* damaged = test::Child<TMaskEdit>(form, field.toLatin1().constData());
+        bool stayed = false;
+        QWidget* focus = nullptr;
+        QString description;
+        form.RunModal = [&] {
+            QTimer::singleShot(0, &form, [&] {
+                Editor(form).Edit1->setFocus();
+                Editor(form).Edit1->selectAll();
+                QTest::keyClicks(Editor(form).Edit1, "Dentist moved");
+                damaged->setFocus();
+                damaged->setCursorPosition(place);
+                QTest::keyClick(damaged, Qt::Key_Delete);
+                QTest::mouseClick(Editor(form).Button1, Qt::LeftButton);
+                stayed = form.isVisible();
+                focus = form.focusWidget();
+                description = Editor(form).Edit1->text();
+                damaged->setCursorPosition(place);
+                QTest::keyClicks(damaged, "5");
+                QTest::mouseClick(Editor(form).Button1, Qt::LeftButton);
+            });
+            return form.exec();
+        };
+        if (modify)
+            rig.Page->ModifyAppointmentClick();
+        else
+            rig.Page->AddAppointmentClick();
+        QVERIFY(stayed);
+        QCOMPARE(focus, static_cast<QWidget*>(damaged));
+        QCOMPARE(description, QStringLiteral("Dentist moved"));
+        QCOMPARE(rig.MessageTexts(), std::vector<std::string>{message.toStdString()});
+        QVERIFY(!form.isVisible());
+        const AppointmentTable& table = rig.State.Appointments;
+        if (modify) {
+            QCOMPARE(table.AppointmentCount, 1);
+            QCOMPARE(table.Appointments[0].Description, std::string("Dentist moved"));
+            QVERIFY(qAbs(table.Appointments[0].WarnBefore - *EncodeTime(0, 35, 0)) < 1e-9);
+        } else {
+            // The next full hour after 14:37 is " 3:00 PM"; its 3 erased and a 5 typed.
+            QCOMPARE(table.AppointmentCount, 2);
+            QCOMPARE(rig.Column(2), (QStringList{"Dentist moved", "Dentist"}));
+            QCOMPARE(rig.Column(1).first(), QStringLiteral("5:00 PM"));
+        }
+        QVERIFY(rig.File().find("Dentist moved") != std::string::npos);
+    }
+
     void modifyAndDeleteNeedASelection() {
         Rig rig;
         rig.Add(At(2026, 12, 22, 9, 0), "Meeting");

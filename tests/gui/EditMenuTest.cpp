@@ -212,11 +212,12 @@ private slots:
         auto form = Started(true);
         QVERIFY(form);
         const QString at = QDateTime::currentDateTime().toString(QStringLiteral("HH:mm"));
-        // Shown once the window is, so that the panels make way for it.
+        // Shown once the window is, in a panel of its own: the view, the date under the
+        // pointer and today's date stay in view beside it.
         QVERIFY(form->statusBar()->currentMessage().isEmpty());
         form->show();
         QTRY_COMPARE(form->statusBar()->currentMessage(), QStringLiteral("Last saved by Ann Tester at ") + at);
-        QVERIFY(!form->StatusPanel(0)->isVisible());
+        for (int i = 0; i < 3; ++i) QVERIFY(form->StatusPanel(i)->isVisible());
         // This copy's own save is recorded as its user's, and the next reload says so.
         DeleteLayout(*form);
         form->statusBar()->clearMessage();

@@ -190,6 +190,32 @@ private slots:
         }
     }
 
+    // The 1 of "12/27/26" erased leaves "_2/27/26": a half-typed date, not February.
+    void aDigitErasedFromADateIsRefusedOnItsField() {
+        Fixture f({{Day(2026, 12, 10), Day(2026, 12, 12)}});
+        const Process before = f.Row();
+        QVERIFY(f.dialog->PrepareCreate(1, 1, Day(2026, 12, 27), Day(2026, 12, 28)));
+        bool stayedOpen = false;
+        QWidget* focus = nullptr;
+        f.Open([&] {
+            f.ui->ComboBox1->setCurrentIndex(1);
+            f.ui->MaskDate1->setFocus();
+            f.ui->MaskDate1->setCursorPosition(0);
+            QTest::keyClick(f.ui->MaskDate1, Qt::Key_Delete);
+            QCOMPARE(f.ui->MaskDate1->text(), QStringLiteral("_2/27/26"));
+            QVERIFY(f.ui->FullDate1->text().isEmpty());
+            QTest::mouseClick(f.ui->okbutton, Qt::LeftButton);
+            stayedOpen = f.dialog->isVisible();
+            focus = f.dialog->focusWidget();
+        });
+        QVERIFY(stayedOpen);
+        QCOMPARE(focus, static_cast<QWidget*>(f.ui->MaskDate1));
+        QCOMPARE(f.desktop.Messages.size(), size_t(1));
+        QCOMPARE(QString::fromStdString(f.desktop.Messages[0].Text), QStringLiteral("' 2/27/26' is not a valid date"));
+        QVERIFY(f.Row().Events == before.Events);
+        QVERIFY(f.saves.empty());
+    }
+
     void modifiesWithTheShorteningShiftAndKeepsTheOptions() {
         Fixture f({{Day(2026, 12, 1), Day(2026, 12, 5)}, {Day(2026, 12, 7), Day(2026, 12, 9)}});
         QVERIFY(f.dialog->PrepareModify(1, 1, 0));

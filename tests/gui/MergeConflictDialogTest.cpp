@@ -1,4 +1,8 @@
+#include <QApplication>
+#include <QGroupBox>
 #include <QLabel>
+#include <QScreen>
+#include <QScrollArea>
 #include <QObject>
 #include <QPushButton>
 #include <QRadioButton>
@@ -121,6 +125,76 @@ private slots:
         QCOMPARE(dialog.Choices(), std::vector<MergeChoice>{MergeChoice::Undecided});
         QVERIFY(!dialog.OkButton()->isEnabled());
         QCOMPARE(LabelWithText(dialog, QStringLiteral("12/21/26 \"pour\"")), nullptr);
+    }
+
+    // Fifty clashes: the first size shows a good part of the list, says how many there are
+    // and how many are answered, and one button answers them all.
+    void fiftyConflictsAreWorkableAtTheFirstSize() {
+        std::vector<MergeConflict> many;
+        for (int k = 0; k < 50; ++k)
+            many.push_back({"The name of project \"P" + std::to_string(k) + "\"", "Renamed on both sides.",
+                            "Mine " + std::to_string(k), "Theirs " + std::to_string(k), k % 5 == 0});
+        MergeConflictDialog dialog;
+        dialog.SetConflicts("/team/Projects.txt", many);
+        ShowActive(dialog);
+        const QRect screen = dialog.screen()->availableGeometry();
+        QVERIFY(dialog.frameGeometry().height() <= screen.height());
+        // Whole items in view without scrolling.
+        auto* area = dialog.findChild<QScrollArea*>();
+        QVERIFY(area);
+        const QRect view(area->viewport()->mapTo(&dialog, QPoint(0, 0)), area->viewport()->size());
+        int whole = 0;
+        for (QGroupBox* box : dialog.findChildren<QGroupBox*>()) {
+            const QRect at(box->mapTo(&dialog, QPoint(0, 0)), box->size());
+            if (view.contains(at)) ++whole;
+        }
+        QVERIFY2(whole >= 4, qPrintable(QString::number(whole)));
+        QCOMPARE(dialog.Count()->text(), QStringLiteral("50 items changed on both sides; 0 answered."));
+
+        QTest::mouseClick(dialog.ChoiceButton(3, MergeChoice::Mine), Qt::LeftButton);
+        QCOMPARE(dialog.Count()->text(), QStringLiteral("50 items changed on both sides; 1 answered."));
+        QTest::mouseClick(dialog.KeepTheirsForAll(), Qt::LeftButton);
+        QCOMPARE(dialog.Choices(), std::vector<MergeChoice>(50, MergeChoice::Theirs));
+        QVERIFY(dialog.OkButton()->isEnabled());
+        QTest::mouseClick(dialog.KeepMineForAll(), Qt::LeftButton);
+        QCOMPARE(dialog.Choices(), std::vector<MergeChoice>(50, MergeChoice::Mine));
+        QCOMPARE(dialog.Count()->text(), QStringLiteral("50 items changed on both sides; 50 answered."));
+    }
+
+    // Tab from the first answer runs through every answer of every item, each in view when
+    // it has the focus, then the buttons, and nothing unseen takes the focus on the way.
+    void tabReachesEveryChoice() {
+        std::vector<MergeConflict> many;
+        for (int k = 0; k < 12; ++k) many.push_back({"Item " + std::to_string(k), "Both changed it.", "a", "b", k == 4});
+        MergeConflictDialog dialog;
+        dialog.SetConflicts("/team/Projects.txt", many);
+        ShowActive(dialog);
+        std::vector<QWidget*> expected;
+        for (int k = 0; k < 12; ++k)
+            for (MergeChoice c : {MergeChoice::Mine, MergeChoice::Theirs, MergeChoice::Both})
+                if (QRadioButton* b = dialog.ChoiceButton(k, c)) expected.push_back(b);
+        for (QWidget* b : std::initializer_list<QWidget*>{dialog.KeepMineForAll(), dialog.KeepTheirsForAll(),
+                                                          dialog.OkButton(), dialog.CancelButton()})
+            expected.push_back(b);
+        dialog.OkButton()->setEnabled(true);  // a disabled OK takes no focus; reached once answered
+        expected.front()->setFocus(Qt::TabFocusReason);
+        auto* area = dialog.findChild<QScrollArea*>();
+        for (size_t i = 0; i < expected.size(); ++i) {
+            QWidget* now = QApplication::focusWidget();
+            QVERIFY2(now == expected[i], qPrintable(QStringLiteral("stop %1: %2 \"%3\"").arg(i).arg(
+                                             now ? now->metaObject()->className() : "none",
+                                             qobject_cast<QAbstractButton*>(now) ? qobject_cast<QAbstractButton*>(now)->text() : QString())));
+            if (i < expected.size() - 4) {
+                const QRect shown(now->mapTo(area->viewport(), QPoint(0, 0)), now->size());
+                QVERIFY2(area->viewport()->rect().contains(shown), qPrintable(QString::number(i)));
+            }
+            QTest::keyClick(now, Qt::Key_Tab);
+        }
+        // Round again to the first answer.
+        QCOMPARE(QApplication::focusWidget(), expected.front());
+        // Space on an answer in focus chooses it.
+        QTest::keyClick(expected.front(), Qt::Key_Space);
+        QCOMPARE(dialog.Choices()[0], MergeChoice::Mine);
     }
 };
 

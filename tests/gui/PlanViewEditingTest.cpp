@@ -499,23 +499,6 @@ private slots:
         QVERIFY(!f.page->Yellow()->isVisible());
     }
 
-    void EscapeInAChangedNameBoxPutsTheNameBack() {
-        Fixture f;
-        f.AddProjects(1);
-        QLineEdit* box = f.page->RowEdit(0);
-        box->setFocus(Qt::TabFocusReason);
-        QVERIFY(!f.page->Keyboard()->RestoreNameOnEscape());  // unchanged: Esc is the window's
-        QTest::keyClicks(box, QStringLiteral("xyz"));
-        QVERIFY(box->text() != QStringLiteral("P1"));
-        QVERIFY(f.page->Keyboard()->RestoreNameOnEscape());
-        QCOMPARE(box->text(), QStringLiteral("P1"));
-        QVERIFY(!f.page->Keyboard()->RestoreNameOnEscape());
-        // Leaving the box then stores nothing new.
-        f.page->AddProject()->setFocus(Qt::TabFocusReason);
-        QCOMPARE(f.state.ThePlan->Projects[0].Name, std::string("P1"));
-        QCOMPARE(f.state.ThePlan->NrProjects, 1);
-    }
-
     void AllProjectsHintListsTheCategoriesInProcessOrder() {
         Fixture f;
         f.AddProjects(1);

@@ -325,7 +325,7 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("named");
         QTest::newRow("time spent") << false << QStringLiteral("5 ,  ") << QStringLiteral("\"Time spent\"");
-        QTest::newRow("date") << true << QStringLiteral("12/  /  ") << QStringLiteral("\"Date\"");
+        QTest::newRow("date") << true << QStringLiteral("12/  /  ") << QStringLiteral("'12/  /  ' is not a valid date");
     }
     void incompleteMaskedValuesAreRefused() {
         QFETCH(bool, inDate);
@@ -342,6 +342,43 @@ private slots:
         QVERIFY(QString::fromStdString(rig.LastMessage()).contains(named));
         QVERIFY(!FileExists(rig.dir.File("TimeUse.txt")));
         QCOMPARE(field->Text(), text);
+    }
+
+    // A digit erased from a date is a half-typed date, refused with the invalid-date message
+    // and nothing written; the same date typed whole is committed as typed.
+    void halfTypedDatesAreRefused_data() {
+        QTest::addColumn<int>("at");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("first digit of the month erased") << 0 << QString() << QStringLiteral("_2/21/26") << true;
+        QTest::newRow("second digit of the day erased") << 4 << QString() << QStringLiteral("12/2_/26") << true;
+        QTest::newRow("erased and typed again") << 4 << QStringLiteral("1") << QStringLiteral("12/21/26") << false;
+    }
+    void halfTypedDatesAreRefused() {
+        QFETCH(int, at);
+        QFETCH(QString, keys);
+        QFETCH(QString, shown);
+        QFETCH(bool, refused);
+        Rig rig;
+        rig.page->DateMask->SetText(QStringLiteral("12/21/26"));
+        rig.TypeTime(QStringLiteral("0750"));
+        rig.page->DateMask->setFocus();
+        rig.page->DateMask->setCursorPosition(at);
+        QTest::keyClick(rig.page->DateMask, Qt::Key_Delete);
+        rig.page->DateMask->setCursorPosition(at);
+        if (!keys.isEmpty()) QTest::keyClicks(rig.page->DateMask, keys);
+        QCOMPARE(rig.page->DateMask->text(), shown);
+        rig.Choose(rig.page->TimeProjects, 1);
+        rig.Choose(rig.page->TimeCatagory, 1);
+        rig.page->UpdateTimeSpentToDatabase->click();
+        if (refused) {
+            const std::string text = rig.page->DateMask->Text().toStdString();
+            QCOMPARE(rig.LastMessage(), "'" + text + "' is not a valid date");
+            QVERIFY(!FileExists(rig.dir.File("TimeUse.txt")));
+        } else {
+            QVERIFY2(rig.Usage().find(";12/21/26;") != std::string::npos, rig.Usage().c_str());
+        }
     }
 
     void commitRefusesTextThatWouldBreakTheRecord() {

@@ -35,6 +35,7 @@ public:
     std::vector<std::string> StatusHistory;
     std::vector<PointerShape> Pointers;
     double NowValue = 45000.5;
+    bool EndingValue = false;  // the program has been told to end
 
     void ShowMessage(const std::string& text, MessageIcon icon) override;
     bool AskYesNo(const std::string& text, MessageIcon icon) override;
@@ -47,6 +48,7 @@ public:
     std::string StatusText() const override { return Status; }
     void SetStatusText(const std::string& text) override;
     void SetPointer(PointerShape shape) override { Pointers.push_back(shape); }
+    bool Ending() const override { return EndingValue; }
 
     double Now() const override { return NowValue; }
 };
