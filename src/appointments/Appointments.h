@@ -14,6 +14,9 @@ struct TAppointment {
     double WarnBefore = 0;  // fraction of a day
     // Set once the reminder was given and not asked again; lives only in memory.
     bool Warned = false;
+    // A reminder put off to a later moment (a day number), or 0; in memory only, like Warned,
+    // so Appoint.txt keeps the form every copy reads.
+    double SnoozedUntil = 0;
 };
 
 inline constexpr int kMaxAppointments = 100;

@@ -1,6 +1,8 @@
 // When a reminder is due, what its check does, and the steps of the icon flashing.
 #include "appointments/Reminder.h"
 
+#include <vector>
+
 #include "plan/DateText.h"
 #include "plan/TextCase.h"
 
@@ -8,6 +10,7 @@ namespace veldrin {
 
 bool IsReminderDue(const TAppointment& appointment, double now) {
     if (appointment.Warned) return false;
+    if (appointment.SnoozedUntil > 0) return now >= appointment.SnoozedUntil;
     MomentParts warning = SplitMoment(appointment.AppointmentTime - appointment.WarnBefore);
     MomentParts current = SplitMoment(now);
     long long warningMinuteStart = warning.MsOfDay / kMsPerMinute * kMsPerMinute;
@@ -31,11 +34,32 @@ void CheckReminders(AppointmentTable& table, const Clock& clock, const ReminderO
         table.Alerting = k;
         effects.StartFlashing();
         a.Warned = true;
+        a.SnoozedUntil = 0;
         effects.NotifyDesktop(a);
         if (!options.DisplayMessage) continue;
         if (options.PlaySound && !options.SoundFile.empty()) effects.PlaySound(options.SoundFile);
-        if (prompts.AskYesNo(ReminderMessage(a, regional), MessageIcon::Information)) a.Warned = false;
+        std::vector<std::string> buttons;
+        for (const SnoozeChoice& choice : kSnoozeChoices) buttons.emplace_back(choice.Button);
+        const int answer = prompts.AskChoice(ReminderMessage(a, regional), MessageIcon::Information, buttons, 0);
+        // Closed without an answer is No, as in the two-button box.
+        const Snooze what = answer >= 0 && answer < static_cast<int>(kSnoozeChoices.size())
+                                ? kSnoozeChoices[static_cast<size_t>(answer)].What
+                                : Snooze::No;
+        SnoozeReminder(a, what, clock.Now());
     }
+}
+
+void SnoozeReminder(TAppointment& appointment, Snooze what, double now) {
+    constexpr double kMinute = 1.0 / (24 * 60);
+    switch (what) {
+        case Snooze::No: return;
+        case Snooze::OneMinute: appointment.SnoozedUntil = 0; break;
+        case Snooze::FiveMinutes: appointment.SnoozedUntil = now + 5 * kMinute; break;
+        case Snooze::FifteenMinutes: appointment.SnoozedUntil = now + 15 * kMinute; break;
+        case Snooze::OneHour: appointment.SnoozedUntil = now + 60 * kMinute; break;
+        case Snooze::Tomorrow: appointment.SnoozedUntil = now + 1; break;
+    }
+    appointment.Warned = false;
 }
 
 TrayAnimation::Step TrayAnimation::Tick() {

@@ -1,5 +1,6 @@
 #pragma once
 // When a reminder is due, what its check does, and the steps of the icon flashing.
+#include <array>
 #include <string>
 
 #include "appointments/Appointments.h"
@@ -11,11 +12,34 @@ namespace veldrin {
 
 // Due when today is the warning day (the day of AppointmentTime minus WarnBefore), the
 // current time has reached the warning minute, and the reminder was not given yet. A
-// warning day that has passed is never caught up.
+// warning day that has passed is never caught up. A reminder put off is due from the
+// moment it was put off to, whatever the day.
 bool IsReminderDue(const TAppointment& appointment, double now);
 
 // The reminder message: the description, the short date, then the repeat question.
 std::string ReminderMessage(const TAppointment& appointment, const RegionalSettings& regional);
+
+// The answers to a due reminder: Yes (again in a minute) and No, and the later times
+// between them. Yes keeps its old meaning: again at the next check, while the day lasts.
+enum class Snooze { OneMinute, FiveMinutes, FifteenMinutes, OneHour, Tomorrow, No };
+
+struct SnoozeChoice {
+    Snooze What;
+    const char* Button;       // in the reminder's box
+    const char* Action;       // the desktop notification's action key ("" for none)
+    const char* ActionLabel;  // and its text
+};
+inline constexpr std::array<SnoozeChoice, 6> kSnoozeChoices{{
+    {Snooze::OneMinute, "&Yes", "remind-again", "Remind me again in a minute"},
+    {Snooze::FiveMinutes, "In &5 minutes", "remind-5", "In 5 minutes"},
+    {Snooze::FifteenMinutes, "In 1&5 minutes", "remind-15", "In 15 minutes"},
+    {Snooze::OneHour, "In an &hour", "remind-60", "In an hour"},
+    {Snooze::Tomorrow, "&Tomorrow", "remind-tomorrow", "Tomorrow"},
+    {Snooze::No, "&No", "", ""},
+}};
+
+// Makes the reminder come again as chosen, counted from now; No leaves it given.
+void SnoozeReminder(TAppointment& appointment, Snooze what, double now);
 
 // What a due reminder does besides the message.
 class ReminderEffects {

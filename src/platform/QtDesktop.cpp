@@ -7,6 +7,7 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QThread>
 #include <algorithm>
 
@@ -64,6 +65,23 @@ Answer QtDesktop::AskYesNoCancel(const std::string& text, MessageIcon icon) {
     if (r == QMessageBox::Yes) return Answer::Yes;
     if (r == QMessageBox::No) return Answer::No;
     return Answer::Cancel;
+}
+
+int QtDesktop::AskChoice(const std::string& text, MessageIcon icon, const std::vector<std::string>& buttons,
+                         int defaultButton) {
+    QMessageBox box(IconOf(icon), QGuiApplication::applicationDisplayName(), BoxText(text), QMessageBox::NoButton,
+                    parent_);
+    std::vector<QAbstractButton*> made;
+    for (const std::string& caption : buttons) made.push_back(box.addButton(ToQt(caption), QMessageBox::ActionRole));
+    if (defaultButton >= 0 && defaultButton < static_cast<int>(made.size()))
+        box.setDefaultButton(static_cast<QPushButton*>(made[static_cast<size_t>(defaultButton)]));
+    // Esc and the title bar's close are the last button's, as No is in a Yes/No box.
+    if (!made.empty()) box.setEscapeButton(made.back());
+    if (parent_) box.setWindowModality(Qt::WindowModal);
+    box.exec();
+    for (size_t i = 0; i < made.size(); ++i)
+        if (box.clickedButton() == made[i]) return static_cast<int>(i);
+    return -1;
 }
 
 std::optional<std::string> QtDesktop::AskText(const std::string& caption, const std::string& prompt,

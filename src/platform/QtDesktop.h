@@ -21,6 +21,8 @@ public:
     void ShowMessage(const std::string& text, MessageIcon icon) override;
     bool AskYesNo(const std::string& text, MessageIcon icon) override;
     Answer AskYesNoCancel(const std::string& text, MessageIcon icon) override;
+    int AskChoice(const std::string& text, MessageIcon icon, const std::vector<std::string>& buttons,
+                  int defaultButton) override;
     std::optional<std::string> AskText(const std::string& caption, const std::string& prompt,
                                        const std::string& initial) override;
 

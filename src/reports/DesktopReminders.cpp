@@ -5,8 +5,10 @@
 #include <QDBusInterface>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QDateTime>
 #include <QStringList>
 #include <QVariantMap>
+#include <algorithm>
 
 #include "plan/DateText.h"
 #include "plan/TextCase.h"
@@ -33,6 +35,7 @@ QDBusMessage Call(const QString& method, const QVariantList& args) {
 
 DesktopReminders::DesktopReminders(AppointmentTable& table, const RegionalSettings& regional, QObject* parent)
     : QObject(parent), table_(table), regional_(regional) {
+    Now = [] { return DayNumberOf(QDateTime::currentDateTime()); };
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) return;
     bus.connect(kService, kPath, kInterface, QStringLiteral("ActionInvoked"), this,
@@ -56,6 +59,17 @@ QString DesktopReminders::Body(const TAppointment& appointment) const {
     return when + QStringLiteral("\n") + description;
 }
 
+QStringList DesktopReminders::SnoozeActions() {
+    // Key and label in turn, as the notification service takes them; No needs no button,
+    // dismissing the note is No.
+    QStringList actions;
+    for (const SnoozeChoice& choice : kSnoozeChoices) {
+        if (*choice.Action == '\0') continue;
+        actions << QString::fromLatin1(choice.Action) << QString::fromLatin1(choice.ActionLabel);
+    }
+    return actions;
+}
+
 void DesktopReminders::Notify(const TAppointment& appointment) {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) return;
@@ -65,8 +79,7 @@ void DesktopReminders::Notify(const TAppointment& appointment) {
     hints.insert(QStringLiteral("desktop-entry"), QStringLiteral("veldrin"));
     const QVariantList args = {QStringLiteral("Veldrin"), 0u, QStringLiteral("appointment-soon"),
                                QStringLiteral("You have an appointment"), Body(appointment),
-                               QStringList{QString::fromLatin1(kRemindAgainAction), QString::fromLatin1(kRemindAgainLabel)},
-                               hints, -1};
+                               SnoozeActions(), hints, -1};
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(Call(QStringLiteral("Notify"), args), kCallTimeoutMs), this);
     Sent_ sent{appointment.AppointmentTime, appointment.Description};
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, sent](QDBusPendingCallWatcher* w) {
@@ -80,13 +93,17 @@ void DesktopReminders::Notify(const TAppointment& appointment) {
 
 void DesktopReminders::ActionInvoked(uint id, const QString& action) {
     auto it = sent_.find(id);
-    if (it == sent_.end() || action != QLatin1String(kRemindAgainAction)) return;
+    if (it == sent_.end()) return;
+    const auto choice = std::find_if(kSnoozeChoices.begin(), kSnoozeChoices.end(), [&](const SnoozeChoice& c) {
+        return *c.Action != '\0' && action == QLatin1String(c.Action);
+    });
+    if (choice == kSnoozeChoices.end()) return;
     // The slot may have moved since (a sort, a delete): the appointment is found by what it
     // is. One that was modified or deleted meanwhile is not brought back.
     for (int k = 0; k < table_.AppointmentCount; ++k) {
         TAppointment& a = table_.Appointments[static_cast<size_t>(k)];
         if (a.AppointmentTime == it->second.Time && a.Description == it->second.Description && a.Warned) {
-            a.Warned = false;
+            SnoozeReminder(a, choice->What, Now());
             break;
         }
     }

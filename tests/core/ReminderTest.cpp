@@ -203,3 +203,55 @@ TEST(TrayAnimationFrames, FrameOneForASecondThenFourQuickFrames) {
     }
     EXPECT_EQ(animation.FrameCounter(), 4) << "the counter is never reset";
 }
+
+// The box offers the later times between Yes and No; a reminder put off comes back at the
+// first check from that moment on, past midnight too, and only once the time has come.
+TEST(ReminderCheck, APutOffReminderComesBackWhenItsTimeHasCome) {
+    struct Case {
+        const char* name;
+        int button;           // pressed in the box
+        double notBefore;     // a check just before this moment shows nothing
+        double comesAt;       // the check at this moment shows it again
+    } cases[] = {
+        {"five minutes", 1, At(2026, 12, 21, 10, 0, 30), At(2026, 12, 21, 10, 1)},
+        {"fifteen minutes", 2, At(2026, 12, 21, 10, 10, 30), At(2026, 12, 21, 10, 11)},
+        {"an hour", 3, At(2026, 12, 21, 10, 55, 30), At(2026, 12, 21, 10, 56)},
+        {"tomorrow, on another warning day", 4, At(2026, 12, 22, 9, 55, 30), At(2026, 12, 22, 9, 56)},
+    };
+    for (const Case& c : cases) {
+        FakeDesktop desk;
+        desk.NowValue = At(2026, 12, 21, 9, 56);
+        RecordingEffects effects;
+        AppointmentTable table;
+        AddAppointment(table, Make(At(2026, 12, 21, 10, 6), "Dentist"));
+        desk.ChoiceAnswers = {c.button};
+        CheckReminders(table, desk, {true, false, ""}, effects, desk, Us());
+        ASSERT_EQ(desk.Questions.size(), 1u) << c.name;
+        EXPECT_EQ(desk.ChoiceButtons, (std::vector<std::string>{"&Yes", "In &5 minutes", "In 1&5 minutes",
+                                                                  "In an &hour", "&Tomorrow", "&No"}));
+        desk.NowValue = c.notBefore - Minutes(1) / 60;
+        CheckReminders(table, desk, {true, false, ""}, effects, desk, Us());
+        EXPECT_EQ(desk.Questions.size(), 1u) << c.name << ": too early";
+        desk.NowValue = c.comesAt;
+        desk.ChoiceAnswers = {5};  // No
+        CheckReminders(table, desk, {true, false, ""}, effects, desk, Us());
+        EXPECT_EQ(desk.Questions.size(), 2u) << c.name << ": back on time";
+        EXPECT_EQ(table.Appointments[0].SnoozedUntil, 0) << c.name;
+        desk.NowValue = c.comesAt + Minutes(1);
+        CheckReminders(table, desk, {true, false, ""}, effects, desk, Us());
+        EXPECT_EQ(desk.Questions.size(), 2u) << c.name << ": No ends it";
+    }
+}
+
+// A box closed without an answer is No.
+TEST(ReminderCheck, ABoxClosedWithoutAnAnswerIsNo) {
+    FakeDesktop desk;
+    desk.NowValue = At(2026, 12, 21, 9, 56);
+    RecordingEffects effects;
+    AppointmentTable table;
+    AddAppointment(table, Make(At(2026, 12, 21, 10, 6), "Dentist"));
+    desk.ChoiceAnswers = {-1};
+    CheckReminders(table, desk, {true, false, ""}, effects, desk, Us());
+    EXPECT_TRUE(table.Appointments[0].Warned);
+    EXPECT_EQ(table.Appointments[0].SnoozedUntil, 0);
+}

@@ -7,6 +7,7 @@
 #include <QStandardPaths>
 #include <QStringList>
 #include <QTest>
+#include <cmath>
 #include <QTimer>
 #include <QVariantMap>
 #include <csignal>
@@ -204,7 +205,11 @@ private slots:
         QCOMPARE(got.Summary, QStringLiteral("You have an appointment"));
         // No markup on this server: the description goes as it is.
         QCOMPARE(got.Body, QStringLiteral("12/21/26 8:05 AM\nDentist & <b>crown</b>"));
-        QCOMPARE(got.Actions, (QStringList{QStringLiteral("remind-again"), QStringLiteral("Remind me again in a minute")}));
+        QCOMPARE(got.Actions, (QStringList{QStringLiteral("remind-again"), QStringLiteral("Remind me again in a minute"),
+                                           QStringLiteral("remind-5"), QStringLiteral("In 5 minutes"),
+                                           QStringLiteral("remind-15"), QStringLiteral("In 15 minutes"),
+                                           QStringLiteral("remind-60"), QStringLiteral("In an hour"),
+                                           QStringLiteral("remind-tomorrow"), QStringLiteral("Tomorrow")}));
         QVERIFY(desktop.Questions.empty());
         QVERIFY(form->State().Appointments.Appointments[0].Warned);
 
@@ -239,6 +244,25 @@ private slots:
         QTest::qWait(200);
         QCOMPARE(again, 1);
         QVERIFY(form->State().Appointments.Appointments[1].Warned);
+
+        // "In an hour" on the second notification puts it off by an hour from the choice.
+        form->Reports()->Reminders()->Now = [this] { return desktop.NowValue; };
+        QTRY_COMPARE(sent.size(), 2);
+        QDBusMessage later = QDBusMessage::createSignal(kPath, kInterface, QStringLiteral("ActionInvoked"));
+        later << sent[1] << QStringLiteral("remind-60");
+        QVERIFY(serviceBus.send(later));
+        QTRY_COMPARE(again, 2);
+        const TAppointment& dentist = form->State().Appointments.Appointments[1];
+        QVERIFY(!dentist.Warned);
+        QVERIFY(std::abs(dentist.SnoozedUntil - (desktop.NowValue + 1.0 / 24)) < 1e-9);
+        desktop.NowValue += 59.0 / 1440;
+        page->AppointTimerTimer();
+        QTest::qWait(100);
+        QCOMPARE(service.Got.size(), 2);
+        desktop.NowValue += 1.0 / 1440;
+        desktop.YesNoAnswers.push_back(false);
+        page->AppointTimerTimer();
+        QTRY_COMPARE(service.Got.size(), 3);
 
         serviceBus.unregisterService(kInterface);
         QDBusConnection::disconnectFromBus(QStringLiteral("notification-service"));

@@ -19,6 +19,16 @@ bool FakeDesktop::AskYesNo(const std::string& text, MessageIcon icon) {
     return answer;
 }
 
+int FakeDesktop::AskChoice(const std::string& text, MessageIcon icon, const std::vector<std::string>& buttons,
+                           int) {
+    if (ChoiceAnswers.empty()) return AskYesNo(text, icon) ? 0 : static_cast<int>(buttons.size()) - 1;
+    Questions.push_back({text, icon});
+    ChoiceButtons = buttons;
+    const int answer = ChoiceAnswers.front();
+    ChoiceAnswers.pop_front();
+    return answer;
+}
+
 Answer FakeDesktop::AskYesNoCancel(const std::string& text, MessageIcon icon) {
     Questions.push_back({text, icon});
     if (YesNoCancelAnswers.empty()) {

@@ -24,6 +24,8 @@ public:
     std::vector<Shown> Questions;
     std::deque<bool> YesNoAnswers;
     std::deque<Answer> YesNoCancelAnswers;
+    std::deque<int> ChoiceAnswers;
+    std::vector<std::string> ChoiceButtons;  // of the last choice asked
     std::deque<std::optional<std::string>> TextAnswers;
     std::vector<std::string> TextPrompts;
 
@@ -40,6 +42,10 @@ public:
     void ShowMessage(const std::string& text, MessageIcon icon) override;
     bool AskYesNo(const std::string& text, MessageIcon icon) override;
     Answer AskYesNoCancel(const std::string& text, MessageIcon icon) override;
+    // From ChoiceAnswers; with none scripted, a Yes/No answer stands for the first or the
+    // last button, so that scripts written for two buttons still hold.
+    int AskChoice(const std::string& text, MessageIcon icon, const std::vector<std::string>& buttons,
+                  int defaultButton) override;
     std::optional<std::string> AskText(const std::string& caption, const std::string& prompt,
                                        const std::string& initial) override;
 
