@@ -185,7 +185,7 @@ void ReportsAndExports::ExportUsageCsvClick() {
     std::optional<QString> path = AskSaveFile(QStringLiteral("Export usage list"), kCsvFilter, QStringLiteral("csv"),
                                               QStringLiteral("TimeUsage.csv"));
     if (!path) return;
-    WriteOut(*path, FormatUsageCsv(model.Rows(), chosen, *window_.State().Dates, form.Separator()));
+    WriteOut(*path, FormatUsageCsv(model.Rows(), chosen, *window_.State().Dates, form.Form()));
 }
 
 void ReportsAndExports::ExportTotalsCsvClick() {
@@ -195,7 +195,7 @@ void ReportsAndExports::ExportTotalsCsvClick() {
                                               QStringLiteral("TimeTotals.csv"));
     if (!path) return;
     totals_->Recalculate();
-    WriteOut(*path, FormatTotalsCsv(totals_->Totals(), totals_->Grouping(), totals_->Period(), form.Separator()));
+    WriteOut(*path, FormatTotalsCsv(totals_->Totals(), totals_->Grouping(), totals_->Period(), form.Form()));
 }
 
 void ReportsAndExports::ExportPlanIcsClick() {
