@@ -3,6 +3,8 @@
 
 #include <QAction>
 #include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QMenuBar>
@@ -120,6 +122,11 @@ ReportsAndExports::~ReportsAndExports() = default;
 
 void ReportsAndExports::Tell(const std::string& text) { window_.Prompts().ShowMessage(text); }
 
+QString ReportsAndExports::ExportDirectory() const {
+    if (!lastDirectory_.isEmpty() && QFileInfo(lastDirectory_).isDir()) return lastDirectory_;
+    return UserDocumentsDirectory();
+}
+
 std::optional<QString> ReportsAndExports::AskSaveFile(const QString& title, const QString& filter,
                                                       const QString& suffix, const QString& name) {
     FileDialogRequest request;
@@ -127,8 +134,21 @@ std::optional<QString> ReportsAndExports::AskSaveFile(const QString& title, cons
     request.Title = title;
     request.Filter = filter;
     request.DefaultSuffix = suffix;
-    request.InitialName = name;
-    return window_.RunFileDialog(&window_, request);
+    request.InitialDirectory = ExportDirectory();
+    request.InitialName = QDir(request.InitialDirectory).filePath(name);
+    for (;;) {
+        std::optional<QString> path = window_.RunFileDialog(&window_, request);
+        if (!path) return std::nullopt;
+        QFileInfo chosen(*path);
+        lastDirectory_ = chosen.absolutePath();
+        if (!chosen.exists()) return path;
+        if (window_.Prompts().AskYesNo(FromQt(*path) + " already exists.\rDo you want to replace it?",
+                                       MessageIcon::Warning))
+            return path;
+        // No: choose another name, starting where the user just was.
+        request.InitialDirectory = lastDirectory_;
+        request.InitialName = *path;
+    }
 }
 
 bool ReportsAndExports::WriteOut(const QString& path, const std::string& bytes) {
@@ -140,14 +160,25 @@ bool ReportsAndExports::WriteOut(const QString& path, const std::string& bytes) 
     return false;
 }
 
+std::vector<CalendarEvent> ReportsAndExports::PlanEvents() {
+    const AppState& state = window_.State();
+    // After a start, the last calendar file tells which UIDs the events had.
+    if (planUids_.Empty() && !state.AppDir.empty()) {
+        std::string previous;
+        if (ReadWholeFile(PlanCalendarPath(), previous)) planUids_.Remember(ReadPlanEventIdentities(previous));
+    }
+    std::vector<CalendarEvent> events = PlanCalendarEvents(*state.ThePlan, state.Catagories);
+    planUids_.Assign(events);
+    return events;
+}
+
 std::string ReportsAndExports::PlanCalendarPath() const {
     return window_.State().AppDir + "/" + kPlanCalendarFileName;
 }
 
 void ReportsAndExports::PlanSaved() {
     if (!KeepPlanCalendar || !KeepPlanCalendar->isChecked() || window_.State().AppDir.empty()) return;
-    const AppState& state = window_.State();
-    std::string ics = WriteCalendar(PlanCalendarEvents(*state.ThePlan, state.Catagories), UtcNow());
+    std::string ics = WriteCalendar(PlanEvents(), UtcNow());
     WriteOutcome out = WriteFileAtomically(PlanCalendarPath(), ics);
     if (out.Ok) {
         calendarFailureTold_ = false;
@@ -202,8 +233,7 @@ void ReportsAndExports::ExportPlanIcsClick() {
     std::optional<QString> path = AskSaveFile(QStringLiteral("Export plan events"), kIcsFilter, QStringLiteral("ics"),
                                               QStringLiteral("Plan.ics"));
     if (!path) return;
-    const AppState& state = window_.State();
-    WriteOut(*path, WriteCalendar(PlanCalendarEvents(*state.ThePlan, state.Catagories), UtcNow()));
+    WriteOut(*path, WriteCalendar(PlanEvents(), UtcNow()));
 }
 
 void ReportsAndExports::ExportAppointmentsIcsClick() {
@@ -218,8 +248,10 @@ void ReportsAndExports::ImportAppointmentsIcsClick() {
     request.Mode = FileDialogRequest::Kind::Open;
     request.Title = QStringLiteral("Import appointments");
     request.Filter = kIcsFilter;
+    request.InitialDirectory = ExportDirectory();
     std::optional<QString> path = window_.RunFileDialog(&window_, request);
     if (!path) return;
+    lastDirectory_ = QFileInfo(*path).absolutePath();
     std::string bytes;
     if (!ReadWholeFile(FromQt(*path), bytes)) {
         window_.Prompts().ShowMessage("Could not read " + FromQt(*path) + ": " + std::strerror(errno) +

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/FileDialogs.h"
+#include "reports/ICalendar.h"
 
 class QAction;
 class QMenu;
@@ -66,6 +67,11 @@ public slots:
     void PrintTotalsClick();
 
 private:
+    // The plan's events, each with the UID it had at the last write.
+    std::vector<CalendarEvent> PlanEvents();
+    // The documents directory at first, then the directory of the last file chosen.
+    QString ExportDirectory() const;
+    // The save dialog; a file that exists is replaced only when the user says so.
     std::optional<QString> AskSaveFile(const QString& title, const QString& filter, const QString& suffix,
                                        const QString& name);
     // Writes the bytes whole; false after telling the user why, with the file's name.
@@ -76,6 +82,8 @@ private:
     TotalsPanel* totals_ = nullptr;
     DesktopReminders* reminders_ = nullptr;
     bool calendarFailureTold_ = false;
+    QString lastDirectory_;
+    PlanEventMemory planUids_;
 };
 
 }  // namespace veldrin

@@ -54,9 +54,10 @@ struct UsageCsvSelection {
 };
 
 // Header then one line per record: the list's columns, the date in ISO form (the text as
-// it stands where it does not read as a date), the time as decimal hours with a point.
+// it stands where it does not read as a date), the time as decimal hours with the form's
+// decimal mark; the byte-order mark first where the form asks for it.
 std::string FormatUsageCsv(const UsageRows& rows, const UsageCsvSelection& selection, const DateText& dates,
-                           CsvSeparator separator);
+                           const CsvForm& form);
 
 // The totals: one line per group and one for all, hours chargeable, not chargeable and
 // together, and the period in the first line's place when there is one.

@@ -93,20 +93,22 @@ TEST(UsageCsvTest, AllRowsReadBackInBothDialects) {
 TEST(UsageCsvTest, ByteOrderMarkOnlyWhenAsked) {
     UsageRows rows;
     rows.Assign(kFile);
-    DateText dates(Regional(), 2026);
+    const RegionalSettings regional = Regional();
+    DateText dates(regional, 2026);
     UsageCsvSelection all;
     all.AllRecords = true;
     UsageTotals totals;
     totals.Overall = {"", 150, 0, 1};
-    for (bool mark : {false, true}) {
-        SCOPED_TRACE(mark);
-        const CsvForm form(CsvSeparator::Semicolon, mark);
-        for (const std::string& csv :
-             {FormatUsageCsv(rows, all, dates, form), FormatTotalsCsv(totals, TotalsGrouping::Client, {}, form)}) {
-            EXPECT_EQ(csv.rfind("\xEF\xBB\xBF", 0) == 0, mark) << csv.substr(0, 12);
-            // Exactly one mark, and then the header.
-            EXPECT_EQ(csv.substr(mark ? 3 : 0, 1), mark ? "P" : csv.substr(0, 1));
-            EXPECT_EQ(csv.find("\xEF\xBB\xBF", 1), std::string::npos);
+    for (const CsvSeparator separator : {CsvSeparator::Comma, CsvSeparator::Semicolon}) {
+        const CsvForm without(separator, false), with(separator, true);
+        const std::string plain[] = {FormatUsageCsv(rows, all, dates, without),
+                                     FormatTotalsCsv(totals, TotalsGrouping::Client, {}, without)};
+        const std::string marked[] = {FormatUsageCsv(rows, all, dates, with),
+                                      FormatTotalsCsv(totals, TotalsGrouping::Client, {}, with)};
+        for (int k = 0; k < 2; ++k) {
+            EXPECT_NE(plain[k].substr(0, 3), "\xEF\xBB\xBF");
+            // Exactly one mark, and then the same file.
+            EXPECT_EQ(marked[k], "\xEF\xBB\xBF" + plain[k]);
         }
     }
     // A spreadsheet that honours the mark reads the same rows as without it.

@@ -1,4 +1,5 @@
 #include <QAction>
+#include <QCheckBox>
 #include <QMenu>
 #include <QComboBox>
 #include <QImage>
@@ -297,10 +298,10 @@ private slots:
         };
         totals->ExportTotals->click();
         QCOMPARE(test::ReadFile(dir->File("totals.csv")),
-                 std::string("User;Chargeable hours;Not chargeable hours;Hours;Records;From;To\r\n"
-                             "kari;7.55;0.00;7.55;2;2026-12-01;2026-12-31\r\n"
-                             "ola;0.00;1.25;1.25;1;2026-12-01;2026-12-31\r\n"
-                             "Total;7.55;1.25;8.80;3;2026-12-01;2026-12-31\r\n"));
+                 std::string("\xEF\xBB\xBFUser;Chargeable hours;Not chargeable hours;Hours;Records;From;To\r\n"
+                             "kari;7,55;0,00;7,55;2;2026-12-01;2026-12-31\r\n"
+                             "ola;0,00;1,25;1,25;1;2026-12-01;2026-12-31\r\n"
+                             "Total;7,55;1,25;8,80;3;2026-12-01;2026-12-31\r\n"));
     }
 
     void usageCsvOfTheSelectedRowsInListOrder() {
@@ -318,8 +319,9 @@ private slots:
         selection->select(model.index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
         selection->select(model.index(2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
         form->Reports()->RunCsvForm = [](TExportCsvForm& f) {
-            if (!f.SelectedRows->isEnabled()) return false;
+            if (!f.SelectedRows->isEnabled() || !f.ByteOrderMark->isChecked()) return false;
             f.SelectedRows->setChecked(true);
+            f.ByteOrderMark->setChecked(false);
             return true;
         };
         form->RunFileDialog = [this](QWidget*, const FileDialogRequest& r) -> std::optional<QString> {
@@ -331,6 +333,48 @@ private slots:
                  std::string("Project,Client,Hours,User,Date,Project ID,Time cat.,Comment,Chargeable\r\n"
                              "Archive,Birk,0.05,ola,2026-12-22,2,Meetings,,No\r\n"
                              "Web,Acme,7.50,kari,2026-12-01,1,Design,\"a, b\",Yes\r\n"));
+    }
+
+    void exportsStartInTheDocumentsAndAskBeforeReplacing() {
+        auto form = Started();
+        QVERIFY(form);
+        FillPlan(*form);
+        const std::string docs = dir->File("My documents");
+        std::filesystem::create_directories(docs);
+        std::filesystem::create_directories(dir->File("config"));
+        test::WriteFile(dir->File("config/user-dirs.dirs"), "XDG_DOCUMENTS_DIR=\"" + docs + "\"\n");
+        const std::string old = docs + "/Plan.ics";
+        test::WriteFile(old, "keep me");
+        std::vector<FileDialogRequest> asked;
+        std::deque<std::string> answers = {old, docs + "/Other.ics", old};
+        form->RunFileDialog = [&](QWidget*, const FileDialogRequest& r) -> std::optional<QString> {
+            asked.push_back(r);
+            if (answers.empty()) return std::nullopt;
+            std::string next = answers.front();
+            answers.pop_front();
+            return QString::fromStdString(next);
+        };
+        // No to replacing: the dialog comes again, and the old file stays.
+        desktop.YesNoAnswers = {false};
+        form->Reports()->ExportPlanIcs->trigger();
+        QCOMPARE(asked.size(), size_t(2));
+        QCOMPARE(asked[0].InitialDirectory, QString::fromStdString(docs));
+        QCOMPARE(asked[0].InitialName, QString::fromStdString(docs + "/Plan.ics"));
+        QCOMPARE(desktop.Questions.size(), size_t(1));
+        QVERIFY2(desktop.Questions[0].Text.find(old + " already exists.") != std::string::npos,
+                 desktop.Questions[0].Text.c_str());
+        QCOMPARE(test::ReadFile(old), std::string("keep me"));
+        QVERIFY(test::ReadFile(docs + "/Other.ics").find("BEGIN:VCALENDAR") == 0);
+        // Yes replaces it.
+        desktop.YesNoAnswers = {true};
+        form->Reports()->ExportPlanIcs->trigger();
+        QCOMPARE(desktop.Questions.size(), size_t(2));
+        QVERIFY(test::ReadFile(old).find("BEGIN:VCALENDAR") == 0);
+        // The import looks where the user last was.
+        form->Reports()->ImportAppointmentsIcs->trigger();
+        QCOMPARE(asked.back().Mode, FileDialogRequest::Kind::Open);
+        QCOMPARE(asked.back().InitialDirectory, QString::fromStdString(docs));
+        std::filesystem::remove(dir->File("config/user-dirs.dirs"));
     }
 
     void appointmentsImportedFromACalendar() {
@@ -395,7 +439,7 @@ private slots:
         form->SaveProjects(true);
         CalendarImport second = ReadCalendar(test::ReadFile(feed));
         QCOMPARE(second.Appointments.size(), size_t(3));
-        QCOMPARE(second.Appointments[1].Description, std::string("Harbour / Survey"));
+        QCOMPARE(second.Appointments[1].Description, std::string("Harbour / Survey (until 2027-01-05)"));
         QVERIFY(test::ReadFile(feed).find("CATEGORIES:Review") != std::string::npos);
 
         // The next start remembers the choice.
