@@ -259,7 +259,8 @@ void ReportsAndExports::ImportAppointmentsIcsClick() {
                                       MessageIcon::Error);
         return;
     }
-    CalendarImport read = ReadCalendar(bytes, ToLocal);
+    const DateText& dates = *window_.State().Dates;
+    CalendarImport read = ReadCalendar(bytes, ToLocal, [&dates](double day) { return dates.Format(day); });
     if (!read.IsCalendar) {
         window_.Prompts().ShowMessage(FromQt(*path) + ": " + kNotACalendar, MessageIcon::Warning);
         return;
