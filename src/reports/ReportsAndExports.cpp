@@ -20,6 +20,7 @@
 
 #include "appointments/AppointmentsPage.h"
 #include "plan/AtomicFile.h"
+#include "platform/HelpTopic.h"
 #include "platform/QtConvert.h"
 #include "reports/CsvExportForm.h"
 #include "reports/DesktopReminders.h"
@@ -68,6 +69,7 @@ ReportsAndExports::ReportsAndExports(TForm1& window) : QObject(&window), window_
     totals_ = new TotalsPanel(timePage.UsageModel(), state.Dates, [this] { return window_.Time().Now(); },
                               timePage.PageControl2);
     timePage.PageControl2->addTab(totals_, QStringLiteral("Totals"));
+    SetHelpTopic(totals_, kTotalsHelpTopic);
     connect(totals_, &TotalsPanel::PrintRequested, this, &ReportsAndExports::PrintTotalsClick);
     connect(totals_, &TotalsPanel::ExportRequested, this, &ReportsAndExports::ExportTotalsCsvClick);
 

@@ -22,6 +22,8 @@ class TotalsPanel;
 
 inline constexpr const char* kPlanCalendarSetting = "Plan calendar file";
 inline constexpr const char* kPlanCalendarFileName = "Plan.ics";
+// The guide's section on the totals tab.
+inline constexpr int kTotalsHelpTopic = 65;
 
 // Everything that takes the program's data elsewhere: the totals tab, the Reports menu
 // (CSV and iCalendar files, the plan as PDF and PNG, appointments from a calendar), File >

@@ -67,6 +67,7 @@
 #include "shell/StatusFeedback.h"
 #include "platform/ProgramIcon.h"
 #include "platform/TrayIcon.h"
+#include "shell/HelpWindow.h"
 #include "shell/UserGuide.h"
 #include "timemgmt/AddTimeProjectUnit.h"
 #include "shell/UnsavedEdits.h"
@@ -120,7 +121,12 @@ TForm1::TForm1(const TForm1Services& services, QWidget* parent) : QMainWindow(pa
     heldAppointmentSettings_ = std::make_unique<HeldAppointmentSettings>();
     appointmentSettings_ = heldAppointmentSettings_.get();
 
-    OpenHelpUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+    // The guide in our own window: the desktop's opener drops the anchor, and without a
+    // browser installed it shows nothing at all.
+    OpenHelpUrl = [this](const QUrl& url) {
+        if (!helpWindow_) helpWindow_ = new THelpWindow(this);
+        helpWindow_->ShowTopic(url);
+    };
     ShowAbout = [this](const QString& title, const QString& text) { QMessageBox::about(this, title, text); };
     helpFile_ = InstalledUserGuide();
     EndProgram = [](int code) { std::_Exit(code); };
