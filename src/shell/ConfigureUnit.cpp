@@ -90,6 +90,15 @@ TInitiateForm::TInitiateForm(SettingsStore& settings, std::string appDir, UserPr
     button3_ = new QPushButton(QStringLiteral("&Browse"), page2);
     browseRow->addWidget(button3_);
     layout2->addLayout(browseRow);
+    // Said here, beside the field, so that the user mends the path on this page.
+    locationProblem_ = new QLabel(page2);
+    locationProblem_->setObjectName(QStringLiteral("LocationProblem"));
+    locationProblem_->setWordWrap(true);
+    locationProblem_->setStyleSheet(QStringLiteral("color: #b00000;"));
+    locationProblem_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    locationProblem_->hide();
+    layout2->addWidget(locationProblem_);
+    connect(edit2_, &QLineEdit::textEdited, this, [this] { locationProblem_->hide(); });
     texts_[2] = ReadOnlyText(
         {QStringLiteral("Single user usage:"),
          QStringLiteral("If you are using Veldrin in a single user environment, simply click Next and the "
@@ -190,7 +199,16 @@ void TInitiateForm::Button2Click() { reject(); }
 bool TInitiateForm::TakeLocation() {
     const std::string typed = FromQt(edit2_->text());
     const std::string file = ProjectFileInLocation(typed);
-    if (file == typed) return true;  // a file, or nothing: the plan starts empty there
+    if (file == typed) {
+        // A file, or nothing: the plan starts empty there, if its directory lets it.
+        const std::string problem = ProjectFileLocationProblem(file);
+        if (problem.empty()) return true;
+        locationProblem_->setText(ToQt(problem));
+        locationProblem_->show();
+        edit2_->setFocus();
+        edit2_->selectAll();
+        return false;
+    }
     if (!FileExists(file)) {
         WriteOutcome created = CreateEmptyProjectFile(file);
         if (!created.Ok) {
@@ -228,6 +246,7 @@ void TInitiateForm::Button3Click() {
             continue;
         }
         edit2_->setText(ToQt(path));
+        locationProblem_->hide();
         return;
     }
 }

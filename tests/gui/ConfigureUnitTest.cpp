@@ -1,3 +1,4 @@
+#include <QLabel>
 #include <QLineEdit>
 #include <QObject>
 #include <QPushButton>
@@ -112,11 +113,14 @@ private slots:
         QTest::addColumn<QString>("stored");
         QTest::newRow("empty: program directory") << QString()
                                                   << QStringLiteral("/home/ann/.local/share/Quillmere/Veldrin/Projects.txt");
-        QTest::newRow("typed, not examined") << QStringLiteral("/nowhere/plan.txt") << QStringLiteral("/nowhere/plan.txt");
+        // "@" stands for the test's own directory.
+        QTest::newRow("typed, in a directory that is there") << QStringLiteral("@/plan.txt") << QStringLiteral("@/plan.txt");
     }
     void finishWritesTheFirstSettings() {
         QFETCH(QString, location);
         QFETCH(QString, stored);
+        location.replace(QLatin1Char('@'), QString::fromStdString(dir->Path()));
+        stored.replace(QLatin1Char('@'), QString::fromStdString(dir->Path()));
         auto w = Wizard();
         QVERIFY(w);
         QTest::mouseClick(w->NextButton(), Qt::LeftButton);
@@ -256,6 +260,46 @@ private slots:
         QVERIFY2(said.find(team + "/Projects.txt: ") != std::string::npos, said.c_str());
         QVERIFY(said.find("Choose a directory") != std::string::npos);
         QVERIFY(settings.Values.empty());
+    }
+
+    void aPlaceThatCannotHoldTheFileIsSaidOnThePage_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("missing directory") << QStringLiteral("/nowhere/at/all/plan.txt")
+                                           << QStringLiteral("The directory /nowhere/at/all does not exist.");
+        // "@" stands for the test's own directory.
+        QTest::newRow("a file as directory") << QStringLiteral("@/afile/plan.txt")
+                                             << QStringLiteral("@/afile is not a directory.");
+        QTest::newRow("relative") << QStringLiteral("plan.txt") << QStringLiteral("is not a full path");
+    }
+    void aPlaceThatCannotHoldTheFileIsSaidOnThePage() {
+        QFETCH(QString, typed);
+        QFETCH(QString, said);
+        typed.replace(QLatin1Char('@'), QString::fromStdString(dir->Path()));
+        said.replace(QLatin1Char('@'), QString::fromStdString(dir->Path()));
+        test::WriteFile(dir->File("afile"), "x");
+        auto w = Wizard();
+        QVERIFY(w);
+        QTest::mouseClick(w->NextButton(), Qt::LeftButton);
+        QTest::keyClicks(w->Edit1(), QStringLiteral("Ann"));
+        QTest::mouseClick(w->NextButton(), Qt::LeftButton);
+        QVERIFY(w->LocationProblem()->isHidden());
+        QTest::keyClicks(w->Edit2(), typed);
+        QTest::mouseClick(w->NextButton(), Qt::LeftButton);
+        // No Congratulations: the page stays, says why, and nothing is written yet.
+        QCOMPARE(w->PageIndex(), 2);
+        QVERIFY(!w->LocationProblem()->isHidden());
+        QVERIFY2(w->LocationProblem()->text().contains(said), qPrintable(w->LocationProblem()->text()));
+        QVERIFY(desktop.Messages.empty());
+        QVERIFY(settings.Values.empty());
+        // Mended on the page: the note goes at the first key, and Next goes on.
+        w->Edit2()->selectAll();
+        QTest::keyClicks(w->Edit2(), QString::fromStdString(dir->File("plan.txt")));
+        QVERIFY(w->LocationProblem()->isHidden());
+        QTest::mouseClick(w->NextButton(), Qt::LeftButton);
+        QCOMPARE(w->PageIndex(), 3);
+        QTest::mouseClick(w->NextButton(), Qt::LeftButton);
+        QCOMPARE(settings.Values["Project File"], dir->File("plan.txt"));
     }
 
     void browseCancelledKeepsTheText() {
