@@ -202,7 +202,10 @@ void TForm1::BuildUnsavedEdits() {
         DrawCatagories();
         DrawEverything();
     };
-    hooks.SaveAll = [this] { sync_->SaveClick(); };
+    hooks.SaveAll = [this] {
+        FeedbackBatch batch(this);
+        sync_->SaveClick();
+    };
     unsaved_ = new UnsavedEdits(state_, *prompts_, std::move(hooks), unsavedMark_, this);
 }
 
@@ -258,7 +261,11 @@ void TForm1::BuildSharedFilesSync() {
     hooks.Busy = [this] { return projectsView_->NameEditPending(); };
     sync_ = new SharedFilesSync(state_, *lock_, *prompts_, std::move(hooks), this);
     connect(reload_, &QAction::triggered, this, &TForm1::ReloadWithQuestion);
-    connect(save_, &QAction::triggered, sync_, &SharedFilesSync::SaveClick);
+    // One word on the status bar for the four files File > Save writes.
+    connect(save_, &QAction::triggered, sync_, [this] {
+        FeedbackBatch batch(this);
+        sync_->SaveClick();
+    });
 }
 
 TForm1::~TForm1() {
