@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "platform/QtConvert.h"
+#include "platform/QtRegional.h"
 
 namespace veldrin {
 
@@ -30,7 +31,7 @@ TExportCsvForm::TExportCsvForm(bool askRows, QWidget* parent) : QDialog(parent) 
         ToDate = new QDateEdit(rows);
         for (QDateEdit* e : {FromDate, ToDate}) {
             e->setCalendarPopup(true);
-            e->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+            e->setDisplayFormat(PickerDateFormat(TimeLocale()));
             e->setEnabled(false);
         }
         AllRows->setChecked(true);
@@ -55,7 +56,7 @@ TExportCsvForm::TExportCsvForm(bool askRows, QWidget* parent) : QDialog(parent) 
     SeparatorBox->addItem(QStringLiteral("Comma (,)"));
     SeparatorBox->addItem(QStringLiteral("Semicolon (;), for a decimal comma"));
     // Where the system writes a decimal comma, its spreadsheet reads only "1,50" as a number.
-    if (QLocale::system().decimalPoint() == QStringLiteral(",")) SeparatorBox->setCurrentIndex(1);
+    if (DecimalMarkOf(NumberLocale()) == ',') SeparatorBox->setCurrentIndex(1);
     ByteOrderMark = new QCheckBox(QStringLiteral("Begin with a UTF-8 &byte-order mark (for spreadsheets)"), this);
     ByteOrderMark->setChecked(true);
     ByteOrderMark->setToolTip(QStringLiteral("Without it, a spreadsheet may read accented letters as other characters."));

@@ -22,10 +22,12 @@
 #include "plan/AtomicFile.h"
 #include "platform/HelpTopic.h"
 #include "platform/QtConvert.h"
+#include "platform/QtRegional.h"
 #include "reports/CsvExportForm.h"
 #include "reports/DesktopReminders.h"
 #include "reports/ICalendar.h"
 #include "reports/PlanPrinter.h"
+#include "reports/PlanSpanForm.h"
 #include "reports/TotalsPanel.h"
 #include "reports/TotalsReport.h"
 #include "shell/HovedForm.h"
@@ -64,12 +66,14 @@ ReportsAndExports::ReportsAndExports(TForm1& window) : QObject(&window), window_
         return dialog.exec() == QDialog::Accepted;
     };
     RunCsvForm = [](TExportCsvForm& form) { return form.exec() == QDialog::Accepted; };
+    RunPlanSpanForm = [](TPlanSpanForm& form) { return form.exec() == QDialog::Accepted; };
 
     // The totals tab, after the two of the time management page.
     totals_ = new TotalsPanel(timePage.UsageModel(), state.Dates, [this] { return window_.Time().Now(); },
                               timePage.PageControl2);
     timePage.PageControl2->addTab(totals_, QStringLiteral("Totals"));
     SetHelpTopic(totals_, kTotalsHelpTopic);
+    totals_->DecimalMark = DecimalMarkOf(NumberLocale());
     connect(totals_, &TotalsPanel::PrintRequested, this, &ReportsAndExports::PrintTotalsClick);
     connect(totals_, &TotalsPanel::ExportRequested, this, &ReportsAndExports::ExportTotalsCsvClick);
 
@@ -277,8 +281,16 @@ void ReportsAndExports::ImportAppointmentsIcsClick() {
     if (!message.empty()) Tell(message);
 }
 
+std::optional<ViewState> ReportsAndExports::AskPrintedSpan() {
+    TPlanSpanForm form(window_.State().View, &window_);
+    if (!RunPlanSpanForm(form)) return std::nullopt;
+    return form.Chosen();
+}
+
 void ReportsAndExports::PrintPlanClick() {
     const AppState& state = window_.State();
+    const std::optional<ViewState> span = AskPrintedSpan();
+    if (!span) return;
     QPrinter printer(QPrinter::HighResolution);
     printer.setResolution(kPrintResolution);
     printer.setPageOrientation(QPageLayout::Landscape);
@@ -289,21 +301,21 @@ void ReportsAndExports::PrintPlanClick() {
         window_.Prompts().ShowMessage("The printer could not be started. Nothing was printed.", MessageIcon::Error);
         return;
     }
-    PlanPrintSource source{*state.ThePlan, state.Catagories, state.View, state.Regional,
-                           std::floor(window_.Time().Now())};
+    PlanPrintSource source{*state.ThePlan, state.Catagories, *span, state.Regional, std::floor(window_.Time().Now())};
     PaintPlan(painter, printer, source, [&] { return printer.newPage(); });
     painter.end();
     Tell(kDocumentSentToPrinter);
 }
 
 void ReportsAndExports::ExportPlanPdfClick() {
+    const std::optional<ViewState> span = AskPrintedSpan();
+    if (!span) return;
     std::optional<QString> path = AskSaveFile(QStringLiteral("Export plan as PDF"),
                                               QStringLiteral("PDF files (*.pdf);;All files (*)"), QStringLiteral("pdf"),
                                               QStringLiteral("Plan.pdf"));
     if (!path) return;
     const AppState& state = window_.State();
-    PlanPrintSource source{*state.ThePlan, state.Catagories, state.View, state.Regional,
-                           std::floor(window_.Time().Now())};
+    PlanPrintSource source{*state.ThePlan, state.Catagories, *span, state.Regional, std::floor(window_.Time().Now())};
     QString error = WritePlanPdf(*path, source);
     if (!error.isEmpty())
         window_.Prompts().ShowMessage("Could not write " + FromQt(*path) + ": " + FromQt(error) +
@@ -339,7 +351,8 @@ void ReportsAndExports::PrintTotalsClick() {
     }
     PrinterReportCanvas canvas(printer, painter);
     totals_->Recalculate();
-    PrintTotalsReport(canvas, totals_->Totals(), totals_->Grouping(), totals_->PeriodText(), 10);
+    PrintTotalsReport(canvas, totals_->Totals(), totals_->Grouping(), totals_->PeriodText(), 10,
+                      totals_->DecimalMark);
     painter.end();
     Tell(kDocumentSentToPrinter);
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/FileDialogs.h"
+#include "planview/ViewState.h"
 #include "reports/ICalendar.h"
 
 class QAction;
@@ -17,6 +18,7 @@ namespace veldrin {
 
 class DesktopReminders;
 class TExportCsvForm;
+class TPlanSpanForm;
 class TForm1;
 class TotalsPanel;
 
@@ -39,6 +41,7 @@ public:
     // Seams the tests replace: the system's print dialog and the CSV choices.
     std::function<bool(QPrinter&)> RunPrintDialog;
     std::function<bool(TExportCsvForm&)> RunCsvForm;
+    std::function<bool(TPlanSpanForm&)> RunPlanSpanForm;
 
     QMenu* ReportsMenu = nullptr;
     QAction* ExportUsageCsv = nullptr;
@@ -69,6 +72,8 @@ public slots:
     void PrintTotalsClick();
 
 private:
+    // The days to print, asked of the user; nullopt on cancel.
+    std::optional<ViewState> AskPrintedSpan();
     // The plan's events, each with the UID it had at the last write.
     std::vector<CalendarEvent> PlanEvents();
     // The documents directory at first, then the directory of the last file chosen.

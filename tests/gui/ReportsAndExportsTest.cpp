@@ -2,6 +2,8 @@
 #include <QCheckBox>
 #include <QMenu>
 #include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
 #include <QImage>
 #include <QItemSelectionModel>
 #include <QObject>
@@ -22,6 +24,7 @@
 #include "planview/Canvas.h"
 #include "reports/CsvExportForm.h"
 #include "reports/ICalendar.h"
+#include "reports/PlanSpanForm.h"
 #include "reports/ReportsAndExports.h"
 #include "reports/TotalsPanel.h"
 #include "shell/HovedForm.h"
@@ -83,7 +86,12 @@ class ReportsAndExportsTest : public QObject {
 
     std::string AppDir() const { return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).toStdString(); }
 
-    std::unique_ptr<TForm1> Started() { return test::StartOnEmptyPlan(desktop, settings, *dir); }
+    std::unique_ptr<TForm1> Started() {
+        auto form = test::StartOnEmptyPlan(desktop, settings, *dir);
+        // The days in view, unless a test chooses others.
+        if (form) form->Reports()->RunPlanSpanForm = [](TPlanSpanForm&) { return true; };
+        return form;
+    }
 
     // Three projects over two weeks from Monday 21 December 2026; red days for the first
     // project, green for the second, none for the third.
@@ -155,7 +163,18 @@ private slots:
         QImage page(QString::fromStdString(dir->File("plan.png")));
         QVERIFY(!page.isNull());
         QVERIFY(page.width() > page.height());  // landscape
-        const QRect red = Spread(page, kRed), green = Spread(page, kGreen);
+        // The rows above, the legend of the categories at the foot of the page.
+        const QImage rows = page.copy(0, 0, page.width(), page.height() * 3 / 4);
+        const QImage foot = page.copy(0, page.height() * 3 / 4, page.width(), page.height() / 4);
+        QVERIFY(Spread(foot, kRed).isValid());
+        QVERIFY(Spread(foot, kGreen).isValid());
+        QVERIFY(Spread(foot, kRed).width() < page.width() / 40);  // a swatch
+        for (const char* legend : {"Categories:", "Field work", "Review"})
+            QVERIFY2(text.find(legend) != std::string::npos, legend);
+        // Every day carries its number at two weeks to the page, and both months are named.
+        QVERIFY(text.find("January 2027") != std::string::npos);
+        for (const char* days : {"21", "22", "27", "31", "1", "3"}) QVERIFY2(text.find(days) != std::string::npos, days);
+        const QRect red = Spread(rows, kRed), green = Spread(rows, kGreen);
         QVERIFY(red.isValid());
         QVERIFY(green.isValid());
         // Harbour's three days lie in the first row, before Skøle's three in the second.
@@ -179,8 +198,8 @@ private slots:
         };
         form->Print1()->trigger();
         const std::string all = PdfText(pdf);
-        // On A4 across, 40 rows need two sheets and 93 days two more: the first 83 days for
-        // every row, then the last ten.
+        // On A4 across, 40 rows need two sheets and 93 days two more: the rows and the days
+        // shared evenly, 20 rows and 47 or 46 days to a sheet, none left nearly empty.
         QCOMPARE(static_cast<int>(std::count(all.begin(), all.end(), '\f')), 4);
         for (int page = 1; page <= 4; ++page) {
             const std::string text = PdfText(pdf, page);
@@ -190,8 +209,61 @@ private slots:
             const bool firstRows = page % 2 == 1;
             QCOMPARE(text.find("Harbour") != std::string::npos, firstRows);
             QCOMPARE(text.find("Extra 39") != std::string::npos, !firstRows);
-            QCOMPARE(text.find(page <= 2 ? "December 2026" : "March 2027") != std::string::npos, true);
+            // Every month on a sheet is named, not only its first.
+            for (const char* month : page <= 2 ? std::vector<const char*>{"December 2026", "January 2027", "February 2027"}
+                                               : std::vector<const char*>{"February 2027", "March 2027"})
+                QVERIFY2(text.find(month) != std::string::npos, month);
+            QCOMPARE(text.find(page <= 2 ? "March 2027" : "January 2027") == std::string::npos, true);
+            QCOMPARE(text.find("Extra 19") != std::string::npos, firstRows);
+            QCOMPARE(text.find("Extra 20") != std::string::npos, !firstRows);
         }
+    }
+
+    void aSpanOfTheUsersChoosingPrints() {
+        auto form = Started();
+        QVERIFY(form);
+        FillPlan(*form);
+        const std::string pdf = dir->File("span.pdf");
+        PrintTo(*form, pdf);
+        // Cancel prints nothing.
+        form->Reports()->RunPlanSpanForm = [](TPlanSpanForm& f) {
+            return !f.DaysInView->isChecked();
+        };
+        form->Print1()->trigger();
+        QVERIFY(!std::filesystem::exists(pdf));
+        QVERIFY(desktop.Messages.empty());
+        // From 28 December to 10 February, given the wrong way round.
+        form->Reports()->RunPlanSpanForm = [](TPlanSpanForm& f) {
+            if (f.FromDate->isEnabled()) return false;
+            f.ChosenDays->setChecked(true);
+            f.FromDate->setDate(QDate(2027, 2, 10));
+            f.ToDate->setDate(QDate(2026, 12, 28));
+            return f.FromDate->isEnabled() && f.Length->text() == QStringLiteral("45 days");
+        };
+        form->Print1()->trigger();
+        const std::string text = PdfText(pdf);
+        QVERIFY2(text.find("Plan: Monday, December 28, 2026 - Wednesday, February 10, 2027") != std::string::npos,
+                 text.c_str());
+        // Four days of December have room for its short name only.
+        for (const char* month : {"Dec 2026", "January 2027", "February 2027"})
+            QVERIFY2(text.find(month) != std::string::npos, month);
+        // Harbour's event lies before the span: only Skøle's category is in the legend.
+        QVERIFY(text.find("Review") != std::string::npos);
+        QVERIFY(text.find("Field work") == std::string::npos);
+        // The PDF export asks the same.
+        form->Reports()->RunPlanSpanForm = [](TPlanSpanForm& f) {
+            f.ChosenDays->setChecked(true);
+            f.FromDate->setDate(QDate(2026, 12, 22));
+            f.ToDate->setDate(QDate(2026, 12, 23));
+            return true;
+        };
+        form->RunFileDialog = [this](QWidget*, const FileDialogRequest&) -> std::optional<QString> {
+            return QString::fromStdString(dir->File("span2.pdf"));
+        };
+        form->Reports()->ExportPlanPdf->trigger();
+        const std::string two = PdfText(dir->File("span2.pdf"));
+        QVERIFY2(two.find("Tuesday, December 22, 2026 - Wednesday, December 23, 2026") != std::string::npos, two.c_str());
+        QVERIFY(two.find("Field work") != std::string::npos);
     }
 
     void singleProjectViewPrintsItsProcesses() {
