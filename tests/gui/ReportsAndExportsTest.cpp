@@ -335,6 +335,11 @@ private slots:
         QCOMPARE(list->topLevelItem(2)->text(1), QStringLiteral("9.55"));
         QCOMPARE(list->topLevelItem(2)->text(2), QStringLiteral("1.25"));
 
+        // Under a decimal comma the hours show with it.
+        totals->DecimalMark = ',';
+        totals->Recalculate();
+        QCOMPARE(list->topLevelItem(0)->text(3), QStringLiteral("2,05"));
+        totals->DecimalMark = '.';
         totals->GroupBy->setCurrentIndex(static_cast<int>(TotalsGrouping::User));
         totals->ThisMonth->click();  // December 2026
         QCOMPARE(list->headerItem()->text(0), QStringLiteral("User"));
