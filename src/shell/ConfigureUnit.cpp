@@ -5,6 +5,8 @@
 #include <QFont>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -231,6 +233,12 @@ void TInitiateForm::Button3Click() {
     request.Title = QStringLiteral("Choose or create a Veldrin data file");
     request.Filter = QStringLiteral("Project Files (*.txt *.TXT);;All files (*)");
     request.DefaultSuffix = QStringLiteral("txt");
+    // Where the typed path points, else the user's documents: never the directory the
+    // program happened to be started from.
+    const QFileInfo typed(edit2_->text());
+    request.InitialDirectory = !edit2_->text().isEmpty() && typed.isAbsolute() && typed.absoluteDir().exists()
+                                   ? (typed.isDir() ? typed.absoluteFilePath() : typed.absolutePath())
+                                   : UserDocumentsDirectory();
     for (;;) {
         std::optional<QString> chosen = RunFileDialog(this, request);
         if (!chosen) return;

@@ -1,3 +1,4 @@
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QObject>
@@ -194,8 +195,11 @@ private slots:
         w->Edit2()->setText(QStringLiteral("typed"));
         w->Button3()->click();
         QCOMPARE(asked.size(), size_t(2));
-        // A dialog in which a new name can be typed as well as a file picked.
+        // A dialog in which a new name can be typed as well as a file picked; "typed" is
+        // no place, so it opens in the documents, never in the working directory.
         QCOMPARE(asked[0].Mode, FileDialogRequest::Kind::Save);
+        QCOMPARE(asked[0].InitialDirectory, UserDocumentsDirectory());
+        QVERIFY(QDir::isAbsolutePath(asked[0].InitialDirectory));
         QCOMPARE(desktop.Messages.size(), size_t(1));
         QCOMPARE(desktop.Messages[0].Text, std::string("The project file you have specified does not appear to "
                                                        "be a valid Veldrin file.\rTry again."));
@@ -204,6 +208,7 @@ private slots:
 
         w->Button3()->click();
         QCOMPARE(asked.size(), size_t(4));
+        QCOMPARE(asked[2].InitialDirectory, QString::fromStdString(dir->Path()));  // where Edit2 points
         QCOMPARE(desktop.Messages.size(), size_t(2));
         QCOMPARE(desktop.Messages[1].Text, std::string("Unable to create a new file on the specified drive."));
         QCOMPARE(w->Edit2()->text(), QString::fromStdString(fresh));
