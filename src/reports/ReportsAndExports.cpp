@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimeZone>
@@ -35,6 +36,8 @@
 #include "timemgmt/PrinterReportCanvas.h"
 #include "timemgmt/TimeManagementPage.h"
 #include "timemgmt/UsageListModel.h"
+#include "timemgmt/UsageSort.h"
+#include "reports/UsageTotals.h"
 
 namespace veldrin {
 namespace {
@@ -53,6 +56,22 @@ std::optional<double> ToLocal(const IcsDateTime& t) {
     if (!t.Utc && !written.timeZone().isValid()) return std::nullopt;
     return DayNumberOf(written.toLocalTime());
 }
+
+// The usage file keeps hours as "01,50" whatever the user's settings; the list shows them
+// as the totals do, "1.50" or "1,50" by the user's decimal mark. A time that is no number
+// shows as it stands.
+class HoursDelegate : public QStyledItemDelegate {
+public:
+    HoursDelegate(char decimalMark, QObject* parent) : QStyledItemDelegate(parent), mark_(decimalMark) {}
+    QString displayText(const QVariant& value, const QLocale& locale) const override {
+        const std::string text = FromQt(value.toString());
+        if (std::optional<long long> hours = ParseHundredths(text)) return ToQt(FormatHundredths(*hours, mark_));
+        return QStyledItemDelegate::displayText(value, locale);
+    }
+
+private:
+    char mark_;
+};
 
 }  // namespace
 
@@ -74,6 +93,10 @@ ReportsAndExports::ReportsAndExports(TForm1& window) : QObject(&window), window_
     timePage.PageControl2->addTab(totals_, QStringLiteral("Totals"));
     SetHelpTopic(totals_, kTotalsHelpTopic);
     totals_->DecimalMark = DecimalMarkOf(NumberLocale());
+    for (size_t column = 0; column < kUsageColumnFields.size(); ++column)
+        if (kUsageColumnFields[column] == kUsageTimeSpent)
+            timePage.TimeUsageList->setItemDelegateForColumn(
+                static_cast<int>(column), new HoursDelegate(totals_->DecimalMark, timePage.TimeUsageList));
     connect(totals_, &TotalsPanel::PrintRequested, this, &ReportsAndExports::PrintTotalsClick);
     connect(totals_, &TotalsPanel::ExportRequested, this, &ReportsAndExports::ExportTotalsCsvClick);
 

@@ -13,6 +13,7 @@
 #include <QRadioButton>
 #include <QStandardPaths>
 #include <QTabWidget>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTest>
 #include <QTreeWidget>
@@ -131,6 +132,9 @@ class ReportsAndExportsTest : public QObject {
 
 private slots:
     void initTestCase() {
+        // Hours with a decimal point here, whatever the machine's settings.
+        qunsetenv("LC_ALL");
+        qputenv("LC_NUMERIC", "en_US.UTF-8");
         dir = std::make_unique<test::TempDir>();
         test::UseScratchUserDirs(*dir);
     }
@@ -327,6 +331,19 @@ private slots:
         page.RefreshUsageListClick();
         TotalsPanel* totals = form->Reports()->Totals();
         QCOMPARE(page.PageControl2->tabText(2), QStringLiteral("Totals"));
+        // The list shows the hours as the totals do, not as the file keeps them.
+        {
+            const auto& model = page.UsageModel();
+            QAbstractItemDelegate* hours = page.TimeUsageList->itemDelegateForColumn(2);
+            QVERIFY(hours);
+            auto* styled = qobject_cast<QStyledItemDelegate*>(hours);
+            QVERIFY(styled);
+            QCOMPARE(model.data(model.index(1, 2), Qt::DisplayRole).toString(), QStringLiteral("01,25"));
+            QCOMPARE(styled->displayText(model.data(model.index(1, 2), Qt::DisplayRole), QLocale()),
+                     QStringLiteral("1.25"));
+            QCOMPARE(styled->displayText(QStringLiteral(" 7,50"), QLocale()), QStringLiteral("7.50"));
+            QCOMPARE(styled->displayText(QStringLiteral("  ,  "), QLocale()), QStringLiteral("  ,  "));
+        }
         QTreeWidget* list = totals->TotalsList;
         QCOMPARE(list->topLevelItemCount(), 3);
         QCOMPARE(list->topLevelItem(0)->text(0), QStringLiteral("Archive"));
