@@ -499,6 +499,12 @@ private slots:
         QCOMPARE(desktop.Messages.size(), size_t(1));
         QVERIFY(desktop.Messages[0].Text.find("1 recurring appointment(s) were not imported") != std::string::npos);
         QVERIFY(desktop.Messages[0].Text.find("Stand-up") != std::string::npos);
+        // The same file again adds nothing, and says so.
+        form->Reports()->ImportAppointmentsIcs->trigger();
+        QCOMPARE(form->State().Appointments.AppointmentCount, 2);
+        QCOMPARE(desktop.Messages.size(), size_t(2));
+        QVERIFY2(desktop.Messages[1].Text.find("2 appointment(s) were there already") != std::string::npos,
+                 desktop.Messages[1].Text.c_str());
 
         // And out again, for a calendar program.
         form->RunFileDialog = [this](QWidget*, const FileDialogRequest&) -> std::optional<QString> {
