@@ -7,7 +7,7 @@ packages=(
   qt6-base-dev qt6-multimedia-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool openbox imagemagick poppler-utils gstreamer1.0-plugins-good
-  trayer wmctrl desktop-file-utils lintian
+  trayer wmctrl desktop-file-utils lintian appstream
   clang libclang-rt-14-dev
   python3-icalendar dbus-daemon
 )

@@ -1,11 +1,13 @@
 // The program: answers --help and --version without a display, else starts the main window.
 #include <QApplication>
+#include <QtGlobal>
 #include <QObject>
 #include <QWidget>
 
 #include <QSessionManager>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,22 @@
 #include "shell/HovedForm.h"
 #include "platform/ProgramIcon.h"
 #include "shell/SingleInstance.h"
+
+namespace {
+
+std::string startWarnings;
+
+void StartMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type != QtFatalMsg) {
+        startWarnings += message.toStdString() + "\n";
+        return;
+    }
+    std::fputs(startWarnings.c_str(), stderr);
+    std::fputs(veldrin::DisplayFailureText(message.section(QLatin1Char('\n'), 0, 0).toStdString()).c_str(), stderr);
+    std::_Exit(1);
+}
+
+}  // namespace
 
 int main(int argc, char* argv[]) {
     // Before the application object, which needs a display.
@@ -28,8 +46,23 @@ int main(int argc, char* argv[]) {
         std::fputs(veldrin::VersionText().c_str(), stdout);
         return 0;
     }
+    if (request.What == veldrin::CommandLineRequest::Action::Refuse) {
+        std::fputs(veldrin::RefusalText("veldrin", request.Problem).c_str(), stderr);
+        return 2;
+    }
+    const std::string noDisplay = veldrin::MissingDisplayProblem(
+        std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc), std::getenv("QT_QPA_PLATFORM"),
+        std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"));
+    if (!noDisplay.empty()) {
+        std::fputs(noDisplay.c_str(), stderr);
+        return 1;
+    }
 
+    // A display that does not answer makes the toolkit abort with a core dump; say what is
+    // wrong instead and end plainly. Only while the application starts.
+    qInstallMessageHandler(StartMessages);
     QApplication app(argc, argv);
+    qInstallMessageHandler(nullptr);
     veldrin::FirstPaintExit::InstallIfAsked(app);
     // The settings and the per-user data directory are found by these two names; the
     // application name is also the title of the message boxes and the task bar entry.

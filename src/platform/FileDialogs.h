@@ -15,7 +15,12 @@ struct FileDialogRequest {
     QString Filter;         // Qt form: "Project Files (*.txt *.TXT);;All files (*)"
     QString DefaultSuffix;  // added to a typed name without one
     QString InitialName;
+    QString InitialDirectory;  // empty: the dialog's own choice
 };
+
+// Where the user's own files go: the documents directory where it exists, else the home
+// directory. Never the working directory, which is wherever the program was started from.
+QString UserDocumentsDirectory();
 
 // The real dialog: Open takes only an existing file; Save takes a name in an existing
 // directory and does not ask before an existing file is chosen. nullopt on cancel.

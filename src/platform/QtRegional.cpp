@@ -87,6 +87,22 @@ QLocale TimeLocale() {
                           qEnvironmentVariable("LANG"));
 }
 
+QLocale NumberLocale() {
+    return TimeLocaleFrom(qEnvironmentVariable("LC_ALL"), qEnvironmentVariable("LC_NUMERIC"),
+                          qEnvironmentVariable("LANG"));
+}
+
+char DecimalMarkOf(const QLocale& locale) {
+    const QString mark = locale.decimalPoint();
+    return mark.size() == 1 && mark.at(0).unicode() < 0x80 ? static_cast<char>(mark.at(0).unicode()) : '.';
+}
+
+QString PickerDateFormat(const QLocale& locale) {
+    QString format = locale.dateFormat(QLocale::ShortFormat);
+    if (!format.contains(QStringLiteral("yyyy"))) format.replace(QStringLiteral("yy"), QStringLiteral("yyyy"));
+    return format;
+}
+
 RegionalSettings RegionalFromLocale(const QLocale& locale) {
     RegionalSettings r;
     const QString shortDate = locale.dateFormat(QLocale::ShortFormat);

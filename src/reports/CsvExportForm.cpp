@@ -1,6 +1,7 @@
 // The dialog that asks what a CSV export of the usage list takes.
 #include "reports/CsvExportForm.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialogButtonBox>
@@ -8,11 +9,13 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
 #include "platform/QtConvert.h"
+#include "platform/QtRegional.h"
 
 namespace veldrin {
 
@@ -28,7 +31,7 @@ TExportCsvForm::TExportCsvForm(bool askRows, QWidget* parent) : QDialog(parent) 
         ToDate = new QDateEdit(rows);
         for (QDateEdit* e : {FromDate, ToDate}) {
             e->setCalendarPopup(true);
-            e->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+            e->setDisplayFormat(PickerDateFormat(TimeLocale()));
             e->setEnabled(false);
         }
         AllRows->setChecked(true);
@@ -52,8 +55,14 @@ TExportCsvForm::TExportCsvForm(bool askRows, QWidget* parent) : QDialog(parent) 
     SeparatorBox = new QComboBox(this);
     SeparatorBox->addItem(QStringLiteral("Comma (,)"));
     SeparatorBox->addItem(QStringLiteral("Semicolon (;), for a decimal comma"));
+    // Where the system writes a decimal comma, its spreadsheet reads only "1,50" as a number.
+    if (DecimalMarkOf(NumberLocale()) == ',') SeparatorBox->setCurrentIndex(1);
+    ByteOrderMark = new QCheckBox(QStringLiteral("Begin with a UTF-8 &byte-order mark (for spreadsheets)"), this);
+    ByteOrderMark->setChecked(true);
+    ByteOrderMark->setToolTip(QStringLiteral("Without it, a spreadsheet may read accented letters as other characters."));
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Sepa&rator:"), SeparatorBox);
+    form->addRow(ByteOrderMark);
     layout->addLayout(form);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("&Export..."));
@@ -77,6 +86,8 @@ UsagePeriod TExportCsvForm::Period() const {
 CsvSeparator TExportCsvForm::Separator() const {
     return SeparatorBox->currentIndex() == 1 ? CsvSeparator::Semicolon : CsvSeparator::Comma;
 }
+
+CsvForm TExportCsvForm::Form() const { return CsvForm(Separator(), ByteOrderMark->isChecked()); }
 
 void TExportCsvForm::SetPeriod(const UsagePeriod& period) {
     if (!FromDate) return;

@@ -4,6 +4,7 @@
 
 #include "reports/UsageCsv.h"
 
+class QCheckBox;
 class QComboBox;
 class QDateEdit;
 class QRadioButton;
@@ -11,7 +12,7 @@ class QRadioButton;
 namespace veldrin {
 
 // Asks what a CSV export of the usage list takes: all rows, the selected rows or a period,
-// and the separator. For the totals only the separator is asked.
+// the separator and the byte-order mark. For the totals only the separator is asked.
 class TExportCsvForm : public QDialog {
     Q_OBJECT
 public:
@@ -21,6 +22,7 @@ public:
     Rows Choice() const;
     UsagePeriod Period() const;
     CsvSeparator Separator() const;
+    CsvForm Form() const;
     void SetPeriod(const UsagePeriod& period);
     void SetSelectionAvailable(bool any);
 
@@ -30,6 +32,7 @@ public:
     QDateEdit* FromDate = nullptr;
     QDateEdit* ToDate = nullptr;
     QComboBox* SeparatorBox = nullptr;
+    QCheckBox* ByteOrderMark = nullptr;
 };
 
 }  // namespace veldrin

@@ -4,7 +4,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <map>
+#include <set>
+#include <utility>
 
 #include "plan/DayNumber.h"
 #include "plan/TextCase.h"
@@ -246,13 +249,69 @@ std::optional<double> ParseDuration(std::string_view v) {
     return sign * days;
 }
 
-struct ReadEvent {
-    std::optional<ContentLine> Start;
-    std::string Summary, Description;
-    bool Recurs = false;
-    bool HasAlarm = false;
+struct ReadAlarm {
     std::optional<ContentLine> Trigger;
+    std::string Action;  // upper case; empty when the alarm gives none
 };
+
+struct ReadEvent {
+    std::optional<ContentLine> Start, End, Duration;
+    std::string Uid, Summary, Description;
+    bool Recurs = false;
+    std::vector<ReadAlarm> Alarms;
+};
+
+// The longest warning the appointment file keeps: its warn time is a time of day.
+constexpr double kLongestWarn = 1439.0 / 1440;
+
+// An alarm's lead before the start in days (negative after it); nullopt when it does not
+// read or cannot be placed. start and end are on the straight scale.
+std::optional<double> AlarmLead(const ContentLine& trigger, double start, std::optional<double> end,
+                                const IcsTimeToLocal& toLocal) {
+    auto value = trigger.Params.find("VALUE");
+    if (value != trigger.Params.end() && UpperText(value->second) == "DATE-TIME") {
+        std::optional<IcsDateTime> at = ParseIcsTime(trigger);
+        std::optional<double> local = !at ? std::nullopt : at->DateOnly ? std::optional<double>(at->Value) : toLocal(*at);
+        if (!local) return std::nullopt;
+        return start - Linear(*local);
+    }
+    std::optional<double> offset = ParseDuration(trigger.Value);
+    if (!offset) return std::nullopt;
+    auto related = trigger.Params.find("RELATED");
+    if (related != trigger.Params.end() && UpperText(related->second) == "END") {
+        if (!end) return std::nullopt;
+        return start - (*end + *offset);
+    }
+    return -*offset;
+}
+
+// The earliest reminder of the event's alarms. A mail or a program run is not a reminder
+// on this desktop, so those count only where the event has no other.
+std::optional<double> EarliestLead(const std::vector<ReadAlarm>& alarms, double start, std::optional<double> end,
+                                   const IcsTimeToLocal& toLocal) {
+    for (bool desktopOnly : {true, false}) {
+        std::optional<double> best;
+        for (const ReadAlarm& alarm : alarms) {
+            const bool desktop = alarm.Action.empty() || alarm.Action == "DISPLAY" || alarm.Action == "AUDIO";
+            if (!alarm.Trigger || desktop != desktopOnly) continue;
+            std::optional<double> lead = AlarmLead(*alarm.Trigger, start, end, toLocal);
+            if (lead && (!best || *lead > *best)) best = lead;
+        }
+        if (best) return best;
+    }
+    return std::nullopt;
+}
+
+std::string IsoDayText(double day) {
+    CivilDate d = DecodeDate(std::floor(day));
+    std::string out = std::to_string(d.Year);
+    while (out.size() < 4) out.insert(out.begin(), '0');
+    out += '-';
+    Append2(out, d.Month);
+    out += '-';
+    Append2(out, d.Day);
+    return out;
+}
 
 }  // namespace
 
@@ -325,14 +384,92 @@ std::vector<CalendarEvent> PlanCalendarEvents(const Plan& plan, const CategoryTa
                 out.Description = ShownText(ev.Description);
                 const std::string& cat = catagories.NameFor(ev.Catagory);
                 if (!cat.empty()) out.Categories.push_back(ShownText(cat));
+                PlanEventIdentity id;
+                id.Project = ShownText(project.Name);
+                id.Process = ShownText(process.Name);
+                id.Description = out.Description;
+                id.Category = cat.empty() ? std::string() : ShownText(cat);
+                id.Start = out.Start;
+                id.End = out.End;
+                id.ProjectSlot = p;
+                id.ProcessSlot = q;
+                id.EventSlot = e;
+                out.PlanEvent = std::move(id);
                 out.Uid = uids.Make(project.Name + '\x1f' + process.Name + '\x1f' + NumberKey(ev.StartDate) + '\x1f' +
                                     NumberKey(ev.EndDate) + '\x1f' + std::to_string(ev.Catagory) + '\x1f' +
                                     ev.Description);
+                out.PlanEvent->Uid = out.Uid;
                 events.push_back(std::move(out));
             }
         }
     }
     return events;
+}
+
+namespace {
+
+std::string Joined(std::initializer_list<std::string> parts) {
+    std::string out;
+    for (const std::string& part : parts) {
+        out += part;
+        out += '\x1f';
+    }
+    return out;
+}
+
+std::string SlotKey(const PlanEventIdentity& e) {
+    return std::to_string(e.ProjectSlot) + "/" + std::to_string(e.ProcessSlot) + "/" + std::to_string(e.EventSlot);
+}
+std::string NamesKey(const PlanEventIdentity& e) { return Joined({e.Project, e.Process}); }
+std::string WhatKey(const PlanEventIdentity& e) { return Joined({e.Description, e.Category}); }
+std::string DatesKey(const PlanEventIdentity& e) { return Joined({NumberKey(e.Start), NumberKey(e.End)}); }
+
+}  // namespace
+
+void PlanEventMemory::Assign(std::vector<CalendarEvent>& events) {
+    // From the surest sign of sameness to the weakest; each pass pairs what the earlier
+    // ones left, and keys are hashed so that a full plan pairs in a moment.
+    using KeyOf = std::string (*)(const PlanEventIdentity&);
+    const KeyOf passes[] = {
+        [](const PlanEventIdentity& e) { return SlotKey(e) + NamesKey(e) + WhatKey(e) + DatesKey(e); },
+        [](const PlanEventIdentity& e) { return NamesKey(e) + WhatKey(e) + DatesKey(e); },
+        [](const PlanEventIdentity& e) { return SlotKey(e) + NamesKey(e) + WhatKey(e); },  // moved
+        [](const PlanEventIdentity& e) { return NamesKey(e) + WhatKey(e); },               // moved, and shifted
+        [](const PlanEventIdentity& e) { return SlotKey(e) + WhatKey(e) + DatesKey(e); },  // renamed
+        [](const PlanEventIdentity& e) { return SlotKey(e) + NamesKey(e); },               // edited in place
+    };
+    std::vector<bool> oldUsed(known_.size(), false), matched(events.size(), false);
+    std::set<std::string> taken;
+    for (KeyOf key : passes) {
+        std::map<std::string, std::vector<size_t>> open;
+        for (size_t k = known_.size(); k-- > 0;)
+            if (!oldUsed[k]) open[key(known_[k])].push_back(k);
+        for (size_t i = 0; i < events.size(); ++i) {
+            if (matched[i] || !events[i].PlanEvent) continue;
+            auto found = open.find(key(*events[i].PlanEvent));
+            if (found == open.end() || found->second.empty()) continue;
+            const size_t k = found->second.back();
+            found->second.pop_back();
+            oldUsed[k] = true;
+            matched[i] = true;
+            events[i].Uid = known_[k].Uid;
+            taken.insert(events[i].Uid);
+        }
+    }
+    // A new event's content UID may be one that a paired event carries on.
+    for (size_t i = 0; i < events.size(); ++i) {
+        if (matched[i]) continue;
+        std::string uid = events[i].Uid;
+        for (int n = 1; taken.count(uid); ++n) uid = "plan-" + Hex(Fnv1a(events[i].Uid + '#' + std::to_string(n))) + "@veldrin";
+        events[i].Uid = uid;
+        taken.insert(uid);
+    }
+    known_.clear();
+    for (CalendarEvent& e : events) {
+        if (!e.PlanEvent) continue;
+        e.PlanEvent->Uid = e.Uid;
+        known_.push_back(*e.PlanEvent);
+    }
 }
 
 std::vector<CalendarEvent> AppointmentCalendarEvents(const AppointmentTable& table) {
@@ -369,6 +506,9 @@ std::string WriteCalendar(const std::vector<CalendarEvent>& events, double stamp
             Property(out, "DTEND;VALUE=DATE", IcsDate(e.End + 1));
         } else {
             Property(out, "DTSTART", IcsDateTimeText(e.Start));
+            // Without an end, calendar programs give the appointment an hour of their own
+            // choosing; an appointment here is a moment.
+            Property(out, "DTEND", IcsDateTimeText(std::max(e.Start, e.End)));
         }
         Property(out, "SUMMARY", EscapeIcsText(e.Summary));
         if (!e.Description.empty()) Property(out, "DESCRIPTION", EscapeIcsText(e.Description));
@@ -381,6 +521,11 @@ std::string WriteCalendar(const std::vector<CalendarEvent>& events, double stamp
             Property(out, "CATEGORIES", list);
         }
         if (e.AllDay) Property(out, "TRANSP", "TRANSPARENT");
+        if (e.PlanEvent) {
+            Property(out, "X-VELDRIN-PROJECT", EscapeIcsText(e.PlanEvent->Project));
+            Property(out, "X-VELDRIN-PROCESS", EscapeIcsText(e.PlanEvent->Process));
+            Property(out, "X-VELDRIN-SLOT", SlotKey(*e.PlanEvent));
+        }
         if (e.AlarmBefore) {
             Property(out, "BEGIN", "VALARM");
             Property(out, "ACTION", "DISPLAY");
@@ -399,10 +544,11 @@ std::optional<double> FloatingTimeOnly(const IcsDateTime& time) {
     return time.Value;
 }
 
-CalendarImport ReadCalendar(std::string_view bytes, const IcsTimeToLocal& toLocal) {
+CalendarImport ReadCalendar(std::string_view bytes, const IcsTimeToLocal& toLocal, const DayTextFunction& dayText) {
     CalendarImport result;
     std::vector<std::string> stack;
     std::optional<ReadEvent> event;
+    std::set<std::string> uids;
     for (const std::string& raw : UnfoldedLines(bytes)) {
         if (raw.empty()) continue;
         std::optional<ContentLine> line = ParseContentLine(raw);
@@ -411,7 +557,7 @@ CalendarImport ReadCalendar(std::string_view bytes, const IcsTimeToLocal& toLoca
             std::string what = UpperText(line->Value);
             if (what == "VCALENDAR") result.IsCalendar = true;
             if (what == "VEVENT" && !stack.empty() && stack.back() == "VCALENDAR") event.emplace();
-            if (what == "VALARM" && event && !stack.empty() && stack.back() == "VEVENT") event->HasAlarm = true;
+            if (what == "VALARM" && event && !stack.empty() && stack.back() == "VEVENT") event->Alarms.emplace_back();
             stack.push_back(what);
             continue;
         }
@@ -435,23 +581,43 @@ CalendarImport ReadCalendar(std::string_view bytes, const IcsTimeToLocal& toLoca
                 ++result.Unreadable;
                 continue;
             }
+            // One event given twice in a file (a calendar written by two tools) is one appointment.
+            if (!ev.Uid.empty() && !uids.insert(ev.Uid).second) continue;
+            // The end, where the file tells it: DTEND, or the start and a DURATION. Kept on
+            // the straight scale, where only differences and whole days matter.
+            std::optional<double> end;
+            if (ev.End) {
+                std::optional<IcsDateTime> e = ParseIcsTime(*ev.End);
+                std::optional<double> local = !e ? std::nullopt : e->DateOnly ? std::optional<double>(e->Value) : toLocal(*e);
+                if (local) end = Linear(*local);
+            } else if (ev.Duration) {
+                if (std::optional<double> d = ParseDuration(ev.Duration->Value); d && *d >= 0) end = Linear(*when) + *d;
+            }
+            const double begin = Linear(*when);
+            const double firstDay = std::floor(begin);
+            // The last day the event covers: an end at midnight (and every date-only end) is
+            // the first moment after it.
+            double lastDay = firstDay;
+            if (end && *end > begin) {
+                double endDay = std::floor(*end);
+                if (*end == endDay) endDay -= 1;
+                lastDay = std::max(firstDay, endDay);
+            }
+
             TAppointment a;
             a.AppointmentTime = *when;
-            a.WarnBefore = kDefaultWarn;
-            if (ev.Trigger) {
-                auto rel = ev.Trigger->Params.find("RELATED");
-                auto value = ev.Trigger->Params.find("VALUE");
-                if (value != ev.Trigger->Params.end() && UpperText(value->second) == "DATE-TIME") {
-                    std::optional<IcsDateTime> at = ParseIcsTime(*ev.Trigger);
-                    std::optional<double> local = at ? (at->DateOnly ? std::optional<double>(at->Value) : toLocal(*at))
-                                                     : std::nullopt;
-                    if (local && Linear(*local) <= Linear(*when)) a.WarnBefore = Linear(*when) - Linear(*local);
-                } else if (rel == ev.Trigger->Params.end() || UpperText(rel->second) == "START") {
-                    std::optional<double> d = ParseDuration(ev.Trigger->Value);
-                    // A reminder after the start is given at the start.
-                    if (d) a.WarnBefore = *d < 0 ? -*d : 0;
+            // A day-long event without an alarm of its own is told on its day, not ten minutes
+            // before its midnight the evening before.
+            a.WarnBefore = start->DateOnly ? 0 : kDefaultWarn;
+            if (std::optional<double> lead = EarliestLead(ev.Alarms, begin, end, toLocal)) {
+                // A reminder after the start is given at the start.
+                a.WarnBefore = *lead < 0 ? 0 : *lead;
+                if (a.WarnBefore > kLongestWarn) {
+                    a.WarnBefore = kLongestWarn;
+                    ++result.Shortened;
                 }
             }
+            if (lastDay > firstDay) text += " (until " + (dayText ? dayText(lastDay) : IsoDayText(lastDay)) + ")";
             // The appointment file keeps a description on one line.
             std::string description;
             AppendAsOneLine(description, text);
@@ -462,21 +628,93 @@ CalendarImport ReadCalendar(std::string_view bytes, const IcsTimeToLocal& toLoca
         if (!event || stack.empty()) continue;
         if (stack.back() == "VEVENT") {
             if (line->Name == "DTSTART") event->Start = *line;
+            else if (line->Name == "DTEND") event->End = *line;
+            else if (line->Name == "DURATION") event->Duration = *line;
+            else if (line->Name == "UID") event->Uid = line->Value;
             else if (line->Name == "SUMMARY") event->Summary = line->Value;
             else if (line->Name == "DESCRIPTION") event->Description = line->Value;
             else if (line->Name == "RRULE" || line->Name == "RDATE" || line->Name == "RECURRENCE-ID" ||
                      line->Name == "EXRULE")
                 event->Recurs = true;
-        } else if (stack.back() == "VALARM" && line->Name == "TRIGGER" && !event->Trigger) {
-            event->Trigger = *line;
+        } else if (stack.back() == "VALARM" && !event->Alarms.empty()) {
+            ReadAlarm& alarm = event->Alarms.back();
+            if (line->Name == "TRIGGER" && !alarm.Trigger) alarm.Trigger = *line;
+            else if (line->Name == "ACTION") alarm.Action = UpperText(line->Value);
         }
     }
     return result;
 }
 
+std::vector<PlanEventIdentity> ReadPlanEventIdentities(std::string_view bytes) {
+    std::vector<PlanEventIdentity> out;
+    std::optional<PlanEventIdentity> event;
+    bool hasSlot = false;
+    int depth = 0;  // inside VEVENT: 1, deeper: more
+    for (const std::string& raw : UnfoldedLines(bytes)) {
+        std::optional<ContentLine> line = ParseContentLine(raw);
+        if (!line) continue;
+        const std::string what = UpperText(line->Value);
+        if (line->Name == "BEGIN") {
+            if (event) ++depth;
+            else if (what == "VEVENT") event.emplace(), depth = 1, hasSlot = false;
+            continue;
+        }
+        if (line->Name == "END" && event) {
+            if (--depth > 0) continue;
+            if (hasSlot && !event->Uid.empty()) out.push_back(std::move(*event));
+            event.reset();
+            continue;
+        }
+        if (!event || depth != 1) continue;
+        if (line->Name == "UID") event->Uid = line->Value;
+        else if (line->Name == "X-VELDRIN-PROJECT") event->Project = UnescapeIcsText(line->Value);
+        else if (line->Name == "X-VELDRIN-PROCESS") event->Process = UnescapeIcsText(line->Value);
+        else if (line->Name == "DESCRIPTION") event->Description = UnescapeIcsText(line->Value);
+        else if (line->Name == "CATEGORIES") event->Category = UnescapeIcsText(line->Value);
+        else if (line->Name == "DTSTART" || line->Name == "DTEND") {
+            std::optional<IcsDateTime> t = ParseIcsTime(*line);
+            if (!t) continue;
+            if (line->Name == "DTSTART") event->Start = t->Value;
+            else event->End = t->Value - 1;  // the day after the last
+        } else if (line->Name == "X-VELDRIN-SLOT") {
+            int p = 0, q = 0, e = 0;
+            if (std::sscanf(line->Value.c_str(), "%d/%d/%d", &p, &q, &e) == 3) {
+                event->ProjectSlot = p;
+                event->ProcessSlot = q;
+                event->EventSlot = e;
+                hasSlot = true;
+            }
+        }
+    }
+    return out;
+}
+
+namespace {
+
+// Two appointments are the same when they fall in the same minute with the same text: the
+// appointment file keeps no calendar UID, and an import of the same file again finds its
+// appointments so.
+std::pair<long long, std::string> SameAppointmentKey(const TAppointment& a) {
+    MomentParts parts = SplitMoment(a.AppointmentTime);
+    return {parts.Day * 1440 + parts.MsOfDay / kMsPerMinute, a.Description};
+}
+
+}  // namespace
+
 ImportOutcome AddImportedAppointments(AppointmentTable& table, const CalendarImport& import) {
     ImportOutcome outcome;
+    // Each appointment already there answers for one imported twin, so that two equal
+    // appointments of one file both come in, and both are found at the next import.
+    std::map<std::pair<long long, std::string>, int> there;
+    for (int k = 0; k < std::clamp(table.AppointmentCount, 0, kMaxAppointments); ++k)
+        ++there[SameAppointmentKey(table.Appointments[static_cast<size_t>(k)])];
     for (const TAppointment& a : import.Appointments) {
+        auto found = there.find(SameAppointmentKey(a));
+        if (found != there.end() && found->second > 0) {
+            --found->second;
+            ++outcome.AlreadyThere;
+            continue;
+        }
         if (AddAppointment(table, a))
             ++outcome.Added;
         else
@@ -499,6 +737,12 @@ std::string ImportMessage(const CalendarImport& import, const ImportOutcome& out
         for (size_t i = 0; i < shown; ++i) line("  " + ShownText(import.Recurring[i]));
         if (shown < import.Recurring.size()) line("  ...");
     }
+    if (import.Shortened > 0)
+        line(std::to_string(import.Shortened) +
+             " appointment(s) had a reminder a day or more ahead: they remind 23:59 before, the longest an "
+             "appointment keeps.");
+    if (outcome.AlreadyThere > 0)
+        line(std::to_string(outcome.AlreadyThere) + " appointment(s) were there already and were not imported again.");
     if (import.Unreadable > 0)
         line(std::to_string(import.Unreadable) + " event(s) without a start date that could be read were skipped.");
     if (outcome.LeftOut > 0)

@@ -12,23 +12,55 @@
 
 namespace veldrin {
 
+// What tells one event of the plan from another between two writes of its calendar; texts
+// as shown (UTF-8), days whole.
+struct PlanEventIdentity {
+    std::string Uid;
+    std::string Project, Process, Description, Category;
+    double Start = 0, End = 0;
+    int ProjectSlot = -1, ProcessSlot = -1, EventSlot = -1;
+};
+
 // One VEVENT as this program writes it.
 struct CalendarEvent {
     std::string Uid;
     std::string Summary;
     std::string Description;
     std::vector<std::string> Categories;
-    // All-day events run from the day Start to the day End, both included; timed ones
-    // start at Start (local time, no zone: the appointments carry none) and have no end.
+    // All-day events run from the day Start to the day End, both included; timed ones run
+    // from Start to End (local time, no zone: the appointments carry none).
     bool AllDay = false;
     double Start = 0;
     double End = 0;
     // A reminder this long (a fraction of a day) before the start, as a VALARM.
     std::optional<double> AlarmBefore;
+    // For an event of the plan: its names and place, written as X-VELDRIN- properties so
+    // that the next start can tell its events again.
+    std::optional<PlanEventIdentity> PlanEvent;
 };
 
 // The plan's events, one all-day VEVENT each, in plan order.
 std::vector<CalendarEvent> PlanCalendarEvents(const Plan& plan, const CategoryTable& catagories);
+
+// The UIDs the plan's events had at the last write. The plan keeps no identity of its own,
+// so an event is told again by what stayed: moved in time, it keeps its names, category and
+// description; renamed, its dates and its place; edited, its names and its place. A
+// subscribing calendar then sees the event change instead of one deleted and one added.
+class PlanEventMemory {
+public:
+    // Gives each event the UID of the event it was at the last call, where one can be
+    // told, else a new one from its content; then remembers these events.
+    void Assign(std::vector<CalendarEvent>& events);
+    void Remember(std::vector<PlanEventIdentity> known) { known_ = std::move(known); }
+    bool Empty() const { return known_.empty(); }
+
+private:
+    std::vector<PlanEventIdentity> known_;
+};
+
+// The identities in a calendar file this program wrote of the plan (none for another's).
+std::vector<PlanEventIdentity> ReadPlanEventIdentities(std::string_view bytes);
+
 // The appointments in table order, each with its reminder.
 std::vector<CalendarEvent> AppointmentCalendarEvents(const AppointmentTable& table);
 
@@ -55,19 +87,28 @@ struct CalendarImport {
     std::vector<TAppointment> Appointments;  // the single events, in file order
     std::vector<std::string> Recurring;      // summaries of the refused recurring events
     int Unreadable = 0;                      // events without a start that reads
+    int Shortened = 0;                       // reminders of a day or more, cut to 23:59
 };
 
+// A day as the description of a multi-day event names its last day.
+using DayTextFunction = std::function<std::string(double day)>;
+
 // Reads every VEVENT: its SUMMARY (or DESCRIPTION when it has none) as the description,
-// DTSTART as the time (a date alone is midnight), the first VALARM's TRIGGER before the
-// start as the warn time (ten minutes without one). Events with RRULE, RDATE or
-// RECURRENCE-ID repeat, which the appointment table cannot hold: they are listed apart.
-CalendarImport ReadCalendar(std::string_view bytes, const IcsTimeToLocal& toLocal = FloatingTimeOnly);
+// DTSTART as the time (a date alone is midnight), and the earliest of its alarms before
+// the start as the warn time, at most 23:59 (ten minutes without one, and none for a
+// day-long event, which is then told on its day). An event over several days gets its last
+// day in the description, "(until ...)", in dayText's form (yyyy-mm-dd without one). A UID
+// that comes again in the file is read once. Events with RRULE, RDATE or RECURRENCE-ID
+// repeat, which the appointment table cannot hold: they are listed apart.
+CalendarImport ReadCalendar(std::string_view bytes, const IcsTimeToLocal& toLocal = FloatingTimeOnly,
+                            const DayTextFunction& dayText = {});
 
 struct ImportOutcome {
     int Added = 0;
-    int LeftOut = 0;  // no room in the table
+    int LeftOut = 0;       // no room in the table
+    int AlreadyThere = 0;  // the same minute and text were in the table already
 };
-// Appends what fits up to the table's limit.
+// Appends what fits up to the table's limit, leaving out what the table holds already.
 ImportOutcome AddImportedAppointments(AppointmentTable& table, const CalendarImport& import);
 
 // What the user is told after an import; empty when all went in without remark.

@@ -20,7 +20,12 @@ struct PlanPrintMetrics {
     int NameWidth = 0;
     // The narrowest a day may be printed; a period wider than the page then goes on.
     int MinDayPitch = 1;
+    // The legend of the categories at the foot of every page; 0 for none.
+    int LegendHeight = 0;
 };
+
+// The most days one page shows: the bar drawing covers no more.
+inline constexpr int kMaxPrintDaysPerPage = 93;
 
 // One sheet: a run of the shown days and a run of the rows.
 struct PlanPrintPage {
@@ -49,8 +54,10 @@ struct PlanPrintLayout {
 };
 
 // Every item of the view the screen shows (not only the eight rows in sight) over the
-// view's days, cut into pages that the metrics allow. There is always at least one page,
-// so an empty plan still prints its title and time line.
+// view's days, cut into pages that the metrics allow. The days and the rows are shared out
+// evenly over the pages they need, so that no page is left with a few days or rows while
+// the others are full. There is always at least one page, so an empty plan still prints
+// its title and time line.
 PlanPrintLayout LayOutPlanPrint(const PlanPrintMetrics& metrics, const ViewState& view, const Plan& plan);
 
 // The view for one page: its days, for the date line and the bars to draw from.
@@ -63,5 +70,23 @@ std::string PlanPrintTitle(const ViewState& view, const Plan& plan, const Region
 
 // The name shown at the start of a row of the print.
 std::string PlanPrintRowName(const ViewState& view, const Plan& plan, int item);
+
+// The categories of the events the print shows (its rows, its days), by index, for the
+// legend; category 0 (no category) among them when such an event is shown.
+std::vector<int> PrintedCategories(const ViewState& view, const Plan& plan, const std::vector<int>& items);
+
+// The months a run of days touches: where each starts on the page and how many days it has.
+struct MonthSpan {
+    int FirstDay = 0;  // offset from the first day
+    int Days = 0;
+    double Date = 0;  // its first day shown
+};
+std::vector<MonthSpan> MonthSpans(double firstDate, int days);
+
+// Which days of a run carry their number, when a number is labelWidth wide and a day pitch
+// wide: every day where there is room; else the 1st of each month and every step-th day
+// after it, the step the smallest of 2, 3, 5, 7, 10 and 15 that leaves room, dropping a
+// number that would touch the next month's 1st.
+std::vector<bool> LabelledDays(double firstDate, int days, int pitch, int labelWidth);
 
 }  // namespace veldrin

@@ -3,12 +3,15 @@
 
 #include <QAction>
 #include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimeZone>
@@ -18,11 +21,14 @@
 
 #include "appointments/AppointmentsPage.h"
 #include "plan/AtomicFile.h"
+#include "platform/HelpTopic.h"
 #include "platform/QtConvert.h"
+#include "platform/QtRegional.h"
 #include "reports/CsvExportForm.h"
 #include "reports/DesktopReminders.h"
 #include "reports/ICalendar.h"
 #include "reports/PlanPrinter.h"
+#include "reports/PlanSpanForm.h"
 #include "reports/TotalsPanel.h"
 #include "reports/TotalsReport.h"
 #include "shell/HovedForm.h"
@@ -30,6 +36,8 @@
 #include "timemgmt/PrinterReportCanvas.h"
 #include "timemgmt/TimeManagementPage.h"
 #include "timemgmt/UsageListModel.h"
+#include "timemgmt/UsageSort.h"
+#include "reports/UsageTotals.h"
 
 namespace veldrin {
 namespace {
@@ -49,6 +57,22 @@ std::optional<double> ToLocal(const IcsDateTime& t) {
     return DayNumberOf(written.toLocalTime());
 }
 
+// The usage file keeps hours as "01,50" whatever the user's settings; the list shows them
+// as the totals do, "1.50" or "1,50" by the user's decimal mark. A time that is no number
+// shows as it stands.
+class HoursDelegate : public QStyledItemDelegate {
+public:
+    HoursDelegate(char decimalMark, QObject* parent) : QStyledItemDelegate(parent), mark_(decimalMark) {}
+    QString displayText(const QVariant& value, const QLocale& locale) const override {
+        const std::string text = FromQt(value.toString());
+        if (std::optional<long long> hours = ParseHundredths(text)) return ToQt(FormatHundredths(*hours, mark_));
+        return QStyledItemDelegate::displayText(value, locale);
+    }
+
+private:
+    char mark_;
+};
+
 }  // namespace
 
 ReportsAndExports::ReportsAndExports(TForm1& window) : QObject(&window), window_(window) {
@@ -61,11 +85,18 @@ ReportsAndExports::ReportsAndExports(TForm1& window) : QObject(&window), window_
         return dialog.exec() == QDialog::Accepted;
     };
     RunCsvForm = [](TExportCsvForm& form) { return form.exec() == QDialog::Accepted; };
+    RunPlanSpanForm = [](TPlanSpanForm& form) { return form.exec() == QDialog::Accepted; };
 
     // The totals tab, after the two of the time management page.
     totals_ = new TotalsPanel(timePage.UsageModel(), state.Dates, [this] { return window_.Time().Now(); },
                               timePage.PageControl2);
     timePage.PageControl2->addTab(totals_, QStringLiteral("Totals"));
+    SetHelpTopic(totals_, kTotalsHelpTopic);
+    totals_->DecimalMark = DecimalMarkOf(NumberLocale());
+    for (size_t column = 0; column < kUsageColumnFields.size(); ++column)
+        if (kUsageColumnFields[column] == kUsageTimeSpent)
+            timePage.TimeUsageList->setItemDelegateForColumn(
+                static_cast<int>(column), new HoursDelegate(totals_->DecimalMark, timePage.TimeUsageList));
     connect(totals_, &TotalsPanel::PrintRequested, this, &ReportsAndExports::PrintTotalsClick);
     connect(totals_, &TotalsPanel::ExportRequested, this, &ReportsAndExports::ExportTotalsCsvClick);
 
@@ -120,6 +151,11 @@ ReportsAndExports::~ReportsAndExports() = default;
 
 void ReportsAndExports::Tell(const std::string& text) { window_.Prompts().ShowMessage(text); }
 
+QString ReportsAndExports::ExportDirectory() const {
+    if (!lastDirectory_.isEmpty() && QFileInfo(lastDirectory_).isDir()) return lastDirectory_;
+    return UserDocumentsDirectory();
+}
+
 std::optional<QString> ReportsAndExports::AskSaveFile(const QString& title, const QString& filter,
                                                       const QString& suffix, const QString& name) {
     FileDialogRequest request;
@@ -127,8 +163,21 @@ std::optional<QString> ReportsAndExports::AskSaveFile(const QString& title, cons
     request.Title = title;
     request.Filter = filter;
     request.DefaultSuffix = suffix;
-    request.InitialName = name;
-    return window_.RunFileDialog(&window_, request);
+    request.InitialDirectory = ExportDirectory();
+    request.InitialName = QDir(request.InitialDirectory).filePath(name);
+    for (;;) {
+        std::optional<QString> path = window_.RunFileDialog(&window_, request);
+        if (!path) return std::nullopt;
+        QFileInfo chosen(*path);
+        lastDirectory_ = chosen.absolutePath();
+        if (!chosen.exists()) return path;
+        if (window_.Prompts().AskYesNo(FromQt(*path) + " already exists.\rDo you want to replace it?",
+                                       MessageIcon::Warning))
+            return path;
+        // No: choose another name, starting where the user just was.
+        request.InitialDirectory = lastDirectory_;
+        request.InitialName = *path;
+    }
 }
 
 bool ReportsAndExports::WriteOut(const QString& path, const std::string& bytes) {
@@ -140,14 +189,25 @@ bool ReportsAndExports::WriteOut(const QString& path, const std::string& bytes) 
     return false;
 }
 
+std::vector<CalendarEvent> ReportsAndExports::PlanEvents() {
+    const AppState& state = window_.State();
+    // After a start, the last calendar file tells which UIDs the events had.
+    if (planUids_.Empty() && !state.AppDir.empty()) {
+        std::string previous;
+        if (ReadWholeFile(PlanCalendarPath(), previous)) planUids_.Remember(ReadPlanEventIdentities(previous));
+    }
+    std::vector<CalendarEvent> events = PlanCalendarEvents(*state.ThePlan, state.Catagories);
+    planUids_.Assign(events);
+    return events;
+}
+
 std::string ReportsAndExports::PlanCalendarPath() const {
     return window_.State().AppDir + "/" + kPlanCalendarFileName;
 }
 
 void ReportsAndExports::PlanSaved() {
     if (!KeepPlanCalendar || !KeepPlanCalendar->isChecked() || window_.State().AppDir.empty()) return;
-    const AppState& state = window_.State();
-    std::string ics = WriteCalendar(PlanCalendarEvents(*state.ThePlan, state.Catagories), UtcNow());
+    std::string ics = WriteCalendar(PlanEvents(), UtcNow());
     WriteOutcome out = WriteFileAtomically(PlanCalendarPath(), ics);
     if (out.Ok) {
         calendarFailureTold_ = false;
@@ -185,7 +245,7 @@ void ReportsAndExports::ExportUsageCsvClick() {
     std::optional<QString> path = AskSaveFile(QStringLiteral("Export usage list"), kCsvFilter, QStringLiteral("csv"),
                                               QStringLiteral("TimeUsage.csv"));
     if (!path) return;
-    WriteOut(*path, FormatUsageCsv(model.Rows(), chosen, *window_.State().Dates, form.Separator()));
+    WriteOut(*path, FormatUsageCsv(model.Rows(), chosen, *window_.State().Dates, form.Form()));
 }
 
 void ReportsAndExports::ExportTotalsCsvClick() {
@@ -195,15 +255,14 @@ void ReportsAndExports::ExportTotalsCsvClick() {
                                               QStringLiteral("TimeTotals.csv"));
     if (!path) return;
     totals_->Recalculate();
-    WriteOut(*path, FormatTotalsCsv(totals_->Totals(), totals_->Grouping(), totals_->Period(), form.Separator()));
+    WriteOut(*path, FormatTotalsCsv(totals_->Totals(), totals_->Grouping(), totals_->Period(), form.Form()));
 }
 
 void ReportsAndExports::ExportPlanIcsClick() {
     std::optional<QString> path = AskSaveFile(QStringLiteral("Export plan events"), kIcsFilter, QStringLiteral("ics"),
                                               QStringLiteral("Plan.ics"));
     if (!path) return;
-    const AppState& state = window_.State();
-    WriteOut(*path, WriteCalendar(PlanCalendarEvents(*state.ThePlan, state.Catagories), UtcNow()));
+    WriteOut(*path, WriteCalendar(PlanEvents(), UtcNow()));
 }
 
 void ReportsAndExports::ExportAppointmentsIcsClick() {
@@ -218,8 +277,10 @@ void ReportsAndExports::ImportAppointmentsIcsClick() {
     request.Mode = FileDialogRequest::Kind::Open;
     request.Title = QStringLiteral("Import appointments");
     request.Filter = kIcsFilter;
+    request.InitialDirectory = ExportDirectory();
     std::optional<QString> path = window_.RunFileDialog(&window_, request);
     if (!path) return;
+    lastDirectory_ = QFileInfo(*path).absolutePath();
     std::string bytes;
     if (!ReadWholeFile(FromQt(*path), bytes)) {
         window_.Prompts().ShowMessage("Could not read " + FromQt(*path) + ": " + std::strerror(errno) +
@@ -227,7 +288,8 @@ void ReportsAndExports::ImportAppointmentsIcsClick() {
                                       MessageIcon::Error);
         return;
     }
-    CalendarImport read = ReadCalendar(bytes, ToLocal);
+    const DateText& dates = *window_.State().Dates;
+    CalendarImport read = ReadCalendar(bytes, ToLocal, [&dates](double day) { return dates.Format(day); });
     if (!read.IsCalendar) {
         window_.Prompts().ShowMessage(FromQt(*path) + ": " + kNotACalendar, MessageIcon::Warning);
         return;
@@ -242,8 +304,16 @@ void ReportsAndExports::ImportAppointmentsIcsClick() {
     if (!message.empty()) Tell(message);
 }
 
+std::optional<ViewState> ReportsAndExports::AskPrintedSpan() {
+    TPlanSpanForm form(window_.State().View, &window_);
+    if (!RunPlanSpanForm(form)) return std::nullopt;
+    return form.Chosen();
+}
+
 void ReportsAndExports::PrintPlanClick() {
     const AppState& state = window_.State();
+    const std::optional<ViewState> span = AskPrintedSpan();
+    if (!span) return;
     QPrinter printer(QPrinter::HighResolution);
     printer.setResolution(kPrintResolution);
     printer.setPageOrientation(QPageLayout::Landscape);
@@ -254,21 +324,21 @@ void ReportsAndExports::PrintPlanClick() {
         window_.Prompts().ShowMessage("The printer could not be started. Nothing was printed.", MessageIcon::Error);
         return;
     }
-    PlanPrintSource source{*state.ThePlan, state.Catagories, state.View, state.Regional,
-                           std::floor(window_.Time().Now())};
+    PlanPrintSource source{*state.ThePlan, state.Catagories, *span, state.Regional, std::floor(window_.Time().Now())};
     PaintPlan(painter, printer, source, [&] { return printer.newPage(); });
     painter.end();
     Tell(kDocumentSentToPrinter);
 }
 
 void ReportsAndExports::ExportPlanPdfClick() {
+    const std::optional<ViewState> span = AskPrintedSpan();
+    if (!span) return;
     std::optional<QString> path = AskSaveFile(QStringLiteral("Export plan as PDF"),
                                               QStringLiteral("PDF files (*.pdf);;All files (*)"), QStringLiteral("pdf"),
                                               QStringLiteral("Plan.pdf"));
     if (!path) return;
     const AppState& state = window_.State();
-    PlanPrintSource source{*state.ThePlan, state.Catagories, state.View, state.Regional,
-                           std::floor(window_.Time().Now())};
+    PlanPrintSource source{*state.ThePlan, state.Catagories, *span, state.Regional, std::floor(window_.Time().Now())};
     QString error = WritePlanPdf(*path, source);
     if (!error.isEmpty())
         window_.Prompts().ShowMessage("Could not write " + FromQt(*path) + ": " + FromQt(error) +
@@ -304,7 +374,8 @@ void ReportsAndExports::PrintTotalsClick() {
     }
     PrinterReportCanvas canvas(printer, painter);
     totals_->Recalculate();
-    PrintTotalsReport(canvas, totals_->Totals(), totals_->Grouping(), totals_->PeriodText(), 10);
+    PrintTotalsReport(canvas, totals_->Totals(), totals_->Grouping(), totals_->PeriodText(), 10,
+                      totals_->DecimalMark);
     painter.end();
     Tell(kDocumentSentToPrinter);
 }

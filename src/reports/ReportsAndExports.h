@@ -7,6 +7,8 @@
 #include <string>
 
 #include "platform/FileDialogs.h"
+#include "planview/ViewState.h"
+#include "reports/ICalendar.h"
 
 class QAction;
 class QMenu;
@@ -16,11 +18,14 @@ namespace veldrin {
 
 class DesktopReminders;
 class TExportCsvForm;
+class TPlanSpanForm;
 class TForm1;
 class TotalsPanel;
 
 inline constexpr const char* kPlanCalendarSetting = "Plan calendar file";
 inline constexpr const char* kPlanCalendarFileName = "Plan.ics";
+// The guide's section on the totals tab.
+inline constexpr int kTotalsHelpTopic = 65;
 
 // Everything that takes the program's data elsewhere: the totals tab, the Reports menu
 // (CSV and iCalendar files, the plan as PDF and PNG, appointments from a calendar), File >
@@ -36,6 +41,7 @@ public:
     // Seams the tests replace: the system's print dialog and the CSV choices.
     std::function<bool(QPrinter&)> RunPrintDialog;
     std::function<bool(TExportCsvForm&)> RunCsvForm;
+    std::function<bool(TPlanSpanForm&)> RunPlanSpanForm;
 
     QMenu* ReportsMenu = nullptr;
     QAction* ExportUsageCsv = nullptr;
@@ -66,6 +72,13 @@ public slots:
     void PrintTotalsClick();
 
 private:
+    // The days to print, asked of the user; nullopt on cancel.
+    std::optional<ViewState> AskPrintedSpan();
+    // The plan's events, each with the UID it had at the last write.
+    std::vector<CalendarEvent> PlanEvents();
+    // The documents directory at first, then the directory of the last file chosen.
+    QString ExportDirectory() const;
+    // The save dialog; a file that exists is replaced only when the user says so.
     std::optional<QString> AskSaveFile(const QString& title, const QString& filter, const QString& suffix,
                                        const QString& name);
     // Writes the bytes whole; false after telling the user why, with the file's name.
@@ -76,6 +89,8 @@ private:
     TotalsPanel* totals_ = nullptr;
     DesktopReminders* reminders_ = nullptr;
     bool calendarFailureTold_ = false;
+    QString lastDirectory_;
+    PlanEventMemory planUids_;
 };
 
 }  // namespace veldrin

@@ -17,6 +17,7 @@
 #include "plan/TextCase.h"
 #include "planview/ViewState.h"
 #include "platform/QtConvert.h"
+#include "platform/QtRegional.h"
 #include "timemgmt/UsageListModel.h"
 
 namespace veldrin {
@@ -30,7 +31,7 @@ TotalsPanel::TotalsPanel(const UsageListModel& usage, const std::unique_ptr<Date
     ToDate = new QDateEdit(this);
     for (QDateEdit* edit : {FromDate, ToDate}) {
         edit->setCalendarPopup(true);
-        edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        edit->setDisplayFormat(PickerDateFormat(TimeLocale()));
     }
     auto* toLabel = new QLabel(QStringLiteral("to"), this);
     toLabel->setBuddy(ToDate);
@@ -145,9 +146,9 @@ void TotalsPanel::Recalculate() {
     auto add = [this](const TotalsRow& row, const QString& name, bool bold) {
         auto* item = new QTreeWidgetItem(TotalsList);
         item->setText(0, name);
-        item->setText(1, ToQt(FormatHundredths(row.Chargeable)));
-        item->setText(2, ToQt(FormatHundredths(row.NotChargeable)));
-        item->setText(3, ToQt(FormatHundredths(row.Total())));
+        item->setText(1, ToQt(FormatHundredths(row.Chargeable, DecimalMark)));
+        item->setText(2, ToQt(FormatHundredths(row.NotChargeable, DecimalMark)));
+        item->setText(3, ToQt(FormatHundredths(row.Total(), DecimalMark)));
         item->setText(4, QString::number(row.Records));
         for (int c = 1; c < 5; ++c) item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
         if (bold) {

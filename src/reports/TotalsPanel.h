@@ -45,6 +45,8 @@ public:
     QPushButton* LastMonth = nullptr;
     QComboBox* GroupBy = nullptr;
     QTreeWidget* TotalsList = nullptr;
+    // The hours show with the user's decimal mark.
+    char DecimalMark = '.';
     QLabel* NotCounted = nullptr;
     QPushButton* PrintTotals = nullptr;
     QPushButton* ExportTotals = nullptr;

@@ -12,7 +12,7 @@ constexpr std::array<int, 5> kShares = {40, 16, 16, 16, 12};
 }  // namespace
 
 int PrintTotalsReport(ReportCanvas& canvas, const UsageTotals& totals, TotalsGrouping grouping,
-                      const std::string& periodText, int fontSize) {
+                      const std::string& periodText, int fontSize, char decimalMark) {
     const int usable = canvas.PageWidth() - kReportSideMargins;
     int y = 5 * canvas.LineHeight();
     const int top = y;
@@ -46,11 +46,11 @@ int PrintTotalsReport(ReportCanvas& canvas, const UsageTotals& totals, TotalsGro
     line({GroupingHeader(grouping), "Chargeable", "Not chargeable", "Hours", "Records"});
     canvas.SetFont(size, false);
     for (const TotalsRow& row : totals.Rows)
-        line({row.Group, FormatHundredths(row.Chargeable), FormatHundredths(row.NotChargeable),
-              FormatHundredths(row.Total()), std::to_string(row.Records)});
+        line({row.Group, FormatHundredths(row.Chargeable, decimalMark), FormatHundredths(row.NotChargeable, decimalMark),
+              FormatHundredths(row.Total(), decimalMark), std::to_string(row.Records)});
     canvas.SetFont(size, true);
-    line({"Total", FormatHundredths(totals.Overall.Chargeable), FormatHundredths(totals.Overall.NotChargeable),
-          FormatHundredths(totals.Overall.Total()), std::to_string(totals.Overall.Records)});
+    line({"Total", FormatHundredths(totals.Overall.Chargeable, decimalMark), FormatHundredths(totals.Overall.NotChargeable, decimalMark),
+          FormatHundredths(totals.Overall.Total(), decimalMark), std::to_string(totals.Overall.Records)});
     return pages;
 }
 

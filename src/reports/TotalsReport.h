@@ -14,6 +14,6 @@ inline constexpr const char* kTotalsReportTitle = "Time usage totals";
 // fonts and cut cells; a bold title, a line that tells the period, a bold header, a line a
 // group and the bold overall line. Returns the number of pages.
 int PrintTotalsReport(ReportCanvas& canvas, const UsageTotals& totals, TotalsGrouping grouping,
-                      const std::string& periodText, int fontSize);
+                      const std::string& periodText, int fontSize, char decimalMark = '.');
 
 }  // namespace veldrin

@@ -34,9 +34,47 @@ std::string IsoDate(double day) {
     return out;
 }
 
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Digits with at most one decimal mark (point or comma), an optional exponent and an
+// optional percent sign: what a spreadsheet takes as a number after a sign.
+bool PlainNumber(std::string_view s) {
+    size_t i = 0, digits = 0;
+    while (i < s.size() && IsDigit(s[i])) ++i, ++digits;
+    if (i < s.size() && (s[i] == '.' || s[i] == ',')) {
+        ++i;
+        while (i < s.size() && IsDigit(s[i])) ++i, ++digits;
+    }
+    if (digits == 0) return false;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        ++i;
+        if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+        size_t start = i;
+        while (i < s.size() && IsDigit(s[i])) ++i;
+        if (i == start) return false;
+    }
+    if (i < s.size() && s[i] == '%') ++i;
+    return s.find_first_not_of(" \t\r\n", i) == std::string_view::npos;
+}
+
+}  // namespace
+
+bool ReadsAsFormula(std::string_view text) {
+    size_t i = text.find_first_not_of(" \t\r\n");
+    if (i == std::string_view::npos) return false;
+    const char first = text[i];
+    if (first == '=' || first == '@') return true;
+    if (first != '+' && first != '-') return false;
+    std::string_view rest = text.substr(i + 1);
+    // A lone sign, or a sign before blanks, is text to every spreadsheet.
+    if (rest.find_first_not_of(" \t\r\n") == std::string_view::npos) return false;
+    return !PlainNumber(rest);
+}
+
 std::string CsvText(std::string_view text) {
-    if (!text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos)
-        return "'" + std::string(text);
+    if (ReadsAsFormula(text)) return "'" + std::string(text);
     return std::string(text);
 }
 
@@ -64,9 +102,9 @@ void AppendCsvRecord(std::string& out, const std::vector<std::string>& fields, c
 }
 
 std::string FormatUsageCsv(const UsageRows& rows, const UsageCsvSelection& selection, const DateText& dates,
-                           CsvSeparator separator) {
-    const char sep = SeparatorChar(separator);
-    std::string out;
+                           const CsvForm& form) {
+    const char sep = SeparatorChar(form.Separator);
+    std::string out = form.ByteOrderMark ? kUtf8ByteOrderMark : "";
     AppendCsvRecord(out, std::vector<std::string>(std::begin(kCsvHeaders), std::end(kCsvHeaders)), sep);
     auto writeRecord = [&](size_t r) {
         if (r >= rows.Size() || rows.Line(r).empty()) return;
@@ -80,7 +118,7 @@ std::string FormatUsageCsv(const UsageRows& rows, const UsageCsvSelection& selec
                 fields.push_back(IsoDate(*day));
             } else if (column == kUsageTimeSpent) {
                 std::optional<long long> hours = ParseHundredths(value);
-                fields.push_back(hours ? FormatHundredths(*hours) : CsvText(value));
+                fields.push_back(hours ? FormatHundredths(*hours, form.DecimalMark()) : CsvText(value));
             } else {
                 fields.push_back(CsvText(value));
             }
@@ -96,9 +134,10 @@ std::string FormatUsageCsv(const UsageRows& rows, const UsageCsvSelection& selec
 }
 
 std::string FormatTotalsCsv(const UsageTotals& totals, TotalsGrouping grouping,
-                            const std::optional<UsagePeriod>& period, CsvSeparator separator) {
-    const char sep = SeparatorChar(separator);
-    std::string out;
+                            const std::optional<UsagePeriod>& period, const CsvForm& form) {
+    const char sep = SeparatorChar(form.Separator);
+    const char mark = form.DecimalMark();
+    std::string out = form.ByteOrderMark ? kUtf8ByteOrderMark : "";
     std::vector<std::string> header = {GroupingHeader(grouping), "Chargeable hours", "Not chargeable hours",
                                        "Hours", "Records"};
     if (period) {
@@ -107,8 +146,9 @@ std::string FormatTotalsCsv(const UsageTotals& totals, TotalsGrouping grouping,
     }
     AppendCsvRecord(out, header, sep);
     auto line = [&](const TotalsRow& row, const std::string& name) {
-        std::vector<std::string> fields = {name, FormatHundredths(row.Chargeable), FormatHundredths(row.NotChargeable),
-                                           FormatHundredths(row.Total()), std::to_string(row.Records)};
+        std::vector<std::string> fields = {name, FormatHundredths(row.Chargeable, mark),
+                                           FormatHundredths(row.NotChargeable, mark), FormatHundredths(row.Total(), mark),
+                                           std::to_string(row.Records)};
         if (period) {
             fields.push_back(IsoDate(period->From));
             fields.push_back(IsoDate(period->To));

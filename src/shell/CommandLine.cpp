@@ -7,14 +7,73 @@
 
 namespace veldrin {
 
+namespace {
+
+// The toolkit's own options, with one dash or two; those in the first list take a value.
+constexpr const char* kToolkitWithValue[] = {
+    "platform", "platformpluginpath", "platformtheme", "plugin", "qmljsdebugger", "qwindowgeometry", "geometry",
+    "qwindowtitle", "title", "qwindowicon", "icon", "style", "stylesheet", "display", "name", "session",
+    "graphicssystem", "qwindowscreen", "screen", "fn", "font", "bg", "background", "fg", "foreground", "btn",
+    "button", "visual", "cmap", "im", "inputstyle"};
+constexpr const char* kToolkitAlone[] = {"reverse", "widgetcount", "nograb", "dograb", "sync", "testability",
+                                         "noqt-touch"};
+
+std::string OptionName(const std::string& argument) {
+    size_t dashes = argument.rfind("--", 0) == 0 ? 2 : 1;
+    return argument.substr(dashes);
+}
+
+}  // namespace
+
 CommandLineRequest ReadCommandLine(const std::vector<std::string>& arguments) {
     for (const std::string& argument : arguments) {
-        if (argument == "--help" || argument == "-h") return {CommandLineRequest::Action::ShowHelp};
-        if (argument == "--version" || argument == "-v") return {CommandLineRequest::Action::ShowVersion};
+        if (argument == "--help" || argument == "-h") return {CommandLineRequest::Action::ShowHelp, {}};
+        if (argument == "--version" || argument == "-v") return {CommandLineRequest::Action::ShowVersion, {}};
     }
-    // Anything else is the toolkit's (its own options, such as -platform or -style, and
-    // their values); it complains about what it does not know.
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (argument.size() < 2 || argument[0] != '-') {
+            return {CommandLineRequest::Action::Refuse,
+                    "Veldrin takes no file or other argument: '" + argument + "'."};
+        }
+        const std::string name = OptionName(argument);
+        bool known = false;
+        for (const char* option : kToolkitWithValue)
+            if (name == option) {
+                known = true;
+                if (i + 1 == arguments.size())
+                    return {CommandLineRequest::Action::Refuse, "The option '" + argument + "' needs a value."};
+                ++i;  // its value
+            }
+        for (const char* option : kToolkitAlone)
+            if (name == option) known = true;
+        if (!known) return {CommandLineRequest::Action::Refuse, "Unknown option '" + argument + "'."};
+    }
     return {};
+}
+
+std::string RefusalText(const std::string& programName, const std::string& problem) {
+    return programName + ": " + problem + "\nTry '" + programName + " --help' for the options.\n";
+}
+
+std::string MissingDisplayProblem(const std::vector<std::string>& arguments, const char* qpaPlatform,
+                                  const char* display, const char* waylandDisplay) {
+    auto given = [](const char* value) { return value && *value; };
+    if (given(qpaPlatform) || given(display) || given(waylandDisplay)) return {};
+    for (const std::string& argument : arguments) {
+        const std::string name = argument.size() > 1 && argument[0] == '-' ? OptionName(argument) : std::string();
+        if (name == "platform" || name == "display") return {};
+    }
+    return "Veldrin needs a graphical desktop, and none was found: neither DISPLAY nor WAYLAND_DISPLAY is set.\n"
+           "Start it from the desktop's menu or a terminal inside the desktop session, or set DISPLAY (such as "
+           "DISPLAY=:0) first.\n";
+}
+
+std::string DisplayFailureText(const std::string& toolkitMessage) {
+    std::string out = "Veldrin could not open its window: the display did not answer";
+    if (!toolkitMessage.empty()) out += " (" + toolkitMessage + ")";
+    out += ".\nCheck that the desktop session is running and that DISPLAY or WAYLAND_DISPLAY names it.\n";
+    return out;
 }
 
 std::string HelpText(const std::string& programName) {

@@ -5,6 +5,8 @@
 #include <QFont>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -90,6 +92,15 @@ TInitiateForm::TInitiateForm(SettingsStore& settings, std::string appDir, UserPr
     button3_ = new QPushButton(QStringLiteral("&Browse"), page2);
     browseRow->addWidget(button3_);
     layout2->addLayout(browseRow);
+    // Said here, beside the field, so that the user mends the path on this page.
+    locationProblem_ = new QLabel(page2);
+    locationProblem_->setObjectName(QStringLiteral("LocationProblem"));
+    locationProblem_->setWordWrap(true);
+    locationProblem_->setStyleSheet(QStringLiteral("color: #b00000;"));
+    locationProblem_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    locationProblem_->hide();
+    layout2->addWidget(locationProblem_);
+    connect(edit2_, &QLineEdit::textEdited, this, [this] { locationProblem_->hide(); });
     texts_[2] = ReadOnlyText(
         {QStringLiteral("Single user usage:"),
          QStringLiteral("If you are using Veldrin in a single user environment, simply click Next and the "
@@ -190,7 +201,16 @@ void TInitiateForm::Button2Click() { reject(); }
 bool TInitiateForm::TakeLocation() {
     const std::string typed = FromQt(edit2_->text());
     const std::string file = ProjectFileInLocation(typed);
-    if (file == typed) return true;  // a file, or nothing: the plan starts empty there
+    if (file == typed) {
+        // A file, or nothing: the plan starts empty there, if its directory lets it.
+        const std::string problem = ProjectFileLocationProblem(file);
+        if (problem.empty()) return true;
+        locationProblem_->setText(ToQt(problem));
+        locationProblem_->show();
+        edit2_->setFocus();
+        edit2_->selectAll();
+        return false;
+    }
     if (!FileExists(file)) {
         WriteOutcome created = CreateEmptyProjectFile(file);
         if (!created.Ok) {
@@ -213,6 +233,12 @@ void TInitiateForm::Button3Click() {
     request.Title = QStringLiteral("Choose or create a Veldrin data file");
     request.Filter = QStringLiteral("Project Files (*.txt *.TXT);;All files (*)");
     request.DefaultSuffix = QStringLiteral("txt");
+    // Where the typed path points, else the user's documents: never the directory the
+    // program happened to be started from.
+    const QFileInfo typed(edit2_->text());
+    request.InitialDirectory = !edit2_->text().isEmpty() && typed.isAbsolute() && typed.absoluteDir().exists()
+                                   ? (typed.isDir() ? typed.absoluteFilePath() : typed.absolutePath())
+                                   : UserDocumentsDirectory();
     for (;;) {
         std::optional<QString> chosen = RunFileDialog(this, request);
         if (!chosen) return;
@@ -228,6 +254,7 @@ void TInitiateForm::Button3Click() {
             continue;
         }
         edit2_->setText(ToQt(path));
+        locationProblem_->hide();
         return;
     }
 }

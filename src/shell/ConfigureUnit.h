@@ -37,6 +37,8 @@ public:
     QLineEdit* Edit1() const { return edit1_; }
     QLineEdit* Edit2() const { return edit2_; }
     QTextEdit* PageText(int page) const { return texts_[page]; }
+    // What is wrong with the typed location; hidden while nothing is.
+    QLabel* LocationProblem() const { return locationProblem_; }
     bool Finished() const { return finished_; }
 
     // Replaced by tests, so that "&Browse" needs no modal loop.
@@ -68,6 +70,7 @@ private:
     QPushButton* button3_ = nullptr;
     QLineEdit* edit1_ = nullptr;
     QLineEdit* edit2_ = nullptr;
+    QLabel* locationProblem_ = nullptr;
     QTextEdit* texts_[4] = {};
     bool finished_ = false;
 };

@@ -68,6 +68,7 @@
 #include "shell/StatusPanels.h"
 #include "platform/ProgramIcon.h"
 #include "platform/TrayIcon.h"
+#include "shell/HelpWindow.h"
 #include "shell/UserGuide.h"
 #include "timemgmt/AddTimeProjectUnit.h"
 #include "shell/UnsavedEdits.h"
@@ -124,7 +125,12 @@ TForm1::TForm1(const TForm1Services& services, QWidget* parent) : QMainWindow(pa
     heldAppointmentSettings_ = std::make_unique<HeldAppointmentSettings>();
     appointmentSettings_ = heldAppointmentSettings_.get();
 
-    OpenHelpUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+    // The guide in our own window: the desktop's opener drops the anchor, and without a
+    // browser installed it shows nothing at all.
+    OpenHelpUrl = [this](const QUrl& url) {
+        if (!helpWindow_) helpWindow_ = new THelpWindow(this);
+        helpWindow_->ShowTopic(url);
+    };
     ShowAbout = [this](const QString& title, const QString& text) { QMessageBox::about(this, title, text); };
     helpFile_ = InstalledUserGuide();
     EndProgram = [](int code) { std::_Exit(code); };
@@ -212,7 +218,10 @@ void TForm1::BuildUnsavedEdits() {
         DrawCatagories();
         DrawEverything();
     };
-    hooks.SaveAll = [this] { sync_->SaveClick(); };
+    hooks.SaveAll = [this] {
+        FeedbackBatch batch(this);
+        sync_->SaveClick();
+    };
     hooks.Lock = lock_.get();
     hooks.ResolveConflicts = [this](const std::string& path, const std::vector<MergeConflict>& conflicts) {
         return AskAboutConflicts(path, conflicts);
@@ -322,10 +331,12 @@ void TForm1::BuildSharedFilesSync() {
     hooks.Busy = [this] { return projectsView_->NameEditPending(); };
     sync_ = new SharedFilesSync(state_, *lock_, *prompts_, std::move(hooks), this);
     connect(reload_, &QAction::triggered, this, &TForm1::ReloadWithQuestion);
-    connect(save_, &QAction::triggered, this, [this] {
+    // One word on the status bar for the four files File > Save writes.
+    connect(save_, &QAction::triggered, sync_, [this] {
         // A name typed a moment ago is part of what the user asks to save, and a merge
         // with another user's save would otherwise move the rows under it.
         projectsView_->EndNameEdit();
+        FeedbackBatch batch(this);
         sync_->SaveClick();
     });
 }

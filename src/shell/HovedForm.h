@@ -45,6 +45,7 @@ class OptionsPage;
 class ProjectsPage;
 class AppointmentsPage;
 class TTrayIcon;
+class THelpWindow;
 class TDateForm;
 class TDeleteForm;
 class TEventProperty;
@@ -284,6 +285,7 @@ private:
     TMoveProjectOrProcess* moveForm_ = nullptr;
 
     std::string helpFile_;
+    THelpWindow* helpWindow_ = nullptr;
     bool created_ = false;
     bool shown_ = false;
     bool destroyed_ = false;

@@ -1,6 +1,10 @@
 // The settings' values and rules: what is read, what is written, and the first settings.
 #include "shell/Settings.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <system_error>
@@ -101,6 +105,28 @@ std::string ProjectFileInLocation(const std::string& location) {
     std::string dir = location;
     while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
     return dir == "/" ? "/Projects.txt" : dir + "/Projects.txt";
+}
+
+std::string ProjectFileLocationProblem(const std::string& projectFile) {
+    if (projectFile.empty()) return {};
+    if (projectFile.front() != '/')
+        return "\"" + projectFile + "\" is not a full path. Give the whole path, beginning with /, or choose the "
+               "place with Browse.";
+    std::error_code error;
+    if (std::filesystem::is_regular_file(projectFile, error)) return {};
+    const size_t slash = projectFile.find_last_of('/');
+    const std::string dir = slash == 0 ? std::string("/") : projectFile.substr(0, slash);
+    if (!std::filesystem::exists(dir, error))
+        return "The directory " + dir + " does not exist. Create it first, or choose another place with Browse.";
+    if (!std::filesystem::is_directory(dir, error))
+        return dir + " is not a directory. Choose another place with Browse.";
+    if (std::filesystem::exists(projectFile, error))
+        return projectFile + " is not a file. Choose another name or place.";
+    // The first save creates the file there.
+    if (::access(dir.c_str(), W_OK | X_OK) != 0)
+        return "You may not create files in " + dir + ": " + std::strerror(errno) +
+               ". Choose a directory you may write to, or leave the field empty for a project file of your own.";
+    return {};
 }
 
 std::string WriteFirstSettings(SettingsStore& store, const std::string& userName,

@@ -69,4 +69,9 @@ std::string WriteFirstSettings(SettingsStore& store, const std::string& userName
 // any other text is the project file itself.
 std::string ProjectFileInLocation(const std::string& location);
 
+// Why a project file cannot live at this path, for the wizard to say on its page; empty
+// when it can (the file is there, or its directory is there to create it in). Every later
+// start would otherwise fail on it.
+std::string ProjectFileLocationProblem(const std::string& projectFile);
+
 }  // namespace veldrin

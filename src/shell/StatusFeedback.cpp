@@ -21,11 +21,33 @@ QMainWindow* MainWindowOf(QWidget* anywhere) {
     return nullptr;
 }
 
+// The batch in force; one thread shows all feedback.
+FeedbackBatch* activeBatch = nullptr;
+
 }  // namespace
+
+FeedbackBatch::FeedbackBatch(QWidget* anywhere) : main_(MainWindowOf(anywhere)), outer_(activeBatch) {
+    activeBatch = this;
+}
+
+FeedbackBatch::~FeedbackBatch() {
+    activeBatch = outer_;
+    if (!main_ || items_.empty()) return;
+    QTime now = QTime::currentTime();
+    const std::string text = BatchFeedbackText(items_, now.hour(), now.minute());
+    if (!text.empty()) static_cast<QMainWindow*>(main_)->statusBar()->showMessage(ToQt(text), kFeedbackMs);
+}
+
+bool FeedbackBatch::Gather(QWidget* main, FeedbackKind kind, const std::string& path) {
+    if (main != main_) return outer_ && outer_->Gather(main, kind, path);
+    items_.push_back({kind, path});
+    return true;
+}
 
 void ShowFeedback(QWidget* anywhere, FeedbackKind kind, const std::string& path) {
     QMainWindow* main = MainWindowOf(anywhere);
     if (!main) return;
+    if (activeBatch && activeBatch->Gather(main, kind, path)) return;
     QTime now = QTime::currentTime();
     main->statusBar()->showMessage(ToQt(FeedbackText(kind, path, now.hour(), now.minute())), kFeedbackMs);
 }

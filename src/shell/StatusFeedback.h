@@ -1,6 +1,7 @@
 #pragma once
 // Says on the main window's status bar what a save, a commit or a reload came to.
 #include <string>
+#include <vector>
 
 #include "plan/SharedSave.h"
 #include "shell/Feedback.h"
@@ -19,5 +20,23 @@ void ShowFeedback(QWidget* anywhere, FeedbackKind kind, const std::string& path)
 // copy's file says nothing here; the dialogs have said what there was to say. Returns
 // the result, so that a save reads as one line: ShowSaveFeedback(this, SaveShared(...), path).
 const SaveResult& ShowSaveFeedback(QWidget* anywhere, const SaveResult& saved, const std::string& path);
+
+// While one lives, the feedback for the main window holding `anywhere` is gathered, and
+// said as one line when it ends: a save of four files would otherwise leave only the last
+// one's word on the status bar.
+class FeedbackBatch {
+public:
+    explicit FeedbackBatch(QWidget* anywhere);
+    ~FeedbackBatch();
+    FeedbackBatch(const FeedbackBatch&) = delete;
+    FeedbackBatch& operator=(const FeedbackBatch&) = delete;
+
+    bool Gather(QWidget* main, FeedbackKind kind, const std::string& path);
+
+private:
+    QWidget* main_;
+    FeedbackBatch* outer_;
+    std::vector<FeedbackItem> items_;
+};
 
 }  // namespace veldrin

@@ -6,10 +6,13 @@
 #include <QPrinter>
 #include <cmath>
 
+#include "platform/QtConvert.h"
+
 namespace veldrin {
 namespace {
 
-QString Text(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+// The usage file may hold an older copy's Windows-1252 text.
+QString Text(std::string_view text) { return ToQt(text); }
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include <QItemSelectionModel>
 #include <numeric>
 
+#include "platform/QtConvert.h"
 #include "timemgmt/UsageSort.h"
 
 namespace veldrin {
@@ -25,8 +26,8 @@ int UsageListModel::columnCount(const QModelIndex& parent) const {
 }
 
 QString UsageListModel::Text(int row, int column) const {
-    std::string_view text = rows_.Field(RecordAt(row), kUsageColumnFields[static_cast<size_t>(column)]);
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    // Older copies wrote the usage file in Windows-1252.
+    return ToQt(rows_.Field(RecordAt(row), kUsageColumnFields[static_cast<size_t>(column)]));
 }
 
 QVariant UsageListModel::data(const QModelIndex& index, int role) const {

@@ -22,5 +22,26 @@ TEST(FeedbackTest, SaysWhatHappenedToWhichFileAndWhen) {
     for (const Case& c : cases) EXPECT_EQ(FeedbackText(c.Kind, c.Path, c.Hour, c.Minute), c.Expected);
 }
 
+TEST(FeedbackTest, ASaveOfSeveralFilesNamesThemAll) {
+    using K = FeedbackKind;
+    struct Case {
+        std::vector<FeedbackItem> Items;
+        std::string Expected;
+    } const cases[] = {
+        {{{K::Saved, "/srv/t/TimeTypes.txt"}, {K::Saved, "/srv/t/Projects.txt"}, {K::Saved, "/srv/t/catagor.txt"},
+          {K::Saved, "/srv/t/TimePrjs.txt"}},
+         "Saved TimeTypes.txt, Projects.txt, catagor.txt and TimePrjs.txt at 14:02"},
+        {{{K::Saved, "/srv/t/Projects.txt"}}, "Saved Projects.txt at 14:02"},
+        {{{K::Saved, "a/Projects.txt"}, {K::Saved, "a/catagor.txt"}}, "Saved Projects.txt and catagor.txt at 14:02"},
+        {{{K::Saved, "a/Projects.txt"}, {K::SaveFailed, "a/TimePrjs.txt"}, {K::Saved, "a/catagor.txt"}},
+         "Could not save TimePrjs.txt at 14:02; saved Projects.txt and catagor.txt"},
+        {{{K::SaveFailed, "a/Projects.txt"}, {K::SaveFailed, "a/catagor.txt"}},
+         "Could not save Projects.txt and catagor.txt at 14:02"},
+        {{{K::Reloaded, ""}}, "Reloaded the shared files at 14:02"},
+        {{}, ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(BatchFeedbackText(c.Items, 14, 2), c.Expected);
+}
+
 }  // namespace
 }  // namespace veldrin

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -105,10 +106,11 @@ TEST(ICalendarTest, AppointmentsRoundTripWithTheirReminders) {
     AddAppointment(table, {At(2026, 12, 22, 9, 30), "Dentist", 10 * kMinute});  // a twin
     std::string ics = WriteCalendar(AppointmentCalendarEvents(table), At(2026, 12, 21, 13, 0));
     ExpectParsedBy(ics, {
-        {"", "Dentist", "", {}, "2026-12-22T09:30:00", "", -600},
-        {"", table.Appointments[1].Description, "", {}, "2026-12-22T14:00:00", "", -8100},
-        {"", "Midnight", "", {}, "2026-12-24T00:00:00", "", 0},
-        {"", "Dentist", "", {}, "2026-12-22T09:30:00", "", -600},
+        // Each ends where it starts: an appointment is a moment, not a calendar's default hour.
+        {"", "Dentist", "", {}, "2026-12-22T09:30:00", "2026-12-22T09:30:00", -600},
+        {"", table.Appointments[1].Description, "", {}, "2026-12-22T14:00:00", "2026-12-22T14:00:00", -8100},
+        {"", "Midnight", "", {}, "2026-12-24T00:00:00", "2026-12-24T00:00:00", 0},
+        {"", "Dentist", "", {}, "2026-12-22T09:30:00", "2026-12-22T09:30:00", -600},
     });
 
     CalendarImport back = ReadCalendar(ics);
@@ -148,6 +150,7 @@ TEST(ICalendarTest, ReadsWhatAnotherProgramWroteAndRefusesRecurring) {
     EXPECT_NEAR(read.Appointments[1].WarnBefore, 10 * kMinute, 1e-9);  // no alarm: the editor's default
     EXPECT_EQ(read.Appointments[2].Description, "Holiday");
     EXPECT_NEAR(read.Appointments[2].AppointmentTime, Day(2026, 12, 24), 1e-9);
+    EXPECT_EQ(read.Appointments[2].WarnBefore, 0);  // told on its day, not the evening before
     EXPECT_NEAR(read.Appointments[3].WarnBefore, 2.0 / 24 + 15 * kMinute, 1e-9);
 
     AppointmentTable table;
@@ -156,6 +159,189 @@ TEST(ICalendarTest, ReadsWhatAnotherProgramWroteAndRefusesRecurring) {
     std::string message = ImportMessage(read, outcome);
     EXPECT_NE(message.find("1 recurring appointment(s) were not imported"), std::string::npos) << message;
     EXPECT_NE(message.find("Weekly meeting"), std::string::npos);
+}
+
+namespace {
+
+std::string OneEvent(const std::string& lines) {
+    return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:x\r\nBEGIN:VEVENT\r\nUID:u\r\nSUMMARY:Trip\r\n" + lines +
+           "END:VEVENT\r\nEND:VCALENDAR\r\n";
+}
+std::string Alarm(const std::string& trigger, const std::string& action = "DISPLAY") {
+    return "BEGIN:VALARM\r\nACTION:" + action + "\r\nTRIGGER" + trigger + "\r\nEND:VALARM\r\n";
+}
+
+}  // namespace
+
+TEST(ICalendarTest, AlarmsAllDayAndLongEvents) {
+    const std::string timed = "DTSTART:20270110T100000\r\n";
+    const std::string allDay = "DTSTART;VALUE=DATE:20270110\r\n";
+    struct Case {
+        const char* Name;
+        std::string Lines;
+        double Time;
+        double Warn;
+        std::string Description;
+        int Shortened;
+    } cases[] = {
+        {"no alarm: ten minutes", timed, At(2027, 1, 10, 10, 0), 10 * kMinute, "Trip", 0},
+        {"the earliest of several alarms", timed + Alarm(":-PT5M") + Alarm(":-PT2H") + Alarm(":-PT30M"),
+         At(2027, 1, 10, 10, 0), 2.0 / 24, "Trip", 0},
+        {"a day ahead is cut to the longest the file keeps, not 00:00", timed + Alarm(":-P1D"),
+         At(2027, 1, 10, 10, 0), 1439 * kMinute, "Trip", 1},
+        {"a week ahead too", timed + Alarm(";RELATED=START:-P1W"), At(2027, 1, 10, 10, 0), 1439 * kMinute, "Trip", 1},
+        {"a mail counts only without a desktop alarm", timed + Alarm(":-P2D", "EMAIL") + Alarm(":-PT15M"),
+         At(2027, 1, 10, 10, 0), 15 * kMinute, "Trip", 0},
+        {"only a mail alarm", timed + Alarm(":-PT45M", "EMAIL"), At(2027, 1, 10, 10, 0), 45 * kMinute, "Trip", 0},
+        {"an alarm after the start comes at the start", timed + Alarm(":PT10M"), At(2027, 1, 10, 10, 0), 0, "Trip", 0},
+        {"an unreadable alarm leaves the others", timed + Alarm(":soon") + Alarm(":-PT20M"), At(2027, 1, 10, 10, 0),
+         20 * kMinute, "Trip", 0},
+        {"an absolute alarm", timed + Alarm(";VALUE=DATE-TIME:20270110T083000"), At(2027, 1, 10, 10, 0),
+         90 * kMinute, "Trip", 0},
+        {"related to the end", timed + "DTEND:20270110T120000\r\n" + Alarm(";RELATED=END:-PT3H"),
+         At(2027, 1, 10, 10, 0), 60 * kMinute, "Trip", 0},
+        {"all day without an alarm is told on its day", allDay + "DTEND;VALUE=DATE:20270111\r\n", Day(2027, 1, 10), 0,
+         "Trip", 0},
+        {"all day with the evening before asked for", allDay + Alarm(":-PT6H"), Day(2027, 1, 10), 6.0 / 24, "Trip", 0},
+        {"several days name the last", allDay + "DTEND;VALUE=DATE:20270114\r\n", Day(2027, 1, 10), 0,
+         "Trip (until 2027-01-13)", 0},
+        {"timed over midnight into a third day", timed + "DTEND:20270112T090000\r\n", At(2027, 1, 10, 10, 0),
+         10 * kMinute, "Trip (until 2027-01-12)", 0},
+        {"ending at midnight ends the day before", timed + "DTEND:20270111T000000\r\n", At(2027, 1, 10, 10, 0),
+         10 * kMinute, "Trip", 0},
+        {"a duration of two days", allDay + "DURATION:P2D\r\n", Day(2027, 1, 10), 0, "Trip (until 2027-01-11)", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        CalendarImport read = ReadCalendar(OneEvent(c.Lines));
+        ASSERT_EQ(read.Appointments.size(), 1u);
+        EXPECT_NEAR(read.Appointments[0].AppointmentTime, c.Time, 1e-9);
+        EXPECT_NEAR(read.Appointments[0].WarnBefore, c.Warn, 1e-7);
+        EXPECT_EQ(read.Appointments[0].Description, c.Description);
+        EXPECT_EQ(read.Shortened, c.Shortened);
+    }
+    // The last day in the user's own date form where the caller gives one.
+    CalendarImport read = ReadCalendar(OneEvent(allDay + "DTEND;VALUE=DATE:20270113\r\n"), FloatingTimeOnly,
+                                       [](double day) { return "day " + std::to_string(static_cast<int>(day)); });
+    EXPECT_EQ(read.Appointments[0].Description, "Trip (until day " + std::to_string(static_cast<int>(Day(2027, 1, 12))) + ")");
+    EXPECT_NE(ImportMessage(ReadCalendar(OneEvent(timed + Alarm(":-P1D"))), {1, 0, 0}).find("23:59"), std::string::npos);
+}
+
+TEST(ICalendarTest, ImportingTheSameFileAgainAddsNothing) {
+    std::string ics = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:x\r\n";
+    auto event = [&](const std::string& uid, const std::string& start, const std::string& summary) {
+        ics += "BEGIN:VEVENT\r\nUID:" + uid + "\r\nDTSTART:" + start + "\r\nSUMMARY:" + summary + "\r\nEND:VEVENT\r\n";
+    };
+    event("a", "20270110T100000", "Dentist");
+    event("b", "20270110T100000", "Dentist");  // a twin with its own UID: both are wanted
+    event("c", "20270111", "Holiday");
+    event("a", "20270110T100000", "Dentist");  // the same event given twice
+    ics += "END:VCALENDAR\r\n";
+    AppointmentTable table;
+    AddAppointment(table, {At(2027, 1, 9, 8, 0), "Other", 0});
+    CalendarImport read = ReadCalendar(ics);
+    EXPECT_EQ(read.Appointments.size(), 3u);
+    ImportOutcome first = AddImportedAppointments(table, read);
+    EXPECT_EQ(first.Added, 3);
+    EXPECT_EQ(first.AlreadyThere, 0);
+    EXPECT_EQ(ImportMessage(read, first), "");
+
+    // Again, after the table was sorted and saved: nothing new.
+    SortAppointments(table);
+    ImportOutcome second = AddImportedAppointments(table, ReadCalendar(ics));
+    EXPECT_EQ(second.Added, 0);
+    EXPECT_EQ(second.AlreadyThere, 3);
+    EXPECT_EQ(table.AppointmentCount, 4);
+    EXPECT_NE(ImportMessage(read, second).find("3 appointment(s) were there already"), std::string::npos);
+
+    // One of the twins deleted: the next import brings back just that one.
+    DeleteAppointment(table, 1);
+    ImportOutcome third = AddImportedAppointments(table, ReadCalendar(ics));
+    EXPECT_EQ(third.Added, 1);
+    EXPECT_EQ(third.AlreadyThere, 2);
+    // The same text at another minute is another appointment.
+    ImportOutcome moved = AddImportedAppointments(
+        table, ReadCalendar("BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nDTSTART:20270110T100100\r\nSUMMARY:Dentist\r\n"
+                            "END:VEVENT\r\nEND:VCALENDAR\r\n"));
+    EXPECT_EQ(moved.Added, 1);
+}
+
+TEST(ICalendarTest, PlanEventsKeepTheirUidsThroughMovesAndRenames) {
+    CategoryTable cats;
+    cats[1].Name = "Field work";
+    cats[2].Name = "Review";
+    cats[3].Name = "Other";
+    // A plan is large: these live on the heap.
+    auto plan = std::make_unique<Plan>(TwoProjects());
+    PlanEventMemory memory;
+    std::vector<CalendarEvent> before = PlanCalendarEvents(*plan, cats);
+    memory.Assign(before);
+    auto uidsOf = [&](const Plan& p) {
+        std::vector<CalendarEvent> events = PlanCalendarEvents(p, cats);
+        memory.Assign(events);
+        std::vector<std::string> uids;
+        for (const CalendarEvent& e : events) uids.push_back(e.Uid);
+        return uids;
+    };
+    const std::vector<std::string> first = {before[0].Uid, before[1].Uid, before[2].Uid};
+    EXPECT_EQ(uidsOf(*plan), first);
+
+    // The whole first project moved a week later.
+    auto moved = std::make_unique<Plan>(*plan);
+    for (int e = 0; e < 2; ++e) {
+        moved->Projects[0].Processes[0].Events[e].StartDate += 7;
+        moved->Projects[0].Processes[0].Events[e].EndDate += 7;
+    }
+    EXPECT_EQ(uidsOf(*moved), first);
+    // Then the second project and its process renamed.
+    auto renamed = std::make_unique<Plan>(*moved);
+    renamed->Projects[1].Name = "School";
+    renamed->Projects[1].Processes[0].Name = "Caf\xc3\xa9 and more";
+    EXPECT_EQ(uidsOf(*renamed), first);
+    // An event edited in place (dates, category and description): still the same one.
+    auto edited = std::make_unique<Plan>(*renamed);
+    edited->Projects[0].Processes[0].Events[1] = {"Final check", 3, Day(2027, 2, 1), Day(2027, 2, 2)};
+    EXPECT_EQ(uidsOf(*edited), first);
+    // The first event deleted: the second moves to its slot and keeps its UID.
+    auto deleted = std::make_unique<Plan>(*edited);
+    Process& survey = deleted->Projects[0].Processes[0];
+    survey.Events[0] = survey.Events[1];
+    survey.NrEvents = 1;
+    std::vector<std::string> after = uidsOf(*deleted);
+    ASSERT_EQ(after.size(), 2u);
+    EXPECT_EQ(after[0], first[1]);
+    EXPECT_EQ(after[1], first[2]);
+    // A new event gets a UID of its own, never one in use.
+    auto added = std::make_unique<Plan>(*deleted);
+    added->Projects[0].Processes[0].Events[1] = {"New", 1, Day(2027, 3, 1), Day(2027, 3, 1)};
+    added->Projects[0].Processes[0].NrEvents = 2;
+    std::vector<std::string> withNew = uidsOf(*added);
+    ASSERT_EQ(withNew.size(), 3u);
+    EXPECT_EQ(withNew[0], first[1]);
+    EXPECT_EQ(withNew[2], first[2]);
+    EXPECT_NE(withNew[1], first[0]);
+    EXPECT_NE(withNew[1], first[1]);
+    EXPECT_NE(withNew[1], first[2]);
+
+    // After a restart the memory comes from the calendar file written last.
+    std::vector<CalendarEvent> written = PlanCalendarEvents(*added, cats);
+    memory.Assign(written);
+    const std::string ics = WriteCalendar(written, At(2027, 1, 1, 12, 0));
+    PlanEventMemory restarted;
+    restarted.Remember(ReadPlanEventIdentities(ics));
+    auto movedAgain = std::make_unique<Plan>(*added);
+    movedAgain->Projects[1].Processes[0].Events[0].StartDate += 3;
+    movedAgain->Projects[1].Processes[0].Events[0].EndDate += 3;
+    std::vector<CalendarEvent> later = PlanCalendarEvents(*movedAgain, cats);
+    restarted.Assign(later);
+    ASSERT_EQ(later.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) EXPECT_EQ(later[i].Uid, written[i].Uid) << i;
+    // python3-icalendar reads the file, its X- properties and all.
+    ExpectParsedBy(ics, {
+        {written[0].Uid, "Harbour, phase 2 / Survey; site", "Final check", {"Other"}, "2027-02-01", "2027-02-03", {}},
+        {written[1].Uid, "Harbour, phase 2 / Survey; site", "New", {"Field work"}, "2027-03-01", "2027-03-02", {}},
+        {written[2].Uid, "School / Caf\u00e9 and more", "Line one\\two", {"Other"}, "2026-12-28", "2026-12-31", {}},
+    });
 }
 
 TEST(ICalendarTest, ImportStopsAtTheTableLimit) {

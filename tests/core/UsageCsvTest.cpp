@@ -76,13 +76,49 @@ TEST(UsageCsvTest, AllRowsReadBackInBothDialects) {
         SCOPED_TRACE(SeparatorChar(s));
         std::string csv = FormatUsageCsv(rows, all, dates, s);
         EXPECT_EQ(csv.substr(0, 8), "Project" + std::string(1, SeparatorChar(s)));
-        ExpectReadsBackAs(csv, expected, SeparatorChar(s));
+        // The semicolon variant is for a decimal comma: its hours are "7,50".
+        Table want = expected;
+        if (s == CsvSeparator::Semicolon)
+            for (size_t r = 1; r < want.size(); ++r)
+                if (want[r][2] != "  ,  ") want[r][2].replace(want[r][2].find('.'), 1, ",");
+        ExpectReadsBackAs(csv, want, SeparatorChar(s));
     }
     // Only the field that holds the separator is quoted.
     std::string comma = FormatUsageCsv(rows, all, dates, CsvSeparator::Comma);
     EXPECT_NE(comma.find("Web site,\"Acme, Inc.\",7.50,"), std::string::npos) << comma;
     std::string semi = FormatUsageCsv(rows, all, dates, CsvSeparator::Semicolon);
-    EXPECT_NE(semi.find("Web site;Acme, Inc.;7.50;"), std::string::npos) << semi;
+    EXPECT_NE(semi.find("Web site;Acme, Inc.;7,50;"), std::string::npos) << semi;
+}
+
+TEST(UsageCsvTest, ByteOrderMarkOnlyWhenAsked) {
+    UsageRows rows;
+    rows.Assign(kFile);
+    const RegionalSettings regional = Regional();
+    DateText dates(regional, 2026);
+    UsageCsvSelection all;
+    all.AllRecords = true;
+    UsageTotals totals;
+    totals.Overall = {"", 150, 0, 1};
+    for (const CsvSeparator separator : {CsvSeparator::Comma, CsvSeparator::Semicolon}) {
+        const CsvForm without(separator, false), with(separator, true);
+        const std::string plain[] = {FormatUsageCsv(rows, all, dates, without),
+                                     FormatTotalsCsv(totals, TotalsGrouping::Client, {}, without)};
+        const std::string marked[] = {FormatUsageCsv(rows, all, dates, with),
+                                      FormatTotalsCsv(totals, TotalsGrouping::Client, {}, with)};
+        for (int k = 0; k < 2; ++k) {
+            EXPECT_NE(plain[k].substr(0, 3), "\xEF\xBB\xBF");
+            // Exactly one mark, and then the same file.
+            EXPECT_EQ(marked[k], "\xEF\xBB\xBF" + plain[k]);
+        }
+    }
+    // A spreadsheet that honours the mark reads the same rows as without it.
+    TempDir dir;
+    WriteFile(dir.File("out.csv"), FormatTotalsCsv(totals, TotalsGrouping::Client, {}, CsvForm(CsvSeparator::Comma, true)));
+    auto run = RunTool(VELDRIN_SYSTEM_PYTHON,
+                       {"-c", "import csv,sys; r=list(csv.reader(open(sys.argv[1],encoding='utf-8-sig',newline='')));"
+                              "sys.exit(0 if r[0][0]=='Client' and r[1]==['Total','1.50','0.00','1.50','1'] else 1)",
+                        dir.File("out.csv")});
+    EXPECT_EQ(run.ExitCode, 0) << run.Output;
 }
 
 TEST(UsageCsvTest, SelectedRowsInListOrderAndAPeriod) {
@@ -145,11 +181,23 @@ TEST(UsageCsvTest, TextsThatASpreadsheetWouldRunStayText) {
     UsageCsvSelection all;
     all.AllRecords = true;
     ExpectReadsBackAs(FormatUsageCsv(rows, all, dates, CsvSeparator::Comma),
-                      {kHeader, {"'+Web", "'=HYPERLINK(1)", "7.50", "'@kari", "2026-12-01", "'-1", "Design", "'-2+3", "Yes"}},
+                      {kHeader, {"'+Web", "'=HYPERLINK(1)", "7.50", "'@kari", "2026-12-01", "-1", "Design", "'-2+3", "Yes"}},
                       ',');
-    EXPECT_EQ(CsvText("plain = fine"), "plain = fine");
-    EXPECT_EQ(CsvText("\tx"), "'\tx");
-    EXPECT_EQ(CsvText(""), "");
+    // Only what a spreadsheet would evaluate is guarded; a signed number reads as itself.
+    struct Case {
+        const char* Text;
+        bool Guarded;
+    } cases[] = {
+        {"plain = fine", false}, {"", false},          {"-7", false},         {"+3", false},
+        {"-1.5", false},         {"-1,5", false},      {"+2e3", false},       {"-50%", false},
+        {"-", false},            {"- note", true},    {"\tx", false},        {"=1+1", true},
+        {"@SUM(A1)", true},      {"-2+3", true},       {"+A1", true},         {"-1.2.3", true},
+        {"\t=1+1", true},        {"\r\n-x", true},     {"  =cmd|' /C calc'!A0", true}, {"-7 ", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Text);
+        EXPECT_EQ(CsvText(c.Text), c.Guarded ? "'" + std::string(c.Text) : std::string(c.Text));
+    }
 }
 
 TEST(UsageCsvTest, TotalsWithTheirPeriod) {
@@ -159,8 +207,14 @@ TEST(UsageCsvTest, TotalsWithTheirPeriod) {
     UsagePeriod p{*EncodeDate(2026, 12, 1), *EncodeDate(2026, 12, 31)};
     ExpectReadsBackAs(FormatTotalsCsv(totals, TotalsGrouping::Client, p, CsvSeparator::Semicolon),
                       {{"Client", "Chargeable hours", "Not chargeable hours", "Hours", "Records", "From", "To"},
-                       {"Acme, Inc.", "7.50", "1.25", "8.75", "2", "2026-12-01", "2026-12-31"},
-                       {"Birk", "0.05", "0.00", "0.05", "1", "2026-12-01", "2026-12-31"},
-                       {"Total", "7.55", "1.25", "8.80", "3", "2026-12-01", "2026-12-31"}},
+                       {"Acme, Inc.", "7,50", "1,25", "8,75", "2", "2026-12-01", "2026-12-31"},
+                       {"Birk", "0,05", "0,00", "0,05", "1", "2026-12-01", "2026-12-31"},
+                       {"Total", "7,55", "1,25", "8,80", "3", "2026-12-01", "2026-12-31"}},
                       ';');
+    ExpectReadsBackAs(FormatTotalsCsv(totals, TotalsGrouping::Client, {}, CsvSeparator::Comma),
+                      {{"Client", "Chargeable hours", "Not chargeable hours", "Hours", "Records"},
+                       {"Acme, Inc.", "7.50", "1.25", "8.75", "2"},
+                       {"Birk", "0.05", "0.00", "0.05", "1"},
+                       {"Total", "7.55", "1.25", "8.80", "3"}},
+                      ',');
 }

@@ -45,6 +45,22 @@ check_tree() {
         fail "'$exec --version' does not give the version"
     env -u DISPLAY -u WAYLAND_DISPLAY "$root/bin/$exec" --help | grep -q -- "--version" ||
         fail "'$exec --help' does not list the options"
+    # A mistyped option, and a start without a display, say what is wrong and end plainly.
+    local said code
+    said="$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$root/bin/$exec" --bogus 2>&1)" && code=0 || code=$?
+    [ "$code" = 2 ] || fail "'$exec --bogus' ended with $code, not 2"
+    grep -q -- "Unknown option '--bogus'" <<<"$said" || fail "'$exec --bogus' says: $said"
+    said="$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$root/bin/$exec" 2>&1)" && code=0 || code=$?
+    [ "$code" = 1 ] || fail "'$exec' without a display ended with $code, not 1"
+    grep -q "neither DISPLAY nor WAYLAND_DISPLAY is set" <<<"$said" || fail "'$exec' without a display says: $said"
+    # The software centres' entry, naming the menu entry that is installed.
+    local metainfo="$root/share/metainfo/com.quillmere.Veldrin.metainfo.xml"
+    [ -f "$metainfo" ] || fail "no AppStream metainfo"
+    grep -q "<launchable type=\"desktop-id\">$(basename "$entry")</launchable>" "$metainfo" ||
+        fail "the metainfo does not name $(basename "$entry")"
+    if command -v appstreamcli >/dev/null; then
+        appstreamcli validate --no-net "$metainfo" || fail "the AppStream metainfo does not validate"
+    fi
 }
 
 DESTDIR="$scratch/installed" cmake --install "$build" --prefix /usr >"$scratch/install.log" ||

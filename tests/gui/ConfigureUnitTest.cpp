@@ -1,3 +1,5 @@
+#include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QObject>
 #include <QPushButton>
@@ -112,11 +114,14 @@ private slots:
         QTest::addColumn<QString>("stored");
         QTest::newRow("empty: program directory") << QString()
                                                   << QStringLiteral("/home/ann/.local/share/Quillmere/Veldrin/Projects.txt");
-        QTest::newRow("typed, not examined") << QStringLiteral("/nowhere/plan.txt") << QStringLiteral("/nowhere/plan.txt");
+        // "@" stands for the test's own directory.
+        QTest::newRow("typed, in a directory that is there") << QStringLiteral("@/plan.txt") << QStringLiteral("@/plan.txt");
     }
     void finishWritesTheFirstSettings() {
         QFETCH(QString, location);
         QFETCH(QString, stored);
+        location.replace(QLatin1Char('@'), QString::fromStdString(dir->Path()));
+        stored.replace(QLatin1Char('@'), QString::fromStdString(dir->Path()));
         auto w = Wizard();
         QVERIFY(w);
         QTest::mouseClick(w->NextButton(), Qt::LeftButton);
@@ -190,8 +195,11 @@ private slots:
         w->Edit2()->setText(QStringLiteral("typed"));
         w->Button3()->click();
         QCOMPARE(asked.size(), size_t(2));
-        // A dialog in which a new name can be typed as well as a file picked.
+        // A dialog in which a new name can be typed as well as a file picked; "typed" is
+        // no place, so it opens in the documents, never in the working directory.
         QCOMPARE(asked[0].Mode, FileDialogRequest::Kind::Save);
+        QCOMPARE(asked[0].InitialDirectory, UserDocumentsDirectory());
+        QVERIFY(QDir::isAbsolutePath(asked[0].InitialDirectory));
         QCOMPARE(desktop.Messages.size(), size_t(1));
         QCOMPARE(desktop.Messages[0].Text, std::string("The project file you have specified does not appear to "
                                                        "be a valid Veldrin file.\rTry again."));
@@ -200,6 +208,7 @@ private slots:
 
         w->Button3()->click();
         QCOMPARE(asked.size(), size_t(4));
+        QCOMPARE(asked[2].InitialDirectory, QString::fromStdString(dir->Path()));  // where Edit2 points
         QCOMPARE(desktop.Messages.size(), size_t(2));
         QCOMPARE(desktop.Messages[1].Text, std::string("Unable to create a new file on the specified drive."));
         QCOMPARE(w->Edit2()->text(), QString::fromStdString(fresh));
@@ -256,6 +265,46 @@ private slots:
         QVERIFY2(said.find(team + "/Projects.txt: ") != std::string::npos, said.c_str());
         QVERIFY(said.find("Choose a directory") != std::string::npos);
         QVERIFY(settings.Values.empty());
+    }
+
+    void aPlaceThatCannotHoldTheFileIsSaidOnThePage_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("missing directory") << QStringLiteral("/nowhere/at/all/plan.txt")
+                                           << QStringLiteral("The directory /nowhere/at/all does not exist.");
+        // "@" stands for the test's own directory.
+        QTest::newRow("a file as directory") << QStringLiteral("@/afile/plan.txt")
+                                             << QStringLiteral("@/afile is not a directory.");
+        QTest::newRow("relative") << QStringLiteral("plan.txt") << QStringLiteral("is not a full path");
+    }
+    void aPlaceThatCannotHoldTheFileIsSaidOnThePage() {
+        QFETCH(QString, typed);
+        QFETCH(QString, said);
+        typed.replace(QLatin1Char('@'), QString::fromStdString(dir->Path()));
+        said.replace(QLatin1Char('@'), QString::fromStdString(dir->Path()));
+        test::WriteFile(dir->File("afile"), "x");
+        auto w = Wizard();
+        QVERIFY(w);
+        QTest::mouseClick(w->NextButton(), Qt::LeftButton);
+        QTest::keyClicks(w->Edit1(), QStringLiteral("Ann"));
+        QTest::mouseClick(w->NextButton(), Qt::LeftButton);
+        QVERIFY(w->LocationProblem()->isHidden());
+        QTest::keyClicks(w->Edit2(), typed);
+        QTest::mouseClick(w->NextButton(), Qt::LeftButton);
+        // No Congratulations: the page stays, says why, and nothing is written yet.
+        QCOMPARE(w->PageIndex(), 2);
+        QVERIFY(!w->LocationProblem()->isHidden());
+        QVERIFY2(w->LocationProblem()->text().contains(said), qPrintable(w->LocationProblem()->text()));
+        QVERIFY(desktop.Messages.empty());
+        QVERIFY(settings.Values.empty());
+        // Mended on the page: the note goes at the first key, and Next goes on.
+        w->Edit2()->selectAll();
+        QTest::keyClicks(w->Edit2(), QString::fromStdString(dir->File("plan.txt")));
+        QVERIFY(w->LocationProblem()->isHidden());
+        QTest::mouseClick(w->NextButton(), Qt::LeftButton);
+        QCOMPARE(w->PageIndex(), 3);
+        QTest::mouseClick(w->NextButton(), Qt::LeftButton);
+        QCOMPARE(settings.Values["Project File"], dir->File("plan.txt"));
     }
 
     void browseCancelledKeepsTheText() {

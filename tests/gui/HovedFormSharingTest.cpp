@@ -76,6 +76,11 @@ private slots:
         test::MenuAction(*form, "Save1")->trigger();
         for (const char* name : {"Projects.txt", "TimePrjs.txt", "TimeTypes.txt", "catagor.txt"})
             QVERIFY2(FileExists(dir->File(name)), name);
+        // The status bar names every file the save wrote, not only the last.
+        const QString said = form->statusBar()->currentMessage();
+        QVERIFY2(said.startsWith(QStringLiteral("Saved ")), qPrintable(said));
+        for (const char* name : {"Projects.txt", "TimePrjs.txt", "TimeTypes.txt", "catagor.txt"})
+            QVERIFY2(said.contains(QString::fromLatin1(name)), qPrintable(said));
         QCOMPARE(form->State().Shared.Plan.Stamp, StampOf(plan));
     }
 

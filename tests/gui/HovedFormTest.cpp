@@ -11,7 +11,9 @@
 #include <QRadioButton>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QScrollBar>
 #include <QTest>
+#include <QTextBrowser>
 #include <QVBoxLayout>
 
 #include <QApplication>
@@ -34,6 +36,7 @@
 #include "plan/ProjectFile.h"
 #include "shell/CommandLine.h"
 #include "plan/SharedPaths.h"
+#include "shell/HelpWindow.h"
 #include "shell/HovedForm.h"
 #include "shell/OptionsPage.h"
 #include "support/MainWindowStart.h"
@@ -733,11 +736,31 @@ private slots:
         QVERIFY(desktop.Messages[0].Text.find(dir->File("gone/veldrin.html")) != std::string::npos);
     }
 
+    void helpShowsTheGuideInItsOwnWindowAtTheTopic() {
+        Returning();
+        auto form = Started();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        form->PageControl1()->setCurrentIndex(TForm1::OptionsPageIndex);
+        form->OptionsView()->Edit10()->setFocus();
+        QTest::keyClick(form->OptionsView()->Edit10(), Qt::Key_F1);
+        auto* help = form->findChild<THelpWindow*>();
+        QVERIFY(help);
+        QVERIFY(help->isVisible());
+        QCOMPARE(help->Browser->source().toLocalFile(), QString::fromStdString(form->HelpFile()));
+        QVERIFY(help->Browser->verticalScrollBar()->value() > 0);
+        // Contents: the same window, at the top.
+        test::MenuAction(*form, "Verysoon1")->trigger();
+        QCOMPARE(form->findChildren<THelpWindow*>().size(), 1);
+        QCOMPARE(help->Browser->verticalScrollBar()->value(), 0);
+        QVERIFY(desktop.Messages.empty());
+    }
+
     void theGuideHasAnAnchorForEveryHelpTopic() {
         Returning();
         auto form = Started();
         const std::string guide = test::ReadFile(form->HelpFile());
-        for (int topic : {2, 7, 28, 27, 20, 12, 13, 32, 33, 21, 22}) {
+        for (int topic : {2, 7, 28, 27, 20, 12, 13, 32, 33, 21, 22, 65}) {
             const std::string anchor = "id=\"" + std::to_string(topic) + "\"";
             QVERIFY2(guide.find(anchor) != std::string::npos, anchor.c_str());
         }

@@ -110,6 +110,27 @@ private slots:
     }
 
     // The date form is the one of LC_TIME (unless LC_ALL says otherwise), whatever LANG is.
+    void pickersAndNumbersFollowTheLocale_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("picker");
+        QTest::addColumn<char>("mark");
+        QTest::newRow("en_US") << "en_US" << "M/d/yyyy" << '.';
+        QTest::newRow("de_DE") << "de_DE" << "dd.MM.yyyy" << ',';
+        QTest::newRow("fr_FR") << "fr_FR" << "dd/MM/yyyy" << ',';
+        QTest::newRow("nb_NO") << "nb_NO" << "dd.MM.yyyy" << ',';
+    }
+    void pickersAndNumbersFollowTheLocale() {
+        QFETCH(QString, locale);
+        QFETCH(QString, picker);
+        QFETCH(char, mark);
+        const QLocale l(locale);
+        QCOMPARE(PickerDateFormat(l), picker);
+        QCOMPARE(DecimalMarkOf(l), mark);
+        // The picker's form reads back the date it shows, in the year given in full.
+        const QDate date(2027, 3, 9);
+        QCOMPARE(QDate::fromString(date.toString(PickerDateFormat(l)), PickerDateFormat(l)), date);
+    }
+
     void dateFormFollowsLcTimeNotLang() {
         struct Case {
             const char* lcAll;

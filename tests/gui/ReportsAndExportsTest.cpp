@@ -1,6 +1,9 @@
 #include <QAction>
+#include <QCheckBox>
 #include <QMenu>
 #include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
 #include <QImage>
 #include <QItemSelectionModel>
 #include <QObject>
@@ -10,6 +13,7 @@
 #include <QRadioButton>
 #include <QStandardPaths>
 #include <QTabWidget>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTest>
 #include <QTreeWidget>
@@ -21,6 +25,7 @@
 #include "planview/Canvas.h"
 #include "reports/CsvExportForm.h"
 #include "reports/ICalendar.h"
+#include "reports/PlanSpanForm.h"
 #include "reports/ReportsAndExports.h"
 #include "reports/TotalsPanel.h"
 #include "shell/HovedForm.h"
@@ -82,7 +87,12 @@ class ReportsAndExportsTest : public QObject {
 
     std::string AppDir() const { return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).toStdString(); }
 
-    std::unique_ptr<TForm1> Started() { return test::StartOnEmptyPlan(desktop, settings, *dir); }
+    std::unique_ptr<TForm1> Started() {
+        auto form = test::StartOnEmptyPlan(desktop, settings, *dir);
+        // The days in view, unless a test chooses others.
+        if (form) form->Reports()->RunPlanSpanForm = [](TPlanSpanForm&) { return true; };
+        return form;
+    }
 
     // Three projects over two weeks from Monday 21 December 2026; red days for the first
     // project, green for the second, none for the third.
@@ -122,6 +132,9 @@ class ReportsAndExportsTest : public QObject {
 
 private slots:
     void initTestCase() {
+        // Hours with a decimal point here, whatever the machine's settings.
+        qunsetenv("LC_ALL");
+        qputenv("LC_NUMERIC", "en_US.UTF-8");
         dir = std::make_unique<test::TempDir>();
         test::UseScratchUserDirs(*dir);
     }
@@ -154,7 +167,18 @@ private slots:
         QImage page(QString::fromStdString(dir->File("plan.png")));
         QVERIFY(!page.isNull());
         QVERIFY(page.width() > page.height());  // landscape
-        const QRect red = Spread(page, kRed), green = Spread(page, kGreen);
+        // The rows above, the legend of the categories at the foot of the page.
+        const QImage rows = page.copy(0, 0, page.width(), page.height() * 3 / 4);
+        const QImage foot = page.copy(0, page.height() * 3 / 4, page.width(), page.height() / 4);
+        QVERIFY(Spread(foot, kRed).isValid());
+        QVERIFY(Spread(foot, kGreen).isValid());
+        QVERIFY(Spread(foot, kRed).width() < page.width() / 40);  // a swatch
+        for (const char* legend : {"Categories:", "Field work", "Review"})
+            QVERIFY2(text.find(legend) != std::string::npos, legend);
+        // Every day carries its number at two weeks to the page, and both months are named.
+        QVERIFY(text.find("January 2027") != std::string::npos);
+        for (const char* days : {"21", "22", "27", "31", "1", "3"}) QVERIFY2(text.find(days) != std::string::npos, days);
+        const QRect red = Spread(rows, kRed), green = Spread(rows, kGreen);
         QVERIFY(red.isValid());
         QVERIFY(green.isValid());
         // Harbour's three days lie in the first row, before Skøle's three in the second.
@@ -178,8 +202,8 @@ private slots:
         };
         form->Print1()->trigger();
         const std::string all = PdfText(pdf);
-        // On A4 across, 40 rows need two sheets and 93 days two more: the first 83 days for
-        // every row, then the last ten.
+        // On A4 across, 40 rows need two sheets and 93 days two more: the rows and the days
+        // shared evenly, 20 rows and 47 or 46 days to a sheet, none left nearly empty.
         QCOMPARE(static_cast<int>(std::count(all.begin(), all.end(), '\f')), 4);
         for (int page = 1; page <= 4; ++page) {
             const std::string text = PdfText(pdf, page);
@@ -189,8 +213,61 @@ private slots:
             const bool firstRows = page % 2 == 1;
             QCOMPARE(text.find("Harbour") != std::string::npos, firstRows);
             QCOMPARE(text.find("Extra 39") != std::string::npos, !firstRows);
-            QCOMPARE(text.find(page <= 2 ? "December 2026" : "March 2027") != std::string::npos, true);
+            // Every month on a sheet is named, not only its first.
+            for (const char* month : page <= 2 ? std::vector<const char*>{"December 2026", "January 2027", "February 2027"}
+                                               : std::vector<const char*>{"February 2027", "March 2027"})
+                QVERIFY2(text.find(month) != std::string::npos, month);
+            QCOMPARE(text.find(page <= 2 ? "March 2027" : "January 2027") == std::string::npos, true);
+            QCOMPARE(text.find("Extra 19") != std::string::npos, firstRows);
+            QCOMPARE(text.find("Extra 20") != std::string::npos, !firstRows);
         }
+    }
+
+    void aSpanOfTheUsersChoosingPrints() {
+        auto form = Started();
+        QVERIFY(form);
+        FillPlan(*form);
+        const std::string pdf = dir->File("span.pdf");
+        PrintTo(*form, pdf);
+        // Cancel prints nothing.
+        form->Reports()->RunPlanSpanForm = [](TPlanSpanForm& f) {
+            return !f.DaysInView->isChecked();
+        };
+        form->Print1()->trigger();
+        QVERIFY(!std::filesystem::exists(pdf));
+        QVERIFY(desktop.Messages.empty());
+        // From 28 December to 10 February, given the wrong way round.
+        form->Reports()->RunPlanSpanForm = [](TPlanSpanForm& f) {
+            if (f.FromDate->isEnabled()) return false;
+            f.ChosenDays->setChecked(true);
+            f.FromDate->setDate(QDate(2027, 2, 10));
+            f.ToDate->setDate(QDate(2026, 12, 28));
+            return f.FromDate->isEnabled() && f.Length->text() == QStringLiteral("45 days");
+        };
+        form->Print1()->trigger();
+        const std::string text = PdfText(pdf);
+        QVERIFY2(text.find("Plan: Monday, December 28, 2026 - Wednesday, February 10, 2027") != std::string::npos,
+                 text.c_str());
+        // Four days of December have room for its short name only.
+        for (const char* month : {"Dec 2026", "January 2027", "February 2027"})
+            QVERIFY2(text.find(month) != std::string::npos, month);
+        // Harbour's event lies before the span: only Skøle's category is in the legend.
+        QVERIFY(text.find("Review") != std::string::npos);
+        QVERIFY(text.find("Field work") == std::string::npos);
+        // The PDF export asks the same.
+        form->Reports()->RunPlanSpanForm = [](TPlanSpanForm& f) {
+            f.ChosenDays->setChecked(true);
+            f.FromDate->setDate(QDate(2026, 12, 22));
+            f.ToDate->setDate(QDate(2026, 12, 23));
+            return true;
+        };
+        form->RunFileDialog = [this](QWidget*, const FileDialogRequest&) -> std::optional<QString> {
+            return QString::fromStdString(dir->File("span2.pdf"));
+        };
+        form->Reports()->ExportPlanPdf->trigger();
+        const std::string two = PdfText(dir->File("span2.pdf"));
+        QVERIFY2(two.find("Tuesday, December 22, 2026 - Wednesday, December 23, 2026") != std::string::npos, two.c_str());
+        QVERIFY(two.find("Field work") != std::string::npos);
     }
 
     void singleProjectViewPrintsItsProcesses() {
@@ -254,6 +331,19 @@ private slots:
         page.RefreshUsageListClick();
         TotalsPanel* totals = form->Reports()->Totals();
         QCOMPARE(page.PageControl2->tabText(2), QStringLiteral("Totals"));
+        // The list shows the hours as the totals do, not as the file keeps them.
+        {
+            const auto& model = page.UsageModel();
+            QAbstractItemDelegate* hours = page.TimeUsageList->itemDelegateForColumn(2);
+            QVERIFY(hours);
+            auto* styled = qobject_cast<QStyledItemDelegate*>(hours);
+            QVERIFY(styled);
+            QCOMPARE(model.data(model.index(1, 2), Qt::DisplayRole).toString(), QStringLiteral("01,25"));
+            QCOMPARE(styled->displayText(model.data(model.index(1, 2), Qt::DisplayRole), QLocale()),
+                     QStringLiteral("1.25"));
+            QCOMPARE(styled->displayText(QStringLiteral(" 7,50"), QLocale()), QStringLiteral("7.50"));
+            QCOMPARE(styled->displayText(QStringLiteral("  ,  "), QLocale()), QStringLiteral("  ,  "));
+        }
         QTreeWidget* list = totals->TotalsList;
         QCOMPARE(list->topLevelItemCount(), 3);
         QCOMPARE(list->topLevelItem(0)->text(0), QStringLiteral("Archive"));
@@ -262,6 +352,11 @@ private slots:
         QCOMPARE(list->topLevelItem(2)->text(1), QStringLiteral("9.55"));
         QCOMPARE(list->topLevelItem(2)->text(2), QStringLiteral("1.25"));
 
+        // Under a decimal comma the hours show with it.
+        totals->DecimalMark = ',';
+        totals->Recalculate();
+        QCOMPARE(list->topLevelItem(0)->text(3), QStringLiteral("2,05"));
+        totals->DecimalMark = '.';
         totals->GroupBy->setCurrentIndex(static_cast<int>(TotalsGrouping::User));
         totals->ThisMonth->click();  // December 2026
         QCOMPARE(list->headerItem()->text(0), QStringLiteral("User"));
@@ -297,10 +392,10 @@ private slots:
         };
         totals->ExportTotals->click();
         QCOMPARE(test::ReadFile(dir->File("totals.csv")),
-                 std::string("User;Chargeable hours;Not chargeable hours;Hours;Records;From;To\r\n"
-                             "kari;7.55;0.00;7.55;2;2026-12-01;2026-12-31\r\n"
-                             "ola;0.00;1.25;1.25;1;2026-12-01;2026-12-31\r\n"
-                             "Total;7.55;1.25;8.80;3;2026-12-01;2026-12-31\r\n"));
+                 std::string("\xEF\xBB\xBFUser;Chargeable hours;Not chargeable hours;Hours;Records;From;To\r\n"
+                             "kari;7,55;0,00;7,55;2;2026-12-01;2026-12-31\r\n"
+                             "ola;0,00;1,25;1,25;1;2026-12-01;2026-12-31\r\n"
+                             "Total;7,55;1,25;8,80;3;2026-12-01;2026-12-31\r\n"));
     }
 
     void usageCsvOfTheSelectedRowsInListOrder() {
@@ -318,8 +413,9 @@ private slots:
         selection->select(model.index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
         selection->select(model.index(2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
         form->Reports()->RunCsvForm = [](TExportCsvForm& f) {
-            if (!f.SelectedRows->isEnabled()) return false;
+            if (!f.SelectedRows->isEnabled() || !f.ByteOrderMark->isChecked()) return false;
             f.SelectedRows->setChecked(true);
+            f.ByteOrderMark->setChecked(false);
             return true;
         };
         form->RunFileDialog = [this](QWidget*, const FileDialogRequest& r) -> std::optional<QString> {
@@ -331,6 +427,48 @@ private slots:
                  std::string("Project,Client,Hours,User,Date,Project ID,Time cat.,Comment,Chargeable\r\n"
                              "Archive,Birk,0.05,ola,2026-12-22,2,Meetings,,No\r\n"
                              "Web,Acme,7.50,kari,2026-12-01,1,Design,\"a, b\",Yes\r\n"));
+    }
+
+    void exportsStartInTheDocumentsAndAskBeforeReplacing() {
+        auto form = Started();
+        QVERIFY(form);
+        FillPlan(*form);
+        const std::string docs = dir->File("My documents");
+        std::filesystem::create_directories(docs);
+        std::filesystem::create_directories(dir->File("config"));
+        test::WriteFile(dir->File("config/user-dirs.dirs"), "XDG_DOCUMENTS_DIR=\"" + docs + "\"\n");
+        const std::string old = docs + "/Plan.ics";
+        test::WriteFile(old, "keep me");
+        std::vector<FileDialogRequest> asked;
+        std::deque<std::string> answers = {old, docs + "/Other.ics", old};
+        form->RunFileDialog = [&](QWidget*, const FileDialogRequest& r) -> std::optional<QString> {
+            asked.push_back(r);
+            if (answers.empty()) return std::nullopt;
+            std::string next = answers.front();
+            answers.pop_front();
+            return QString::fromStdString(next);
+        };
+        // No to replacing: the dialog comes again, and the old file stays.
+        desktop.YesNoAnswers = {false};
+        form->Reports()->ExportPlanIcs->trigger();
+        QCOMPARE(asked.size(), size_t(2));
+        QCOMPARE(asked[0].InitialDirectory, QString::fromStdString(docs));
+        QCOMPARE(asked[0].InitialName, QString::fromStdString(docs + "/Plan.ics"));
+        QCOMPARE(desktop.Questions.size(), size_t(1));
+        QVERIFY2(desktop.Questions[0].Text.find(old + " already exists.") != std::string::npos,
+                 desktop.Questions[0].Text.c_str());
+        QCOMPARE(test::ReadFile(old), std::string("keep me"));
+        QVERIFY(test::ReadFile(docs + "/Other.ics").find("BEGIN:VCALENDAR") == 0);
+        // Yes replaces it.
+        desktop.YesNoAnswers = {true};
+        form->Reports()->ExportPlanIcs->trigger();
+        QCOMPARE(desktop.Questions.size(), size_t(2));
+        QVERIFY(test::ReadFile(old).find("BEGIN:VCALENDAR") == 0);
+        // The import looks where the user last was.
+        form->Reports()->ImportAppointmentsIcs->trigger();
+        QCOMPARE(asked.back().Mode, FileDialogRequest::Kind::Open);
+        QCOMPARE(asked.back().InitialDirectory, QString::fromStdString(docs));
+        std::filesystem::remove(dir->File("config/user-dirs.dirs"));
     }
 
     void appointmentsImportedFromACalendar() {
@@ -361,6 +499,12 @@ private slots:
         QCOMPARE(desktop.Messages.size(), size_t(1));
         QVERIFY(desktop.Messages[0].Text.find("1 recurring appointment(s) were not imported") != std::string::npos);
         QVERIFY(desktop.Messages[0].Text.find("Stand-up") != std::string::npos);
+        // The same file again adds nothing, and says so.
+        form->Reports()->ImportAppointmentsIcs->trigger();
+        QCOMPARE(form->State().Appointments.AppointmentCount, 2);
+        QCOMPARE(desktop.Messages.size(), size_t(2));
+        QVERIFY2(desktop.Messages[1].Text.find("2 appointment(s) were there already") != std::string::npos,
+                 desktop.Messages[1].Text.c_str());
 
         // And out again, for a calendar program.
         form->RunFileDialog = [this](QWidget*, const FileDialogRequest&) -> std::optional<QString> {
@@ -395,7 +539,7 @@ private slots:
         form->SaveProjects(true);
         CalendarImport second = ReadCalendar(test::ReadFile(feed));
         QCOMPARE(second.Appointments.size(), size_t(3));
-        QCOMPARE(second.Appointments[1].Description, std::string("Harbour / Survey"));
+        QCOMPARE(second.Appointments[1].Description, std::string("Harbour / Survey (until 2027-01-05)"));
         QVERIFY(test::ReadFile(feed).find("CATEGORIES:Review") != std::string::npos);
 
         // The next start remembers the choice.

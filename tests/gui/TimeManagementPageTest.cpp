@@ -795,6 +795,21 @@ private slots:
         QVERIFY(alpha >= 0 && alpha < beta && beta < gamma);
     }
 
+    void singleByteTextsOfOlderCopiesShowAndPrintAsWritten() {
+        Rig rig;
+        // An older copy wrote Windows-1252; a newer one UTF-8, in the same file.
+        WriteFile(rig.dir.File("TimeUse.txt"),
+                  UsageLine("Caf\xe9 \x80 \xab" "1\xbb", "01/01/26") + UsageLine("Sk\xc3\xb8le", "01/02/26"));
+        rig.page->RefreshUsageList->click();
+        rig.page->TimeUsageListColumnClick(4);
+        const auto& model = rig.page->UsageModel();
+        QCOMPARE(model.data(model.index(0, 0), Qt::DisplayRole).toString(), QStringLiteral("Caf\u00e9 \u20ac \u00ab1\u00bb"));
+        QCOMPARE(model.data(model.index(1, 0), Qt::DisplayRole).toString(), QStringLiteral("Sk\u00f8le"));
+        PdfRun run = PrintToPdf(rig, false, QStringLiteral("6"), true, true);
+        QVERIFY2(run.Text.contains(QStringLiteral("Caf\u00e9 \u20ac \u00ab1\u00bb")), qPrintable(run.Text));
+        QVERIFY(run.Text.contains(QStringLiteral("Sk\u00f8le")));
+    }
+
     void selectedOnlyAndLongLists() {
         Rig rig;
         std::string all;
