@@ -335,18 +335,38 @@ private slots:
         QCOMPARE(desktop.Pointers.back(), PointerShape::Normal);
     }
 
-    void aLinkedProjectFileIsResolvedOnce() {
+    // The saved path is opened as it stands: a link a teammate put there is a read error
+    // that names the file, quotes nothing of where it points, moves no data directory,
+    // creates nothing there and leaves the settings as they were.
+    void aLinkAtTheSavedPlanIsRefusedAndNotFollowed() {
         Returning();
+        test::TempDir elsewhere;
+        const std::string privatePlan = elsewhere.File("Projects.txt");
+        test::WriteFile(privatePlan, "[Projects]\r\nmy private words\r\n");
         const std::string link = dir->File("linked-plan.txt");
         std::filesystem::remove(link);
-        std::filesystem::create_symlink(plan, link);
+        std::filesystem::create_symlink(privatePlan, link);
         settings.Values["Project File"] = link;
+        desktop.Messages.clear();
         auto form = Started();
         QVERIFY(form);
-        const std::string real = std::filesystem::canonical(plan).string();
-        QCOMPARE(form->State().ProjectFile, real);
-        QCOMPARE(form->OptionsView()->Edit9()->text(), QString::fromStdString(real));
-        QCOMPARE(form->State().ThePlan->NrProjects, 1);
+        QCOMPARE(form->State().ProjectFile, link);
+        QCOMPARE(form->State().DataDir, DataDirOf(link));
+        QCOMPARE(form->State().ThePlan->NrProjects, 0);
+        QVERIFY(form->State().Shared.Plan.Unread());
+        QCOMPARE(desktop.Messages.size(), size_t(1));
+        const std::string& told = desktop.Messages[0].Text;
+        QVERIFY2(told.find(link) != std::string::npos, told.c_str());
+        QVERIFY2(told.find("symbolic link") != std::string::npos, told.c_str());
+        QVERIFY2(told.find("private words") == std::string::npos, told.c_str());
+        form->SaveConfig();
+        QCOMPARE(settings.Values["Project File"], link);
+        form.reset();
+        std::vector<std::string> there;
+        for (const auto& e : std::filesystem::directory_iterator(elsewhere.Path()))
+            there.push_back(e.path().filename().string());
+        QCOMPARE(there, std::vector<std::string>{"Projects.txt"});
+        QCOMPARE(test::ReadFile(privatePlan), std::string("[Projects]\r\nmy private words\r\n"));
         std::filesystem::remove(link);
     }
 
