@@ -328,8 +328,6 @@ std::string KeepAsRecovered(const KeptCopy& copy) {
 void MendIfCut(const std::string& path, const WriteFaults& faults = {}) {
     if (RecoveryDir().empty()) return;
     const std::string copyPath = InPlaceCopyPath(path);
-    struct stat cst {};
-    if (::lstat(copyPath.c_str(), &cst) != 0) return;
     // A rewrite killed while it was keeping its copy leaves that copy's temporary file.
     RemoveStaleTemporaries(RecoveryDir(), TempPrefix(copyPath));
     std::string raw;

@@ -195,7 +195,7 @@ TEST(HostileUsageFile, ALinkIsNeverReadNorCopied) {
     EXPECT_EQ(Slurp(secret), secretBefore);
     EXPECT_TRUE(std::filesystem::is_symlink(usage));
     for (auto& e : std::filesystem::directory_iterator(dir))
-        EXPECT_EQ(Slurp(e.path().string()).find("Diary"), std::string::npos) << e.path() << " holds the private file";
+        if (!e.is_symlink()) EXPECT_EQ(Slurp(e.path().string()).find("Diary"), std::string::npos) << e.path() << " holds the private file";
 }
 
 // A rewrite in place killed in the middle (the file is the other member's, which a
@@ -223,13 +223,13 @@ TEST(HostileInPlace, TheNextMemberToLockCompletesACutRewrite) {
               "");
     const std::string usageBefore = Slurp(dir + "/TimeUse.txt");
     const std::string planBefore = Slurp(dir + "/Projects.txt");
-    std::string planAfter, usageAfter;
+    Session here(dir);  // the children's results come back as files, never as variables
+    const std::string planAfter = FormatProjectFile(OnePlan(std::string(200, 'V')), here.Dates);
     ASSERT_EQ(team.RunAs(kVictim, 022,
                          [&]() -> std::string {
                              Session s(dir);
                              s.Faults.StopInPlaceAfterBytes = 20;
                              auto plan = std::make_unique<Plan>(OnePlan(std::string(200, 'V')));
-                             planAfter = FormatProjectFile(*plan, s.Dates);
                              SaveResult saved = SaveProjects(*plan, true, false, s.PathOf("Projects.txt"), s.Lock,
                                                              s.Dates, std::nullopt, s.Faults);
                              if (saved.Written) return "the cut save said it was written";
@@ -254,7 +254,7 @@ TEST(HostileInPlace, TheNextMemberToLockCompletesACutRewrite) {
                              return s.Lock.AcquireFileLock() ? "" : "no lock";
                          }),
               "");
-    usageAfter = usageBefore.substr(usageBefore.find('\n') + 1);
+    const std::string usageAfter = usageBefore.substr(usageBefore.find('\n') + 1);
     EXPECT_EQ(Slurp(dir + "/TimeUse.txt"), usageAfter) << "a record lost or doubled";
     EXPECT_FALSE(std::filesystem::exists(InPlaceJournalPath(dir)));
     struct stat st {};
@@ -276,38 +276,35 @@ TEST(HostileInPlace, AKeptCopyNeverWritesOverALaterSave) {
         return SavePlan(s, "Team plan");
     }), "");
     ::chmod(dir.c_str(), 02750);
-    std::string victims;
+    Session here(dir);
+    const std::string victims = FormatProjectFile(OnePlan(std::string(300, 'V')), here.Dates);
+    const std::string theirs = FormatProjectFile(OnePlan("Merged by the other member"), here.Dates);
     ASSERT_EQ(team.RunAs(kVictim, 022,
                          [&]() -> std::string {
                              Session s(dir);
-                             auto plan = std::make_unique<Plan>(OnePlan(std::string(300, 'V')));
-                             victims = FormatProjectFile(*plan, s.Dates);
                              s.Faults.StopInPlaceAfterBytes = 40;
                              return SavePlan(s, std::string(300, 'V'), s.Faults).empty() ? "the cut save was written"
                                                                                            : "";
                          }),
               "");
-    std::string theirs;
     ASSERT_EQ(team.RunAs(kOther, 022,
                          [&]() -> std::string {
                              Session s(dir);
-                             theirs = FormatProjectFile(OnePlan("Merged by the other member"), s.Dates);
                              return SavePlan(s, "Merged by the other member");
                          }),
               "");
     ASSERT_EQ(Slurp(dir + "/Projects.txt"), theirs);
-    std::string told;
-    ASSERT_EQ(team.RunAs(kVictim, 022,
-                         [&]() -> std::string {
-                             Session s(dir);
-                             auto plan = std::make_unique<Plan>();
-                             ReadProjectsResult read = ReadProjects(*plan, s.PathOf("Projects.txt"), s.Lock, s.Dates);
-                             if (read.Status != ReadProjectsResult::Status::Read) return "unreadable: " + read.Message;
-                             if (s.Desktop.Messages.size() != 1) return "told " + Messages(s);
-                             told = s.Desktop.Messages[0];
-                             return {};
-                         }),
-              "");
+    // What the victim was told comes back as the child's own text.
+    const std::string got = team.RunAs(kVictim, 022, [&]() -> std::string {
+        Session s(dir);
+        auto plan = std::make_unique<Plan>();
+        ReadProjectsResult read = ReadProjects(*plan, s.PathOf("Projects.txt"), s.Lock, s.Dates);
+        if (read.Status != ReadProjectsResult::Status::Read) return "unreadable: " + read.Message;
+        if (s.Desktop.Messages.size() != 1) return "told " + Messages(s);
+        return "TOLD:" + s.Desktop.Messages[0];
+    });
+    ASSERT_EQ(got.rfind("TOLD:", 0), 0u) << got;
+    const std::string told = got.substr(5);
     EXPECT_EQ(Slurp(dir + "/Projects.txt"), theirs);
     EXPECT_EQ(told.find("left incomplete by a save of yours"), std::string::npos) << told;
     EXPECT_NE(told.find(dir + "/Projects.txt"), std::string::npos) << told;
