@@ -30,6 +30,7 @@
 #include "planview/ProjectsPage.h"
 #include "timemgmt/TimeManagementPage.h"
 #include "plan/DayNumber.h"
+#include "plan/LastSave.h"
 #include "shell/Settings.h"
 #include "plan/ProjectFile.h"
 #include "shell/CommandLine.h"
@@ -314,6 +315,28 @@ private slots:
         QCOMPARE(test::ReadFile(plan), team);
         form->FormDestroy();
         QCOMPARE(settings.Values["Shared date form"], std::string("dd/MM/yy"));
+    }
+
+    // Members with other regional settings and no shared form: told once, at the read,
+    // before anything is saved, with both forms and the setting; each save records its form.
+    void aLastSaverWithAnotherDateFormIsToldOnceBeforeAnySave() {
+        Returning();
+        RecordLastSave(plan, "Bo", *StampOf(plan), "dd/MM/yy");
+        const std::string before = test::ReadFile(plan);
+        desktop.Messages.clear();
+        auto form = Started();
+        QVERIFY(form);
+        QCOMPARE(desktop.Messages.size(), size_t(1));
+        const std::string& told = desktop.Messages[0].Text;
+        for (const char* part : {"Bo", "dd/MM/yy", "MM/dd/yy", "\"Date form of the shared files\""})
+            QVERIFY2(told.find(part) != std::string::npos, told.c_str());
+        QCOMPARE(test::ReadFile(plan), before);
+        form->ReadProjects();
+        QCOMPARE(desktop.Messages.size(), size_t(1));
+        form->SaveProjects(true);
+        QCOMPARE(LastSaveOf(plan)->DateForm, std::string("MM/dd/yy"));
+        form->ReadProjects();
+        QCOMPARE(desktop.Messages.size(), size_t(1));
     }
 
     void startUpWithAnUnusableLockFileSaysSoOnceAndComesUp() {
