@@ -350,7 +350,8 @@ ReadProjectsResult ReadProjects(Plan& plan, const std::string& projectFile, Shar
         result.Status = ReadProjectsResult::Status::GaveUp;
         return result;
     }
-    if (!FileExists(projectFile)) return result;
+    // A link that leads nowhere is still a link a teammate put there, not a missing plan.
+    if (!FileExists(projectFile) && !IsSymbolicLink(projectFile)) return result;
     std::string bytes;
     std::string reason;
     if (!ReadFileWithReason(projectFile, bytes, reason, kLargestProjectFile)) {

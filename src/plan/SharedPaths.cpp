@@ -81,6 +81,11 @@ void FollowDirectory(int fd, const struct stat& dir) {
     ::fchmod(fd, ModeFollowingDirectory(dir.st_mode));
 }
 
+bool IsSymbolicLink(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
 bool MakePersonalDirectory(const std::string& path) {
     if (path.empty()) return false;
     struct stat st {};

@@ -47,6 +47,10 @@ void FollowDirectory(int fd, const struct stat& dir);
 // copies of the plan) is no teammate's to read. An existing directory is left as it is.
 bool MakePersonalDirectory(const std::string& path);
 
+// True when path names a symbolic link, whether or not it leads anywhere: for readers that
+// must report a link at a shared file's place rather than take it for a missing file.
+bool IsSymbolicLink(const std::string& path);
+
 // Opens a file of the data directory without following a link in its last component.
 // With create, a missing file is made (exclusively, so a link planted in between is never
 // followed either) with the bits and group that follow the directory. Returns the

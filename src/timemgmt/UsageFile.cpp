@@ -144,7 +144,7 @@ ReadUsageResult ReadUsageRecords(UsageRows& rows, const std::string& dataDir, Sh
             result.Status = ReadUsageResult::Status::GaveUp;
             return result;
         }
-        if (!FileExists(path)) return result;
+        if (!FileExists(path) && !IsSymbolicLink(path)) return result;
         // The file is there: the old list goes before the new one is read, so that the
         // two never stand side by side.
         if (releaseOld) releaseOld();
