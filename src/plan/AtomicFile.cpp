@@ -613,6 +613,41 @@ std::string InPlaceCopyPath(const std::string& path) {
 
 std::string InPlaceJournalPath(const std::string& dir) { return SharedFilePath(dir, kJournalName); }
 
+namespace {
+
+// Looks at the journal's head alone: whether its lengths add up to the journal's size and
+// it names a file of the directory as that file now is (its inode, no longer than either
+// content). Only a journal that does is read whole, so that a planted one costs nothing.
+bool JournalHeadFits(const std::string& journal, const std::string& dir) {
+    int fd = ::open(journal.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) return false;
+    struct stat js {};
+    char buf[4096];
+    ssize_t got = (::fstat(fd, &js) == 0 && S_ISREG(js.st_mode)) ? ::pread(fd, buf, sizeof buf, 0) : -1;
+    ::close(fd);
+    if (got <= 0) return false;
+    std::string_view head(buf, static_cast<size_t>(got));
+    std::string fields[8];
+    size_t pos = 0;
+    for (std::string& field : fields) {
+        const size_t nl = head.find('\n', pos);
+        if (nl == std::string_view::npos) return false;
+        field = std::string(head.substr(pos, nl - pos));
+        pos = nl + 1;
+    }
+    auto dev = DecimalOf(fields[2]), ino = DecimalOf(fields[3]), o = DecimalOf(fields[6]), n = DecimalOf(fields[7]);
+    if (fields[0] != kJournalMagic || !dev || !ino || !o || !n || *o > kLargestSharedFile ||
+        *n > kLargestSharedFile || static_cast<std::uint64_t>(js.st_size) != pos + *o + *n)
+        return false;
+    if (fields[1].empty() || fields[1].find('/') != std::string::npos) return false;
+    struct stat st {};
+    return ::lstat(SharedFilePath(dir, fields[1]).c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+           static_cast<std::uint64_t>(st.st_dev) == *dev && static_cast<std::uint64_t>(st.st_ino) == *ino &&
+           static_cast<std::uint64_t>(st.st_size) <= std::max(*o, *n);
+}
+
+}  // namespace
+
 void RollInPlaceJournal(const std::string& dir) {
     const std::string journal = InPlaceJournalPath(dir);
     struct stat js {};
@@ -620,8 +655,8 @@ void RollInPlaceJournal(const std::string& dir) {
     std::string raw;
     KeptCopy entry;
     // Anything but a whole journal of ours (a kill while it was written, a teammate's
-    // file) names no rewrite that began: it goes.
-    if (!S_ISREG(js.st_mode) || js.st_nlink > 1 || !ReadCopyFile(journal, raw) ||
+    // file) names no rewrite that began, or one whose file has changed since: it goes.
+    if (!S_ISREG(js.st_mode) || js.st_nlink > 1 || !JournalHeadFits(journal, dir) || !ReadCopyFile(journal, raw) ||
         !ParseKeptCopy(raw, kJournalMagic, entry) || entry.Path.empty() || entry.Path.find('/') != std::string::npos ||
         entry.Path == "." || entry.Path == ".." || entry.Path == kJournalName) {
         DropCopy(journal);

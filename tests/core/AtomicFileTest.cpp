@@ -204,7 +204,7 @@ TEST_F(InPlaceRewrite, CutFileIsCompletedByTheNextTakeOfTheLock) {
     ASSERT_TRUE(lock.AcquireFileLock());
     lock.ReleaseFileLock();
     EXPECT_EQ(ReadFile(file), longer);
-    EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"TimePrjs.txt"});
+    EXPECT_EQ(Entries(dir.Path()), (std::vector<std::string>{"LOCKING.BIN", "TimePrjs.txt"}));
     EXPECT_EQ(Stat().st_uid, 65534u);
 }
 
