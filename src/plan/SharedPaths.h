@@ -62,7 +62,7 @@ int OpenSharedFile(const std::string& path, int accessFlags, bool create, int& e
 // (a hard link) that would be rewritten in place, and a file larger than Veldrin ever
 // writes for its kind. Neither errno is one the calls used here give for other reasons.
 inline constexpr int kHasOtherLinks = EMLINK;
-inline constexpr int kLargerThanWritten = EFBIG;
+inline constexpr int kLargerThanWritten = EOVERFLOW;
 
 // True when the open file has no other name than the one it was opened by. A file with
 // another name is never rewritten in place, truncated or appended to: a teammate who
