@@ -186,7 +186,10 @@ DeleteUsageResult DeleteUsageLines(const std::vector<UsageLineRef>& lines, const
     int err = 0;
     // One descriptor for the read and for the check before the rewrite: the lines that stay
     // are the ones read from the file the directory names, never a file a link led to.
-    const int fd = FileExists(path) ? OpenUsageFile(path, err) : -1;
+    // Read-write where this member may write the file, so that a rewrite in place goes
+    // through this very descriptor; read-only where only a replacement is allowed.
+    int fd = FileExists(path) ? OpenSharedFile(path, O_RDWR, false, err) : -1;
+    if (fd < 0 && (err == EACCES || err == EPERM || err == EROFS)) fd = OpenUsageFile(path, err);
     struct FdCloser {
         int fd;
         ~FdCloser() {
