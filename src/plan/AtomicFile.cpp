@@ -390,7 +390,9 @@ int WriteJournal(const std::string& path, const struct stat& st, std::string_vie
     int fd = ::open(journal.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
         err = errno;
-        return (err == EACCES || err == EPERM || err == EROFS) ? 0 : -1;
+        // EEXIST: an emptied journal another member wrote in a sticky directory, which only
+        // that member may remove; the copy in this user's own directory stands in for it.
+        return (err == EACCES || err == EPERM || err == EROFS || err == EEXIST) ? 0 : -1;
     }
     struct stat d {};
     if (::stat(dir.c_str(), &d) == 0) FollowDirectory(fd, d);
@@ -646,6 +648,21 @@ bool JournalHeadFits(const std::string& journal, const std::string& dir) {
            static_cast<std::uint64_t>(st.st_size) <= std::max(*o, *n);
 }
 
+// A journal that is done with goes. In a sticky directory only its writer may remove it;
+// another member empties it instead, so that later takes of the lock do not read it again.
+void DropJournal(const std::string& journal) {
+    if (::unlink(journal.c_str()) == 0 || errno == ENOENT) {
+        SyncDirectory(DirectoryOf(journal));
+        return;
+    }
+    int fd = ::open(journal.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) return;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 && st.st_size > 0)
+        [[maybe_unused]] int ignored = ::ftruncate(fd, 0);
+    ::close(fd);
+}
+
 }  // namespace
 
 void RollInPlaceJournal(const std::string& dir) {
@@ -659,14 +676,14 @@ void RollInPlaceJournal(const std::string& dir) {
     if (!S_ISREG(js.st_mode) || js.st_nlink > 1 || !JournalHeadFits(journal, dir) || !ReadCopyFile(journal, raw) ||
         !ParseKeptCopy(raw, kJournalMagic, entry) || entry.Path.empty() || entry.Path.find('/') != std::string::npos ||
         entry.Path == "." || entry.Path == ".." || entry.Path == kJournalName) {
-        DropCopy(journal);
+        DropJournal(journal);
         return;
     }
     int err = 0;
     int fd = OpenSharedFile(SharedFilePath(dir, entry.Path), O_RDWR, false, err);
     if (fd < 0) {
         // A member who may not write the file leaves the journal to one who may.
-        if (err != EACCES && err != EPERM && err != EROFS) DropCopy(journal);
+        if (err != EACCES && err != EPERM && err != EROFS) DropJournal(journal);
         return;
     }
     struct stat st {};
@@ -682,7 +699,7 @@ void RollInPlaceJournal(const std::string& dir) {
         }
     }
     ::close(fd);
-    DropCopy(journal);
+    DropJournal(journal);
 }
 
 WriteOutcome WriteFileAtomically(const std::string& path, std::string_view bytes, const WriteFaults& faults) {

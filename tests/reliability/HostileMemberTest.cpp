@@ -201,10 +201,12 @@ TEST(HostileUsageFile, ALinkIsNeverReadNorCopied) {
 // A rewrite in place killed in the middle (the file is the other member's, which a
 // replacing save would take from them): the journal beside it lets the next member who
 // takes the lock complete it, before the saver ever starts again.
-TEST(HostileInPlace, TheNextMemberToLockCompletesACutRewrite) {
+class HostileInPlaceIn : public ::testing::TestWithParam<mode_t> {};
+
+TEST_P(HostileInPlaceIn, TheNextMemberToLockCompletesACutRewrite) {
     TeamAccounts team;
     if (!team.Ready()) GTEST_SKIP() << "needs root and useradd";
-    const std::string dir = MakeShare(team, 02770);
+    const std::string dir = MakeShare(team, GetParam());
     // The other member's files, in its own group and open to everyone: only in place.
     ASSERT_EQ(team.RunAs(kOther, 0,
                          [&]() -> std::string {
@@ -256,13 +258,24 @@ TEST(HostileInPlace, TheNextMemberToLockCompletesACutRewrite) {
               "");
     const std::string usageAfter = usageBefore.substr(usageBefore.find('\n') + 1);
     EXPECT_EQ(Slurp(dir + "/TimeUse.txt"), usageAfter) << "a record lost or doubled";
-    EXPECT_FALSE(std::filesystem::exists(InPlaceJournalPath(dir)));
+    // Gone; in a sticky directory, where only its writer may remove it, emptied.
+    EXPECT_TRUE(!std::filesystem::exists(InPlaceJournalPath(dir)) ||
+                ((GetParam() & 01000) && std::filesystem::file_size(InPlaceJournalPath(dir)) == 0));
+    // The team goes on saving: an emptied journal stands in no one's way.
+    ASSERT_EQ(team.RunAs(kOther, 022, [&] {
+        Session s(dir);
+        return SavePlan(s, "After the roll");
+    }), "");
+    EXPECT_EQ(Slurp(dir + "/Projects.txt"), FormatProjectFile(OnePlan("After the roll"), here.Dates));
     struct stat st {};
     ASSERT_EQ(::stat((dir + "/Projects.txt").c_str(), &st), 0);
     EXPECT_EQ(st.st_uid, team[kOther].Uid);
     EXPECT_TRUE(std::filesystem::is_empty(team[kVictim].Home));
     (void)planBefore;
 }
+
+INSTANTIATE_TEST_SUITE_P(Directories, HostileInPlaceIn, ::testing::Values(mode_t{02770}, mode_t{03770}),
+                         [](const auto& info) { return info.param == 02770 ? "Setgid" : "SetgidSticky"; });
 
 // Where the directory refuses new files, the copy in the saver's own directory mends a cut
 // rewrite only while the file is as the cut left it. Once another member has saved over
