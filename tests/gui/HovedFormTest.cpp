@@ -19,6 +19,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <deque>
 #include <filesystem>
@@ -175,6 +177,30 @@ private slots:
         QVERIFY(form.StatusPanel(2)->width() >= 120);
         QVERIFY(form.StatusPanel(0)->x() < form.StatusPanel(1)->x());
         QVERIFY(form.StatusPanel(1)->x() < form.StatusPanel(2)->x());
+        // The first panel shows who holds the lock, as a file any member may write says it.
+        for (int i = 0; i < 3; ++i) QCOMPARE(form.StatusPanel(i)->textFormat(), Qt::PlainText);
+    }
+
+    // The user's own data directory is made the user's alone, and what Veldrin keeps there
+    // (the appointments, here) is read by no teammate.
+    void thePersonalDataDirectoryIsMade0700() {
+        test::TempDir home;
+        const QByteArray saved = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", QByteArray::fromStdString(home.File("data")));
+        Returning();
+        const mode_t mask = ::umask(022);
+        auto form = Started();
+        QVERIFY(form);
+        const std::string appDir = form->State().AppDir;
+        form->AppointmentsPageWidget()->SaveAppointments();
+        ::umask(mask);
+        qputenv("XDG_DATA_HOME", saved);
+        QVERIFY2(appDir.rfind(home.File("data"), 0) == 0, appDir.c_str());
+        struct stat st {};
+        QCOMPARE(::stat(appDir.c_str(), &st), 0);
+        QCOMPARE(st.st_mode & 07777, mode_t(0700));
+        QCOMPARE(::stat((appDir + "/Appoint.txt").c_str(), &st), 0);
+        QCOMPARE(st.st_mode & 07777, mode_t(0600));
     }
 
     void menuBarItemsAndShortcuts() {
