@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "plan/CategoryTable.h"
 #include "plan/Plan.h"
 
 namespace veldrin {
@@ -24,8 +25,9 @@ inline constexpr std::uint64_t kLargestProjectFile =
 // A list kept in a drop-down (time projects, time categories): no one picks from more.
 inline constexpr std::uint64_t kLongestList = 16384;
 inline constexpr std::uint64_t kLargestTimeListFile = 64 + kLongestList * (3 * kLongestTextLine + 32);
-// The category table's 51 entries.
-inline constexpr std::uint64_t kLargestCategoryFile = 64 + 51 * (kLongestTextLine + 2 * kLongestValueLine);
+// The category table's entries, a name and a colour each.
+inline constexpr std::uint64_t kLargestCategoryFile =
+    64 + std::uint64_t{kCategoryCount} * (kLongestTextLine + 2 * kLongestValueLine);
 // Usage records have no count of their own; years of a large team's records stay far below.
 inline constexpr std::uint64_t kLargestUsageFile = std::uint64_t{512} << 20;
 
