@@ -72,7 +72,7 @@ CategoryLoad InitCatagories(CategoryTable& table, const std::string& dataDir, Sh
     if (!FileExists(path)) return result;
     std::string bytes;
     std::string reason;
-    if (!ReadFileWithReason(path, bytes, reason)) {
+    if (!ReadFileWithReason(path, bytes, reason, kLargestCategoryFile)) {
         result.Status = CategoryLoad::Status::Unreadable;
         result.Message = "The catagory file " + path + " could not be read (" + reason +
                          "). The default catagories are used.";

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "plan/FileBounds.h"
+
 namespace veldrin {
 
 // Faults a write is asked to meet, so that tests reach the failure paths of a save without
@@ -39,6 +41,36 @@ struct WriteOutcome {
 // SetInPlaceRecovery) until the file is whole.
 WriteOutcome WriteFileAtomically(const std::string& path, std::string_view bytes, const WriteFaults& faults = {});
 
+// Whose bits a new file gets. Shared files follow their directory (the team's group and
+// read and write bits, whatever the umask); a file in this user's own data directory
+// (see SetInPlaceRecovery) is personal and gets 0600 whatever it replaces; an export goes
+// where the user chose with the user's own umask, as any program's saved file does.
+enum class NewFileBits { FollowDirectory, Personal, UserUmask };
+
+// WriteFileAtomically with the bits of an exported file.
+WriteOutcome WriteExportFile(const std::string& path, std::string_view bytes);
+
+// WriteFileAtomically for a file the caller has open as fd (read through it under the same
+// lock hold): the rewrite is refused when the directory no longer names that file (a
+// teammate swapped it for a link or another file since), and a rewrite in place goes
+// through fd itself.
+WriteOutcome ReplaceReadFile(int fd, const std::string& path, std::string_view bytes, const WriteFaults& faults = {});
+
+// A small record of the data directory (who holds the lock) written by replacing it whole:
+// a new file with the directory's group and bits renamed over the old, never written in
+// place, so a link or a second name at its place is replaced, not written through. Not
+// flushed to the disk: the record only tells waiting copies who holds the lock. False
+// where the directory refuses new files.
+bool ReplaceRecordFile(const std::string& path, std::string_view bytes);
+
+// An in-place rewrite where the directory allows new files keeps a journal beside the
+// file (its old and its new content, each with its length and hash) until the file is
+// whole. Whichever copy takes the lock next rolls a journal a killed rewrite left: a file
+// left part old, part new is completed with the new content; one that is whole either way,
+// or that someone has changed since, is left as it is. Under the lock.
+void RollInPlaceJournal(const std::string& dir);
+std::string InPlaceJournalPath(const std::string& dir);
+
 // Adds bytes at offset end (the file's length, which the caller has just looked at) of a
 // file opened for writing, and flushes them to the disk before it returns. On failure
 // the file is cut back to end, so a list of records keeps whole records; Error then gives
@@ -53,8 +85,9 @@ void ClearLeftoverTemporaries(const std::string& path);
 
 // Reads a whole plain file, never through a link; false when it cannot be opened or read
 // (errno then says why). A file that an in-place rewrite of this user's left cut is
-// mended from the kept copy first.
-bool ReadWholeFile(const std::string& path, std::string& bytes);
+// mended from the kept copy first, where it is exactly as the cut left it.
+// A file larger than most is refused before a byte is read (errno kLargerThanWritten).
+bool ReadWholeFile(const std::string& path, std::string& bytes, std::uint64_t most = kLargestSharedFile);
 
 // Where in-place rewrites keep the copy of their new content (the user's own data
 // directory, never the shared one) and who tells the user that a cut file was mended.

@@ -67,6 +67,9 @@ std::uint64_t ContentHash(std::string_view bytes, bool* ascii) {
 std::optional<FileStamp> StampOf(const std::string& path) {
     std::optional<FileStamp> stamp = TimeAndSize(path);
     if (!stamp) return stamp;
+    // No shared file is ever this large, and its reader refuses it unread: its time and
+    // size tell its changes apart well enough, and it is not read just for a hash.
+    if (static_cast<std::uint64_t>(stamp->Size) > kLargestSharedFile) return stamp;
     std::string bytes;
     if (!ReadWholeFile(path, bytes)) return std::nullopt;
     stamp->Hash = ContentHash(bytes);
@@ -83,10 +86,19 @@ std::optional<FileStamp> StampWithHash(const std::string& path, std::uint64_t ha
     return stamp;
 }
 
-bool ReadFileWithReason(const std::string& path, std::string& bytes, std::string& reason) {
+bool ReadFileWithReason(const std::string& path, std::string& bytes, std::string& reason, std::uint64_t most) {
     errno = 0;
-    if (ReadWholeFile(path, bytes)) return true;
-    reason = FileErrorReason(errno != 0 ? errno : EIO);
+    if (ReadWholeFile(path, bytes, most)) return true;
+    const int err = errno != 0 ? errno : EIO;
+    reason = FileErrorReason(err);
+    if (err == kLargerThanWritten) {
+        struct stat st {};
+        if (::stat(path.c_str(), &st) == 0)
+            reason = "it is " + std::to_string(Megabytes(static_cast<std::uint64_t>(st.st_size))) +
+                     " MB, larger than Veldrin ever writes such a file (" + std::to_string(Megabytes(most)) +
+                     " MB at most)";
+    }
+    errno = err;
     return false;
 }
 

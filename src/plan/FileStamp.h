@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "plan/FileBounds.h"
+
 namespace veldrin {
 
 // A file's modification time to the nanosecond, its size and a hash of its content. The
@@ -32,7 +34,9 @@ std::optional<FileStamp> StampOf(const std::string& path, std::string_view conte
 std::optional<FileStamp> StampWithHash(const std::string& path, std::uint64_t hash);
 bool FileExists(const std::string& path);
 
-// Reads a whole shared file; on failure reason holds the system's own words for it.
-bool ReadFileWithReason(const std::string& path, std::string& bytes, std::string& reason);
+// Reads a whole shared file; on failure reason holds the system's own words for it. A
+// file larger than most (the largest Veldrin writes for its kind) is refused unread.
+bool ReadFileWithReason(const std::string& path, std::string& bytes, std::string& reason,
+                        std::uint64_t most = kLargestSharedFile);
 
 }  // namespace veldrin

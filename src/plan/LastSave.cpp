@@ -10,12 +10,14 @@
 
 #include "plan/AtomicFile.h"
 #include "plan/LockHolder.h"
+#include "plan/PlainText.h"
 #include "plan/TextLines.h"
 
 namespace veldrin {
 namespace {
 
 constexpr std::string_view kHeader = "[Last save]";
+constexpr std::string_view kDateFormMarker = "[Date form]";
 
 std::optional<std::int64_t> NumberOf(std::string_view text) {
     std::int64_t value = 0;
@@ -44,7 +46,8 @@ std::string AccountName(uid_t uid) {
 
 std::string LastSavePath(const std::string& file) { return file + ".who"; }
 
-void RecordLastSave(const std::string& file, const std::string& user, const FileStamp& stamp) {
+void RecordLastSave(const std::string& file, const std::string& user, const FileStamp& stamp,
+                    const std::string& dateForm) {
     std::string out;
     AppendLine(out, kHeader);
     AppendLine(out, user);
@@ -53,6 +56,10 @@ void RecordLastSave(const std::string& file, const std::string& user, const File
     AppendLine(out, std::to_string(stamp.Nanoseconds));
     AppendLine(out, std::to_string(stamp.Size));
     AppendLine(out, std::to_string(stamp.Hash));
+    if (!dateForm.empty()) {
+        AppendLine(out, kDateFormMarker);
+        AppendLine(out, dateForm);
+    }
     [[maybe_unused]] WriteOutcome ignored = WriteFileAtomically(LastSavePath(file), out);
 }
 
@@ -80,6 +87,7 @@ std::optional<LastSaveInfo> LastSaveOf(const std::string& file, const FileStamp&
             if (at && seconds && nanoseconds && size && hashOk &&
                 FileStamp{*seconds, *nanoseconds, *size, hash} == now) {
                 info.At = static_cast<std::time_t>(*at);
+                if (in.Next() == kDateFormMarker) info.DateForm = std::string(in.Next());
                 return info;
             }
         }
@@ -90,7 +98,8 @@ std::optional<LastSaveInfo> LastSaveOf(const std::string& file, const FileStamp&
 }
 
 std::string LastSavedText(const LastSaveInfo& info) {
-    std::string text = "Last saved by " + (info.User.empty() ? std::string("an unnamed user") : info.User);
+    std::string text =
+        "Last saved by " + (info.User.empty() ? std::string("an unnamed user") : EscapedForDisplay(info.User));
     std::tm local{};
     char clock[8] = {};
     if (::localtime_r(&info.At, &local) && std::strftime(clock, sizeof clock, "%H:%M", &local))

@@ -10,6 +10,8 @@
 #include <charconv>
 #include <climits>
 
+#include "plan/AtomicFile.h"
+#include "plan/PlainText.h"
 #include "plan/SharedPaths.h"
 #include "plan/TextLines.h"
 
@@ -77,8 +79,9 @@ bool HolderIsGone(const LockHolderInfo& info) {
 }
 
 std::string WaitingForText(const LockHolderInfo& info) {
-    std::string text = "Waiting for " + (info.User.empty() ? std::string("another user") : info.User);
-    if (!info.Machine.empty()) text += " on " + info.Machine;
+    // Both come from a file any member may write: shown as plain text, spelled out.
+    std::string text = "Waiting for " + (info.User.empty() ? std::string("another user") : EscapedForDisplay(info.User));
+    if (!info.Machine.empty()) text += " on " + EscapedForDisplay(info.Machine);
     std::tm local{};
     char clock[16] = {};
     if (::localtime_r(&info.Since, &local) && std::strftime(clock, sizeof clock, "%H:%M:%S", &local))
@@ -95,22 +98,10 @@ void LockHolderRecord::Taken(const std::string& dataDir) const {
     info.Since = std::time(nullptr);
     const std::string bytes = FormatLockHolder(info);
 
-    const std::string path = LockHolderPath(dataDir);
-    // The data directory's read and write bits, whatever the umask, as the lock file gets.
-    struct stat dir {};
-    const mode_t mode = ::stat(dataDir.empty() ? "." : dataDir.c_str(), &dir) == 0 ? (dir.st_mode & 0666) : 0660;
-    // Another member's link or pipe in its place is never opened through.
-    const int flags = O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
-    int fd = ::open(path.c_str(), flags | O_CREAT | O_EXCL, mode);
-    if (fd >= 0)
-        [[maybe_unused]] int ignored = ::fchmod(fd, mode);
-    else if (errno == EEXIST)
-        fd = ::open(path.c_str(), flags);
-    if (fd < 0) return;
-    struct stat file {};
-    if (::fstat(fd, &file) == 0 && S_ISREG(file.st_mode) && ::ftruncate(fd, 0) == 0)
-        [[maybe_unused]] ssize_t written = ::pwrite(fd, bytes.data(), bytes.size(), 0);
-    ::close(fd);
+    // Replaced whole, never written in place: whatever stands at the name (a link, a
+    // second name of the usage file) is replaced, not written through. The new record
+    // takes the directory's group and bits, so every member's copy can replace it in turn.
+    [[maybe_unused]] bool written = ReplaceRecordFile(LockHolderPath(dataDir), bytes);
 }
 
 std::optional<std::string> ReadRecordFile(const std::string& path) {

@@ -12,6 +12,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "plan/PlainText.h"
 #include "plan/SharedPaths.h"
 #include "plan/SharedSave.h"
 #include "plan/TextCase.h"
@@ -332,7 +333,8 @@ bool ParseProjectFile(std::string_view bytes, Plan& plan, const DateText& dates,
 }
 
 std::string ProjectFileErrorText(const std::string& fileName, const ProjectFileError& error) {
-    std::string text = fileName + ", line " + std::to_string(error.Line) + ": '" + error.Found + "' is not " +
+    std::string text = fileName + ", line " + std::to_string(error.Line) + ": '" + EscapedForDisplay(error.Found) +
+                       "' is not " +
                        error.Expected + ".";
     if (error.Date)
         text += " The file may have been written under other regional settings. A team whose members write "
@@ -348,12 +350,21 @@ ReadProjectsResult ReadProjects(Plan& plan, const std::string& projectFile, Shar
         result.Status = ReadProjectsResult::Status::GaveUp;
         return result;
     }
-    if (!FileExists(projectFile)) return result;
+    // A link that leads nowhere is still a link a teammate put there, not a missing plan.
+    if (!FileExists(projectFile) && !IsSymbolicLink(projectFile)) return result;
     std::string bytes;
     std::string reason;
-    if (!ReadFileWithReason(projectFile, bytes, reason)) {
+    if (!ReadFileWithReason(projectFile, bytes, reason, kLargestProjectFile)) {
+        const int err = errno;
         result.Status = ReadProjectsResult::Status::Failed;
         result.Message = projectFile + " could not be read (" + reason + ").";
+        // Said for the two that a teammate's hand put there; the reason says the rest.
+        if (err == ELOOP)
+            result.Message += " Choose the plan file itself on the Options page, or ask whoever made the link to "
+                              "put the team's plan back in its place.";
+        else if (err == kLargerThanWritten)
+            result.Message += " Ask whoever put it there to put the team's plan back, or restore a version from "
+                              "File > History....";
         result.Stamp = StampOf(projectFile);
         return result;
     }

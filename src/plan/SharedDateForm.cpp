@@ -3,6 +3,7 @@
 
 #include "plan/DateText.h"
 #include "plan/DayNumber.h"
+#include "plan/PlainText.h"
 
 namespace veldrin {
 
@@ -52,6 +53,18 @@ std::optional<RegionalSettings> SharedDateRegional(const RegionalSettings& own, 
     for (double day : {*EncodeDate(2026, 12, 21), *EncodeDate(2001, 1, 5)})
         if (dates.Parse(dates.Format(day)) != day) return refuse();
     return shared;
+}
+
+std::string DateFormDifferenceText(const std::string& file, const std::string& lastSaver,
+                                   const std::string& theirForm, const std::string& ownForm,
+                                   const std::string& sharedForm) {
+    if (!sharedForm.empty() || theirForm.empty() || theirForm == ownForm) return {};
+    const std::string who = lastSaver.empty() ? std::string("another user") : EscapedForDisplay(lastSaver);
+    return file + " was last saved by " + who + " with dates in the form " + EscapedForDisplay(theirForm) +
+           ", and this copy writes dates in the form " + ownForm +
+           " (its regional settings).\rA date such as 03/04/26 is read as a different day by the two, and saved "
+           "so.\rSet one \"Date form of the shared files\" on the Options page, the same for every member, before "
+           "anyone saves again.";
 }
 
 }  // namespace veldrin

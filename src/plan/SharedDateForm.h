@@ -18,4 +18,11 @@ inline constexpr const char* kSharedDateFormLabel = "Date form of the shared fil
 std::optional<RegionalSettings> SharedDateRegional(const RegionalSettings& own, const std::string& form,
                                                    std::string* problem = nullptr);
 
+// Said once before anything is saved, when no shared form is set and the plan's last saver
+// wrote its dates in another form than this copy writes them: an ambiguous date
+// ("03/04/26") would be read the other way and saved so. Empty when there is nothing to say.
+std::string DateFormDifferenceText(const std::string& file, const std::string& lastSaver,
+                                   const std::string& theirForm, const std::string& ownForm,
+                                   const std::string& sharedForm);
+
 }  // namespace veldrin

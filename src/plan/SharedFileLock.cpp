@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "plan/AtomicFile.h"
 #include "plan/LockHolder.h"
 #include "plan/SharedPaths.h"
 
@@ -161,12 +162,12 @@ SharedFileLock::Try SharedFileLock::TryOnce(int& err, bool& inLocking) {
         // on saying.
         return (err == EAGAIN || err == EACCES || MayGoAway(err)) ? Try::Busy : Try::Refused;
     }
-    WidenOwnLockFile(fd, DirectoryOf(path));
-    // Emptied only once held, so a waiting copy never truncates under the holder. A
-    // failure here does not matter: the lock is held all the same.
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && st.st_size > 0) [[maybe_unused]] int ignored = ::ftruncate(fd, 0);
+    // The lock file's content means nothing, so it is never written or emptied: a second
+    // name a teammate gave it (the plan's) must not have the plan cut to nothing.
+    if (HasSingleLink(fd)) WidenOwnLockFile(fd, DirectoryOf(path));
     fd_ = fd;
+    // An in-place rewrite that was killed is completed before anything else is read.
+    RollInPlaceJournal(dataDir_.empty() ? "." : dataDir_);
     if (record_) record_->Taken(dataDir_);
     return Try::Held;
 }

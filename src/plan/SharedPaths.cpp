@@ -81,6 +81,24 @@ void FollowDirectory(int fd, const struct stat& dir) {
     ::fchmod(fd, ModeFollowingDirectory(dir.st_mode));
 }
 
+bool IsSymbolicLink(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+bool MakePersonalDirectory(const std::string& path) {
+    if (path.empty()) return false;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+    // The levels above are ordinary ones (~/.local/share): made with the umask's bits.
+    for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
+        const std::string level = path.substr(0, slash);
+        if (::mkdir(level.c_str(), 0777) != 0 && errno != EEXIST) return false;
+    }
+    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 int OpenSharedFile(const std::string& path, int accessFlags, bool create, int& err) {
     // O_NONBLOCK: a FIFO planted in place of a file must not hang the program at open.
     const int flags = accessFlags | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
@@ -113,10 +131,19 @@ int OpenSharedFile(const std::string& path, int accessFlags, bool create, int& e
     return fd;
 }
 
+bool HasSingleLink(int fd) {
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 && st.st_nlink <= 1;
+}
+
 std::string FileErrorReason(int err) {
     switch (err) {
         case ELOOP: return "it is a symbolic link, and links in the data directory are not followed";
         case EINVAL: return "it is not a plain file";
+        case kHasOtherLinks:
+            return "it has a second name in the file system (a hard link), and rewriting it would change that "
+                   "other file too";
+        case kLargerThanWritten: return "it is larger than Veldrin ever writes such a file";
         default: return std::strerror(err);
     }
 }

@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <cerrno>
+
 #include <string>
 
 namespace veldrin {
@@ -40,12 +42,32 @@ mode_t ModeFollowingDirectory(mode_t directoryMode);
 // outside the directory's group keeps its own group.
 void FollowDirectory(int fd, const struct stat& dir);
 
+// Makes the user's own data directory (and what is missing above it) when it is not there:
+// the directory itself 0700, since what Veldrin keeps there (unsaved edits, appointments,
+// copies of the plan) is no teammate's to read. An existing directory is left as it is.
+bool MakePersonalDirectory(const std::string& path);
+
+// True when path names a symbolic link, whether or not it leads anywhere: for readers that
+// must report a link at a shared file's place rather than take it for a missing file.
+bool IsSymbolicLink(const std::string& path);
+
 // Opens a file of the data directory without following a link in its last component.
 // With create, a missing file is made (exclusively, so a link planted in between is never
 // followed either) with the bits and group that follow the directory. Returns the
 // descriptor, or -1 with the errno in err; a link gives ELOOP, anything but a plain file
 // EISDIR or EINVAL.
 int OpenSharedFile(const std::string& path, int accessFlags, bool create, int& err);
+
+// The errno this program's own checks give: a file with a second name in the file system
+// (a hard link) that would be rewritten in place, and a file larger than Veldrin ever
+// writes for its kind. Neither errno is one the calls used here give for other reasons.
+inline constexpr int kHasOtherLinks = EMLINK;
+inline constexpr int kLargerThanWritten = EOVERFLOW;
+
+// True when the open file has no other name than the one it was opened by. A file with
+// another name is never rewritten in place, truncated or appended to: a teammate who
+// linked the lock file or the usage file to the plan would have the plan changed by it.
+bool HasSingleLink(int fd);
 
 // The system's reason for a failure, worded for the user where the system's own words
 // would mislead (a refused link reads "Too many levels of symbolic links").

@@ -41,6 +41,9 @@ int RunBox(QWidget* parent, const std::string& text, MessageIcon icon,
     QMessageBox box(IconOf(icon), QGuiApplication::applicationDisplayName(), BoxText(text), buttons,
                     parent);
     box.setDefaultButton(defaultButton);
+    // Messages quote names and lines from the shared files, which any member may write:
+    // never read as markup.
+    box.setTextFormat(Qt::PlainText);
     // Modal to the main window and what belongs to it, not to the whole program: the
     // notification-area icon is a window of its own, and it must still take the click that
     // brings the window back while a box (a reminder, say) waits for its answer.
@@ -108,7 +111,10 @@ void QtDesktop::ProcessEvents() { QCoreApplication::processEvents(); }
 std::string QtDesktop::StatusText() const { return status_ ? FromQt(status_->text()) : std::string(); }
 
 void QtDesktop::SetStatusText(const std::string& text) {
-    if (status_) status_->setText(ToQt(text));
+    if (!status_) return;
+    // Who holds the lock, as a file any member may write says it: never markup.
+    status_->setTextFormat(Qt::PlainText);
+    status_->setText(ToQt(text));
 }
 
 void QtDesktop::SetPointer(PointerShape shape) {

@@ -181,7 +181,8 @@ std::optional<QString> ReportsAndExports::AskSaveFile(const QString& title, cons
 }
 
 bool ReportsAndExports::WriteOut(const QString& path, const std::string& bytes) {
-    WriteOutcome out = WriteFileAtomically(FromQt(path), bytes);
+    // Where the user chose, with the user's own umask: not a shared file of the team.
+    WriteOutcome out = WriteExportFile(FromQt(path), bytes);
     if (out.Ok) return true;
     window_.Prompts().ShowMessage("Could not write " + FromQt(path) + ": " + out.Error +
                                       ".\rChoose another folder or free some space, then export again.",

@@ -520,6 +520,8 @@ void TForm1::BuildStatusBar() {
     // Permanent, all three: a message must not hide them (it has its panel at the right).
     for (size_t i = 0; i < 3; ++i) {
         auto* panel = new QLabel(bar);
+        // The first panel shows who holds the lock, from a file any member may write.
+        panel->setTextFormat(Qt::PlainText);
         panel->setFrameShape(QFrame::StyledPanel);
         panel->setFrameShadow(QFrame::Sunken);
         statusPanels_[i] = panel;
@@ -616,8 +618,8 @@ bool TForm1::FormCreate() {
 
     state_.AppDir = FromQt(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
     // The appointments, the recovery file and the wizard's default plan file live here,
-    // so it has to exist before any of them is written.
-    QDir().mkpath(ToQt(state_.AppDir));
+    // so it has to exist before any of them is written; it is this user's alone.
+    MakePersonalDirectory(state_.AppDir);
     // Told after the lock is let go, not while another copy may be waiting for it.
     SetInPlaceRecovery(state_.AppDir, [this](const std::string& text) {
         QMetaObject::invokeMethod(
@@ -816,8 +818,11 @@ bool TForm1::RunFirstRunWizard() {
 // ---------------------------------------------------------------------------------------
 // The plan file
 
-void TForm1::SetProjectFile(const std::string& chosen) {
-    const std::string path = ResolveChosenPath(chosen);
+void TForm1::SetProjectFile(const std::string& path) {
+    // Taken as it stands: the wizard and the Options page resolve links when the user
+    // chooses a file, and a link found later at the saved path is a teammate's, not the
+    // user's choice. Resolving it here would move the data directory (and every file
+    // Veldrin creates there) to wherever that link points; the reader refuses it instead.
     state_.ProjectFile = path;
     state_.DataDir = DataDirOf(path);
     lock_->SetDataDir(state_.DataDir);
@@ -853,8 +858,16 @@ void TForm1::ReadProjects() {
     std::string notice;
     if (result.Status == ReadProjectsResult::Status::Read) {
         if (std::optional<LastSaveInfo> last =
-                result.Stamp ? LastSaveOf(state_.ProjectFile, *result.Stamp) : LastSaveOf(state_.ProjectFile))
+                result.Stamp ? LastSaveOf(state_.ProjectFile, *result.Stamp) : LastSaveOf(state_.ProjectFile)) {
             notice = LastSavedText(*last);
+            // Told once a run for each form met, before this copy's first save writes the
+            // plan's dates in its own form.
+            const std::string ownForm = DateFormForUsers(state_.FileDates->Regional());
+            const std::string text = DateFormDifferenceText(state_.ProjectFile, last->User, last->DateForm, ownForm,
+                                                            state_.SharedDateForm);
+            if (!text.empty() && dateFormsTold_.insert(last->DateForm + "\n" + ownForm).second)
+                prompts_->ShowMessage(text, MessageIcon::Warning);
+        }
     }
     state_.Undo.Rebase(*state_.ThePlan, state_.Catagories);
     if (const int dropped = state_.Undo.TakeDropped())
@@ -879,7 +892,9 @@ void TForm1::SaveProjects(bool force) {
     };
     save.SaveElsewhere = [this] { SavePlanElsewhere(); };
     save.AfterWrite = [this](SaveResult& saved) {
-        if (saved.Stamp) RecordLastSave(state_.ProjectFile, state_.UserName, *saved.Stamp);
+        if (saved.Stamp)
+            RecordLastSave(state_.ProjectFile, state_.UserName, *saved.Stamp,
+                           DateFormForUsers(state_.FileDates->Regional()));
     };
     // Another user's save is merged in rather than written over or taken instead of mine.
     MergeTexts texts{[this](double day) { return state_.Dates->Format(day); },
@@ -939,7 +954,7 @@ void TForm1::SavePlanElsewhere() {
                                   MessageIcon::Warning);
             continue;
         }
-        WriteOutcome written = WriteFileAtomically(path, FormatProjectFile(*state_.ThePlan, *state_.FileDates));
+        WriteOutcome written = WriteExportFile(path, FormatProjectFile(*state_.ThePlan, *state_.FileDates));
         if (written.Ok) {
             prompts_->ShowMessage("Your version of the plan was written to " + path + ".", MessageIcon::Information);
             return;

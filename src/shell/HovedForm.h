@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "appointments/AppointmentSettingsLink.h"
@@ -288,6 +289,8 @@ private:
     THelpWindow* helpWindow_ = nullptr;
     bool created_ = false;
     bool shown_ = false;
+    // The pairs of date forms (the last saver's, this copy's) already told about this run.
+    std::set<std::string> dateFormsTold_;
     bool destroyed_ = false;
     bool statusPutAside_ = false;
     QString statusAside_;

@@ -16,7 +16,7 @@ bool ReadListFile(const std::string& path, SharedFileState& state, std::string& 
         return true;
     }
     std::string reason;
-    if (!ReadFileWithReason(path, bytes, reason)) {
+    if (!ReadFileWithReason(path, bytes, reason, kLargestTimeListFile)) {
         state.ReadFailed(StampOf(path), path + " could not be read (" + reason + ").");
         bytes.clear();
         return false;

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "plan/AtomicFile.h"
+#include "plan/FileBounds.h"
 #include "plan/FileStamp.h"
 #include "plan/SharedPaths.h"
 #include "plan/TextLines.h"
@@ -33,19 +34,16 @@ bool EndsWithLineEnd(int fd, off_t size) {
 }
 
 // The whole file into a buffer that is not cleared first: on a list of years of records
-// clearing would cost a fifth of the read.
-bool ReadFileBytes(const std::string& path, FileBytes& bytes, int& err) {
-    // Not blocking: a pipe put in the file's place in the shared directory would hold the
-    // read (and the lock) until someone wrote to it. A plain file reads the same.
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
+// clearing would cost a fifth of the read. Read through fd, which the caller opened.
+bool ReadOpenFileBytes(int fd, FileBytes& bytes, int& err) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
         err = errno;
         return false;
     }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        err = ::fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-        ::close(fd);
+    // Refused before a byte is read: a file no copy of the program wrote is not held whole.
+    if (static_cast<std::uint64_t>(st.st_size) > kLargestUsageFile) {
+        err = kLargerThanWritten;
         return false;
     }
     // One byte more than the size, so that a file that grew meanwhile is noticed and read on.
@@ -54,25 +52,35 @@ bool ReadFileBytes(const std::string& path, FileBytes& bytes, int& err) {
     size_t used = 0;
     for (;;) {
         if (used == capacity) {
+            if (capacity > kLargestUsageFile) {
+                err = kLargerThanWritten;
+                return false;
+            }
             std::unique_ptr<char[]> bigger(new char[capacity * 2]);
             std::memcpy(bigger.get(), data.get(), used);
             data = std::move(bigger);
             capacity *= 2;
         }
-        ssize_t n = ::read(fd, data.get() + used, capacity - used);
+        ssize_t n = ::pread(fd, data.get() + used, capacity - used, static_cast<off_t>(used));
         if (n < 0) {
             if (errno == EINTR) continue;
             err = errno;
-            ::close(fd);
             return false;
         }
         if (n == 0) break;
         used += static_cast<size_t>(n);
     }
-    ::close(fd);
     bytes.Data = std::move(data);
     bytes.Size = used;
     return true;
+}
+
+// Never through a link, and never from a pipe put in the file's place (OpenSharedFile).
+int OpenUsageFile(const std::string& path, int& err) { return OpenSharedFile(path, O_RDONLY, false, err); }
+
+std::string UsageFileLimitText() {
+    return " The largest usage file Veldrin reads is " + std::to_string(Megabytes(kLargestUsageFile)) +
+           " MB; ask whoever put this one there to restore the team's file.";
 }
 
 }  // namespace
@@ -136,14 +144,18 @@ ReadUsageResult ReadUsageRecords(UsageRows& rows, const std::string& dataDir, Sh
             result.Status = ReadUsageResult::Status::GaveUp;
             return result;
         }
-        if (!FileExists(path)) return result;
+        if (!FileExists(path) && !IsSymbolicLink(path)) return result;
         // The file is there: the old list goes before the new one is read, so that the
         // two never stand side by side.
         if (releaseOld) releaseOld();
         int err = 0;
-        if (!ReadFileBytes(path, bytes, err)) {
+        const int fd = OpenUsageFile(path, err);
+        const bool read = fd >= 0 && ReadOpenFileBytes(fd, bytes, err);
+        if (fd >= 0) ::close(fd);
+        if (!read) {
             result.Status = ReadUsageResult::Status::Failed;
-            result.Message = "The time usage file " + path + " could not be read (" + std::strerror(err) + ").";
+            result.Message = "The time usage file " + path + " could not be read (" + FileErrorReason(err) + ")." +
+                             (err == kLargerThanWritten ? UsageFileLimitText() : std::string());
             return result;
         }
     }
@@ -172,9 +184,26 @@ DeleteUsageResult DeleteUsageLines(const std::vector<UsageLineRef>& lines, const
 
     FileBytes bytes;
     int err = 0;
-    if (!FileExists(path) || !ReadFileBytes(path, bytes, err)) {
+    // One descriptor for the read and for the check before the rewrite: the lines that stay
+    // are the ones read from the file the directory names, never a file a link led to.
+    // Read-write where this member may write the file, so that a rewrite in place goes
+    // through this very descriptor; read-only where only a replacement is allowed.
+    int fd = FileExists(path) ? OpenSharedFile(path, O_RDWR, false, err) : -1;
+    if (fd < 0 && (err == EACCES || err == EPERM || err == EROFS)) fd = OpenUsageFile(path, err);
+    struct FdCloser {
+        int fd;
+        ~FdCloser() {
+            if (fd >= 0) ::close(fd);
+        }
+    } closer{fd};
+    if (fd < 0 || !ReadOpenFileBytes(fd, bytes, err)) {
         result.Status = DeleteUsageResult::Status::Changed;
         result.Message = kUsageFileChanged;
+        if (fd < 0 && FileExists(path)) {
+            result.Status = DeleteUsageResult::Status::Failed;
+            result.Message = std::string(kErrorWritingTmpFile) + "\r" + path + " cannot be read (" +
+                             FileErrorReason(err) + ").";
+        }
         return result;
     }
 
@@ -217,9 +246,9 @@ DeleteUsageResult DeleteUsageLines(const std::vector<UsageLineRef>& lines, const
     if (out != copyFrom) std::memmove(data + out, data + copyFrom, size - copyFrom);
     out += size - copyFrom;
 
-    if (!WriteFileAtomically(path, std::string_view(data, out), faults).Ok) {
+    if (WriteOutcome written = ReplaceReadFile(fd, path, std::string_view(data, out), faults); !written.Ok) {
         result.Status = DeleteUsageResult::Status::Failed;
-        result.Message = kErrorWritingTmpFile;
+        result.Message = std::string(kErrorWritingTmpFile) + "\r" + path + " was not changed (" + written.Error + ").";
     }
     return result;
 }

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -7,9 +8,13 @@
 #include <functional>
 
 #include "plan/AtomicFile.h"
+#include "plan/SharedFileLock.h"
+#include "plan/SharedPaths.h"
+#include "support/FakeDesktop.h"
 #include "support/TempDir.h"
 
 using namespace veldrin;
+using veldrin::test::FakeDesktop;
 using veldrin::test::ReadFile;
 using veldrin::test::TempDir;
 using veldrin::test::WriteFile;
@@ -183,22 +188,62 @@ TEST_F(InPlaceRewrite, KeepsTheOwnerAndDropsItsCopy) {
     EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"TimePrjs.txt"});
 }
 
-TEST_F(InPlaceRewrite, CutFileIsCompletedAtItsNextReading) {
+TEST_F(InPlaceRewrite, CutFileIsCompletedByTheNextTakeOfTheLock) {
     const std::string longer = std::string(9000, 'n') + "\r\n";
     WriteOutcome out = WriteFileAtomically(file, longer, WriteFaults{.StopInPlaceAfterBytes = 3000});
     EXPECT_FALSE(out.Ok);
     EXPECT_FALSE(out.OldKept);
     EXPECT_NE(ReadFile(file), old);
-    EXPECT_EQ(Entries(own.Path()), std::vector<std::string>{std::filesystem::path(InPlaceCopyPath(file)).filename()});
-
-    std::string bytes;
-    ASSERT_TRUE(ReadWholeFile(file, bytes));
-    EXPECT_EQ(bytes, longer);
-    ASSERT_EQ(notices.size(), 1u);
-    EXPECT_NE(notices[0].find(file), std::string::npos);
+    // The directory takes new files: the journal lies beside the file, for any copy.
     EXPECT_TRUE(Entries(own.Path()).empty());
-    ASSERT_TRUE(ReadWholeFile(file, bytes));
-    EXPECT_EQ(notices.size(), 1u);
+    EXPECT_EQ(Entries(dir.Path()), (std::vector<std::string>{".veldrin-journal", "TimePrjs.txt"}));
+
+    FakeDesktop desktop;
+    SharedFileLock lock(desktop, desktop);
+    lock.SetDataDir(dir.Path());
+    ASSERT_TRUE(lock.AcquireFileLock());
+    lock.ReleaseFileLock();
+    EXPECT_EQ(ReadFile(file), longer);
+    EXPECT_EQ(Entries(dir.Path()), (std::vector<std::string>{"LOCKING.BIN", "TimePrjs.txt"}));
+    EXPECT_EQ(Stat().st_uid, 65534u);
+}
+
+// A journal that no longer describes the file (someone replaced or rewrote it since, or
+// it was cut itself while being written) goes, and the file stays as it is.
+TEST_F(InPlaceRewrite, AJournalThatNoLongerFitsTheFileIsDropped) {
+    const std::string longer = std::string(9000, 'n') + "\r\n";
+    const std::string later = std::string(7000, 'L');
+    for (int variant = 0; variant < 3; ++variant) {
+        SCOPED_TRACE(variant);
+        WriteFile(file, old);
+        ASSERT_FALSE(WriteFileAtomically(file, longer, WriteFaults{.StopInPlaceAfterBytes = 3000}).Ok);
+        const std::string journal = InPlaceJournalPath(dir.Path());
+        if (variant == 0) {
+            WriteFile(file, later);  // written over in place by a copy that keeps no journal
+        } else if (variant == 1) {
+            ASSERT_EQ(::truncate(journal.c_str(), 100), 0);  // cut while being written
+            WriteFile(file, later);
+        } else {
+            const std::string other = dir.File("other");
+            WriteFile(other, later);
+            ASSERT_EQ(::rename(other.c_str(), file.c_str()), 0);  // replaced whole
+        }
+        RollInPlaceJournal(dir.Path());
+        EXPECT_EQ(ReadFile(file), later);
+        EXPECT_FALSE(std::filesystem::exists(journal));
+    }
+}
+
+// A file with a second name is never rewritten in place: the other name would change too.
+TEST_F(InPlaceRewrite, AFileWithASecondNameIsRefused) {
+    const std::string second = dir.File("Projects.txt");
+    ASSERT_EQ(::link(file.c_str(), second.c_str()), 0);
+    WriteOutcome out = WriteFileAtomically(file, "short\r\n");
+    EXPECT_FALSE(out.Ok);
+    EXPECT_TRUE(out.OldKept);
+    EXPECT_NE(out.Error.find("hard link"), std::string::npos) << out.Error;
+    EXPECT_EQ(ReadFile(second), old);
+    EXPECT_EQ(Entries(dir.Path()), (std::vector<std::string>{"Projects.txt", "TimePrjs.txt"}));
 }
 
 TEST_F(InPlaceRewrite, FailedWriteLeavesTheOldBytesAndSaysSo) {
@@ -209,12 +254,87 @@ TEST_F(InPlaceRewrite, FailedWriteLeavesTheOldBytesAndSaysSo) {
     EXPECT_TRUE(Entries(own.Path()).empty());
 }
 
-TEST_F(InPlaceRewrite, WithoutAPlaceForTheCopyNothingIsTouched) {
+TEST_F(InPlaceRewrite, WithoutAPlaceForTheCopyTheJournalIsEnough) {
     SetInPlaceRecovery({}, {});
     WriteOutcome out = WriteFileAtomically(file, "other\r\n");
+    EXPECT_TRUE(out.Ok) << out.Error;
+    EXPECT_EQ(ReadFile(file), "other\r\n");
+    EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"TimePrjs.txt"});
+}
+
+TEST(AtomicFile, AFileReadThroughADescriptorIsNotReplacedOnceSwapped) {
+    TempDir dir;
+    const std::string file = dir.File("TimeUse.txt");
+    WriteFile(file, "one\r\ntwo\r\n");
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    EXPECT_TRUE(ReplaceReadFile(fd, file, "one\r\n").Ok);
+    ::close(fd);
+    EXPECT_EQ(ReadFile(file), "one\r\n");
+
+    fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    const std::string swapped = dir.File("swapped");
+    WriteFile(swapped, "someone else's\r\n");
+    ASSERT_EQ(::rename(swapped.c_str(), file.c_str()), 0);
+    WriteOutcome out = ReplaceReadFile(fd, file, "nothing\r\n");
+    ::close(fd);
     EXPECT_FALSE(out.Ok);
-    EXPECT_TRUE(out.OldKept);
-    EXPECT_EQ(ReadFile(file), old);
+    EXPECT_EQ(ReadFile(file), "someone else's\r\n");
+    EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"TimeUse.txt"});
+}
+
+// Files of the user's own directory are the user's alone; an export takes the umask.
+TEST(AtomicFile, PersonalFilesAre0600AndExportsFollowTheUmask) {
+    TempDir dir, own;
+    InPlaceRecoveryScope recovery(own.Path());
+    ASSERT_EQ(::chmod(own.Path().c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(dir.Path().c_str(), 01777), 0);
+    const mode_t mask = ::umask(022);
+    const std::string personal = own.File("UnsavedEdits.txt");
+    WriteFile(personal, "old");
+    ASSERT_EQ(::chmod(personal.c_str(), 0644), 0);
+    const bool personalOk = WriteFileAtomically(personal, "new").Ok;
+    const bool freshOk = WriteFileAtomically(own.File("Appoint.txt"), "a").Ok;
+    const bool exportOk = WriteExportFile(dir.File("usage.csv"), "x;y\r\n").Ok;
+    const bool sharedOk = WriteFileAtomically(dir.File("catagor.txt"), "c").Ok;
+    ::umask(mask);
+    ASSERT_TRUE(personalOk && freshOk && exportOk && sharedOk);
+    struct Expect {
+        std::string Path;
+        mode_t Mode;
+    };
+    for (const Expect& e : {Expect{personal, 0600}, Expect{own.File("Appoint.txt"), 0600},
+                            Expect{dir.File("usage.csv"), 0644}, Expect{dir.File("catagor.txt"), 0666}}) {
+        struct stat st {};
+        ASSERT_EQ(::stat(e.Path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, e.Mode) << e.Path;
+    }
+}
+
+TEST(AtomicFile, MakePersonalDirectoryMakesIt0700) {
+    TempDir dir;
+    const mode_t mask = ::umask(022);
+    const std::string path = dir.File("data/Quillmere/Veldrin");
+    const bool made = MakePersonalDirectory(path);
+    ::umask(mask);
+    ASSERT_TRUE(made);
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+    ASSERT_EQ(::stat(dir.File("data/Quillmere").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0755u);
+}
+
+TEST(AtomicFile, AFileLargerThanItsKindIsRefusedUnread) {
+    TempDir dir;
+    WriteFile(dir.File("big"), std::string(2000, 'x'));
+    std::string bytes = "kept";
+    EXPECT_FALSE(ReadWholeFile(dir.File("big"), bytes, 1999));
+    EXPECT_EQ(errno, kLargerThanWritten);
+    EXPECT_TRUE(bytes.empty());
+    EXPECT_TRUE(ReadWholeFile(dir.File("big"), bytes, 2000));
+    EXPECT_EQ(bytes.size(), 2000u);
 }
 
 TEST(AtomicFile, ReadWholeFileReadsEverything) {

@@ -214,3 +214,27 @@ TEST(LastSave, ABrokenRecordFallsBackToTheFile) {
         EXPECT_NE(LastSaveOf(plan)->User, "Ann") << bytes;
     }
 }
+
+// The form the file's dates were written in goes after the fields older copies read, so
+// they read the record as before; a record without it gives no form.
+TEST(LastSave, TheRecordKeepsTheDateFormWhereOlderCopiesPassItOver) {
+    TempDir dir;
+    const std::string plan = dir.File("Projects.txt");
+    test::WriteFile(plan, "[Projects]\r\n0\r\n");
+    RecordLastSave(plan, "Ann", *StampOf(plan));
+    const std::string older = test::ReadFile(LastSavePath(plan));
+    EXPECT_EQ(LastSaveOf(plan)->DateForm, "");
+    RecordLastSave(plan, "Ann", *StampOf(plan), "dd.MM.yyyy");
+    const std::string newer = test::ReadFile(LastSavePath(plan));
+    ASSERT_TRUE(LastSaveOf(plan));
+    EXPECT_EQ(LastSaveOf(plan)->DateForm, "dd.MM.yyyy");
+    EXPECT_EQ(LastSaveOf(plan)->User, "Ann");
+    // Line for line what an older record holds (but the time), then the form.
+    auto withoutTime = [](std::string record) {
+        const size_t a = record.find("\r\n", record.find("\r\n") + 2) + 2;
+        return record.erase(a, record.find("\r\n", a) - a);
+    };
+    EXPECT_EQ(withoutTime(newer).rfind(withoutTime(older), 0), 0u);
+    EXPECT_EQ(newer.substr(older.size()), "[Date form]\r\ndd.MM.yyyy\r\n");
+}
+

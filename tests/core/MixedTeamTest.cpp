@@ -187,3 +187,22 @@ TEST(DateText, TheCurrentYearFollowsTheClock) {
     EXPECT_EQ(dates.Parse("01/02"), EncodeDate(2027, 1, 2));
     EXPECT_EQ(dates.Parse("01/02/30"), EncodeDate(2030, 1, 2));
 }
+
+// Told before anything is saved when the plan's last saver wrote another form and the team
+// has no shared form; silent when the forms agree, the record says none, or one is set.
+TEST(MixedTeam, ADifferentFormOfTheLastSaverIsToldWithBothFormsAndTheSetting) {
+    struct Case {
+        const char* Theirs;
+        const char* Shared;
+        bool Told;
+    };
+    for (const Case& c : {Case{"dd/MM/yy", "", true}, Case{"MM/dd/yy", "", false}, Case{"", "", false},
+                          Case{"dd/MM/yy", "yyyy-MM-dd", false}}) {
+        const std::string text = DateFormDifferenceText("/team/Projects.txt", "Bo", c.Theirs, "MM/dd/yy", c.Shared);
+        EXPECT_EQ(!text.empty(), c.Told) << c.Theirs << " " << c.Shared;
+        if (!c.Told) continue;
+        for (const char* part : {"/team/Projects.txt", "Bo", "dd/MM/yy", "MM/dd/yy", "Date form of the shared files",
+                                 "Options page"})
+            EXPECT_NE(text.find(part), std::string::npos) << part << " missing from " << text;
+    }
+}

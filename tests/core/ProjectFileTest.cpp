@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -149,6 +152,28 @@ TEST_F(ProjectFileTest, CatagoryKeepsTheLowEightBitsSigned) {
     WriteFile(file, bytes);
     ASSERT_EQ(ReadProjects(*plan, file, lock, dates).Status, ReadProjectsResult::Status::Read);
     EXPECT_EQ(plan->Projects[0].Processes[0].Events[0].Catagory, -1);
+}
+
+// A link at the plan's place, leading anywhere or nowhere, is a read error naming the file
+// and what to do; never a missing plan that a save may create through it.
+TEST_F(ProjectFileTest, ALinkAtThePlanIsAReadErrorWhereverItLeads) {
+    const std::string target = dir.File("private.txt");
+    WriteFile(target, "[Projects]\r\nnot a number\r\n");
+    for (bool dangling : {false, true}) {
+        SCOPED_TRACE(dangling);
+        std::filesystem::remove(file);
+        ASSERT_EQ(::symlink(dangling ? dir.File("gone.txt").c_str() : target.c_str(), file.c_str()), 0);
+        plan->NrProjects = 1;
+        plan->Projects[0].Name = "kept";
+        ReadProjectsResult read = ReadProjects(*plan, file, lock, dates);
+        EXPECT_EQ(read.Status, ReadProjectsResult::Status::Failed);
+        EXPECT_NE(read.Message.find(file), std::string::npos) << read.Message;
+        EXPECT_NE(read.Message.find("symbolic link"), std::string::npos) << read.Message;
+        EXPECT_NE(read.Message.find("Options page"), std::string::npos) << read.Message;
+        EXPECT_EQ(read.Message.find("not a number"), std::string::npos) << read.Message;
+        EXPECT_EQ(plan->Projects[0].Name, "kept");
+    }
+    std::filesystem::remove(file);
 }
 
 TEST_F(ProjectFileTest, MissingFileChangesNothing) {

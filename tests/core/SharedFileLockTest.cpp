@@ -87,13 +87,15 @@ protected:
 
 }  // namespace
 
-TEST_F(SharedFileLockTest, FreeLockIsTakenAtOnceAndTheFileEmptied) {
+// The lock file's content means nothing and is never written: a teammate who gave it a
+// second name (the plan's) must not have that file emptied by the next lock.
+TEST_F(SharedFileLockTest, FreeLockIsTakenAtOnceAndTheFileLeftAsItIs) {
     test::WriteFile(dir.File("LOCKING.BIN"), "leftover");
     ASSERT_TRUE(lock.AcquireFileLock());
     EXPECT_TRUE(lock.Held());
     EXPECT_EQ(desktop.Pauses, 0);
     EXPECT_TRUE(desktop.Questions.empty());
-    EXPECT_EQ(StampOf(dir.File("LOCKING.BIN"))->Size, 0);
+    EXPECT_EQ(test::ReadFile(dir.File("LOCKING.BIN")), "leftover");
     // The pointer is set back to normal on success, whoever set it before.
     ASSERT_FALSE(desktop.Pointers.empty());
     EXPECT_EQ(desktop.Pointers.back(), PointerShape::Normal);

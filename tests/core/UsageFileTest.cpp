@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+
+#include <cstring>
 #include <sys/stat.h>
 
 #include <sys/wait.h>
@@ -182,7 +184,10 @@ TEST_F(UsageFileTest, FailedRewriteKeepsTheWholeFile) {
     DeleteUsageResult r =
         DeleteUsageEntries(Refs(rows, {2}), dir.Path(), lock, WriteFaults{.FailWriteWithErrno = EIO});
     EXPECT_EQ(r.Status, DeleteUsageResult::Status::Failed);
-    EXPECT_EQ(r.Message, kErrorWritingTmpFile);
+    // The fixed text first, then the file and the system's reason.
+    EXPECT_EQ(r.Message.rfind(kErrorWritingTmpFile, 0), 0u) << r.Message;
+    EXPECT_NE(r.Message.find(file), std::string::npos) << r.Message;
+    EXPECT_NE(r.Message.find(std::strerror(EIO)), std::string::npos) << r.Message;
     EXPECT_EQ(ReadFile(file), before);
     EXPECT_FALSE(lock.Held());
 }

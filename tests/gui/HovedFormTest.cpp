@@ -21,6 +21,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <deque>
 #include <filesystem>
@@ -32,6 +34,7 @@
 #include "planview/ProjectsPage.h"
 #include "timemgmt/TimeManagementPage.h"
 #include "plan/DayNumber.h"
+#include "plan/LastSave.h"
 #include "shell/Settings.h"
 #include "plan/ProjectFile.h"
 #include "shell/CommandLine.h"
@@ -177,6 +180,30 @@ private slots:
         QVERIFY(form.StatusPanel(2)->width() >= 120);
         QVERIFY(form.StatusPanel(0)->x() < form.StatusPanel(1)->x());
         QVERIFY(form.StatusPanel(1)->x() < form.StatusPanel(2)->x());
+        // The first panel shows who holds the lock, as a file any member may write says it.
+        for (int i = 0; i < 3; ++i) QCOMPARE(form.StatusPanel(i)->textFormat(), Qt::PlainText);
+    }
+
+    // The user's own data directory is made the user's alone, and what Veldrin keeps there
+    // (the appointments, here) is read by no teammate.
+    void thePersonalDataDirectoryIsMade0700() {
+        test::TempDir home;
+        const QByteArray saved = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", QByteArray::fromStdString(home.File("data")));
+        Returning();
+        const mode_t mask = ::umask(022);
+        auto form = Started();
+        QVERIFY(form);
+        const std::string appDir = form->State().AppDir;
+        form->AppointmentsPageWidget()->SaveAppointments();
+        ::umask(mask);
+        qputenv("XDG_DATA_HOME", saved);
+        QVERIFY2(appDir.rfind(home.File("data"), 0) == 0, appDir.c_str());
+        struct stat st {};
+        QCOMPARE(::stat(appDir.c_str(), &st), 0);
+        QCOMPARE(st.st_mode & 07777, mode_t(0700));
+        QCOMPARE(::stat((appDir + "/Appoint.txt").c_str(), &st), 0);
+        QCOMPARE(st.st_mode & 07777, mode_t(0600));
     }
 
     void menuBarItemsAndShortcuts() {
@@ -319,6 +346,28 @@ private slots:
         QCOMPARE(settings.Values["Shared date form"], std::string("dd/MM/yy"));
     }
 
+    // Members with other regional settings and no shared form: told once, at the read,
+    // before anything is saved, with both forms and the setting; each save records its form.
+    void aLastSaverWithAnotherDateFormIsToldOnceBeforeAnySave() {
+        Returning();
+        RecordLastSave(plan, "Bo", *StampOf(plan), "dd/MM/yy");
+        const std::string before = test::ReadFile(plan);
+        desktop.Messages.clear();
+        auto form = Started();
+        QVERIFY(form);
+        QCOMPARE(desktop.Messages.size(), size_t(1));
+        const std::string& told = desktop.Messages[0].Text;
+        for (const char* part : {"Bo", "dd/MM/yy", "MM/dd/yy", "\"Date form of the shared files\""})
+            QVERIFY2(told.find(part) != std::string::npos, told.c_str());
+        QCOMPARE(test::ReadFile(plan), before);
+        form->ReadProjects();
+        QCOMPARE(desktop.Messages.size(), size_t(1));
+        form->SaveProjects(true);
+        QCOMPARE(LastSaveOf(plan)->DateForm, std::string("MM/dd/yy"));
+        form->ReadProjects();
+        QCOMPARE(desktop.Messages.size(), size_t(1));
+    }
+
     void startUpWithAnUnusableLockFileSaysSoOnceAndComesUp() {
         Returning();
         const std::string lockFile = SharedFilePath(DataDirOf(plan), "LOCKING.BIN");
@@ -338,18 +387,38 @@ private slots:
         QCOMPARE(desktop.Pointers.back(), PointerShape::Normal);
     }
 
-    void aLinkedProjectFileIsResolvedOnce() {
+    // The saved path is opened as it stands: a link a teammate put there is a read error
+    // that names the file, quotes nothing of where it points, moves no data directory,
+    // creates nothing there and leaves the settings as they were.
+    void aLinkAtTheSavedPlanIsRefusedAndNotFollowed() {
         Returning();
+        test::TempDir elsewhere;
+        const std::string privatePlan = elsewhere.File("Projects.txt");
+        test::WriteFile(privatePlan, "[Projects]\r\nmy private words\r\n");
         const std::string link = dir->File("linked-plan.txt");
         std::filesystem::remove(link);
-        std::filesystem::create_symlink(plan, link);
+        std::filesystem::create_symlink(privatePlan, link);
         settings.Values["Project File"] = link;
+        desktop.Messages.clear();
         auto form = Started();
         QVERIFY(form);
-        const std::string real = std::filesystem::canonical(plan).string();
-        QCOMPARE(form->State().ProjectFile, real);
-        QCOMPARE(form->OptionsView()->Edit9()->text(), QString::fromStdString(real));
-        QCOMPARE(form->State().ThePlan->NrProjects, 1);
+        QCOMPARE(form->State().ProjectFile, link);
+        QCOMPARE(form->State().DataDir, DataDirOf(link));
+        QCOMPARE(form->State().ThePlan->NrProjects, 0);
+        QVERIFY(form->State().Shared.Plan.Unread());
+        QCOMPARE(desktop.Messages.size(), size_t(1));
+        const std::string& told = desktop.Messages[0].Text;
+        QVERIFY2(told.find(link) != std::string::npos, told.c_str());
+        QVERIFY2(told.find("symbolic link") != std::string::npos, told.c_str());
+        QVERIFY2(told.find("private words") == std::string::npos, told.c_str());
+        form->SaveConfig();
+        QCOMPARE(settings.Values["Project File"], link);
+        form.reset();
+        std::vector<std::string> there;
+        for (const auto& e : std::filesystem::directory_iterator(elsewhere.Path()))
+            there.push_back(e.path().filename().string());
+        QCOMPARE(there, std::vector<std::string>{"Projects.txt"});
+        QCOMPARE(test::ReadFile(privatePlan), std::string("[Projects]\r\nmy private words\r\n"));
         std::filesystem::remove(link);
     }
 

@@ -18,6 +18,31 @@ using namespace veldrin;
 class QtDesktopTest : public QObject {
     Q_OBJECT
 private slots:
+    // Text a shared file gave (who holds the lock, a line of the plan) is shown as it is:
+    // markup in it is never drawn, in a box or in the status panel.
+    void sharedTextIsShownAsPlainText() {
+        QMainWindow main;
+        QLabel panel;
+        QtDesktop desktop;
+        desktop.SetParentWidget(&main);
+        desktop.SetStatusPanel(&panel);
+        desktop.SetStatusText("Waiting for <h1>Bo</h1><img src=x>");
+        QCOMPARE(panel.textFormat(), Qt::PlainText);
+        QCOMPARE(desktop.StatusText(), std::string("Waiting for <h1>Bo</h1><img src=x>"));
+        Qt::TextFormat shown = Qt::RichText;
+        QString text;
+        QTimer::singleShot(0, this, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            shown = box->textFormat();
+            text = box->text();
+            box->accept();
+        });
+        desktop.ShowMessage("Projects.txt, line 5: '<b>x</b>' is not a date.", MessageIcon::Warning);
+        QCOMPARE(shown, Qt::PlainText);
+        QCOMPARE(text, QStringLiteral("Projects.txt, line 5: '<b>x</b>' is not a date."));
+    }
+
     // While a box waits, a window of its own (as the notification-area icon is) still takes
     // clicks; the main window and a dialog of it do not.
     void aWaitingBoxBlocksTheMainWindowButNotTheIcon() {

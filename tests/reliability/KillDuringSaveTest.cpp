@@ -250,3 +250,89 @@ TEST(KillDuringSave, InPlaceRewritesAreWholeAfterTheNextReading) {
     std::printf("[ figures ] %d kills of in-place rewrites, %d of them inside a save\n", kInPlaceKills, killedInSave);
     EXPECT_GT(killedInSave, kInPlaceKills / 10);
 }
+
+// Where the directory takes new files but every file is another member's (in that member's
+// own group, open to all), each save is a rewrite in place with a journal beside the file.
+// Killed at any moment, the file is the old or the new content once any other member's
+// copy has merely taken the lock: the saver's next start is not needed.
+TEST(KillDuringSave, InPlaceRewritesAreWholeOnceAnotherMemberTakesTheLock) {
+    TeamAccounts team;
+    if (!team.Ready()) GTEST_SKIP() << "needs root and useradd";
+    const std::string dir = team.Root() + "/share";
+    ASSERT_EQ(::mkdir(dir.c_str(), 02770), 0);
+    ASSERT_EQ(::chown(dir.c_str(), 0, team.Group()), 0);
+    ASSERT_EQ(::chmod(dir.c_str(), 02770), 0);
+    ASSERT_EQ(team.RunAs(0, 022,
+                         [&]() -> std::string {
+                             Session session(dir);
+                             for (const SharedFileKind& kind : SharedFileKinds())
+                                 if (!kind.Apply(session, 1).Written) return kind.Name + " not written";
+                             return {};
+                         }),
+              "");
+    std::map<std::string, std::string> hashOf;
+    std::map<std::string, ino_t> inodeOf;
+    for (const SharedFileKind& kind : SharedFileKinds()) {
+        const std::string path = dir + "/" + kind.Name;
+        ASSERT_EQ(::chown(path.c_str(), team[0].Uid, team[0].OwnGroup), 0);
+        ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
+        std::string bytes;
+        ASSERT_TRUE(ReadWholeFile(path, bytes));
+        hashOf[kind.Name] = Hex(HashOf(bytes));
+        struct stat st {};
+        ASSERT_EQ(::stat(path.c_str(), &st), 0);
+        inodeOf[kind.Name] = st.st_ino;
+    }
+
+    Session reader(dir);  // only its date form, to see that each file still reads
+    const WorkerSetup setup = team.SetupFor(1);
+    std::mt19937_64 random(20261223);
+    std::uniform_int_distribution<int> delay(0, kLongestDelayUs);
+    int killedInSave = 0;
+    for (int round = 0; round < kInPlaceKills; ++round) {
+        std::vector<Begin> begins;
+        {
+            WorkerProcess worker({VELDRIN_STRESS_WORKER, "kill-loop", dir, std::to_string(random()), "100000"}, &setup);
+            ASSERT_TRUE(worker.WaitForLine("ready", 60)) << worker.Output();
+            std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
+            worker.Kill();
+            begins = BeginsIn(worker.Output());
+        }
+        SCOPED_TRACE("kill " + std::to_string(round));
+        std::map<std::string, std::set<std::string>> allowed;
+        for (auto& [name, hash] : hashOf) allowed[name] = {hash};
+        for (const Begin& b : begins) {
+            ASSERT_TRUE(allowed[b.Name].count(b.Before)) << b.Name << " held something no save wrote";
+            allowed[b.Name] = b.Done ? std::set<std::string>{b.After} : std::set<std::string>{b.Before, b.After};
+        }
+        if (!begins.empty() && !begins.back().Done) ++killedInSave;
+
+        ASSERT_EQ(team.RunAs(0, 022,
+                             [&]() -> std::string {
+                                 Session session(dir);
+                                 return session.Lock.AcquireFileLock() ? "" : "no lock";
+                             }),
+                  "");
+        EXPECT_FALSE(std::filesystem::exists(InPlaceJournalPath(dir)));
+        for (const SharedFileKind& kind : SharedFileKinds()) {
+            std::string bytes;
+            ASSERT_TRUE(ReadWholeFile(dir + "/" + kind.Name, bytes));
+            EXPECT_TRUE(kind.Parses(reader, bytes)) << kind.Name << " no longer reads";
+            std::string hash = Hex(HashOf(bytes));
+            ASSERT_TRUE(allowed[kind.Name].count(hash)) << kind.Name << " is neither before nor after its save";
+            hashOf[kind.Name] = hash;
+        }
+        if (HasFailure()) break;
+    }
+    // Every save was one in place: the files are still the other member's own.
+    for (const SharedFileKind& kind : SharedFileKinds()) {
+        struct stat st {};
+        ASSERT_EQ(::stat((dir + "/" + kind.Name).c_str(), &st), 0);
+        EXPECT_EQ(st.st_ino, inodeOf[kind.Name]) << kind.Name;
+        EXPECT_EQ(st.st_uid, team[0].Uid) << kind.Name;
+    }
+    for (auto& e : std::filesystem::directory_iterator(team[1].Home)) ADD_FAILURE() << "left behind: " << e.path();
+    std::printf("[ figures ] %d kills of journaled in-place rewrites, %d of them inside a save\n", kInPlaceKills,
+                killedInSave);
+    EXPECT_GT(killedInSave, kInPlaceKills / 10);
+}
