@@ -39,6 +39,8 @@ struct WebDavOptions {
     long LowSpeedBytes = 64;
     std::chrono::seconds LowSpeedTime{10};
     std::chrono::milliseconds TotalTimeout{60000};
+    // An upper bound on the upload rate in bytes per second, 0 for none (a slow line's share).
+    long long MaxSendBytesPerSecond = 0;
     std::size_t MaxFileBytes = 64u << 20;   // the largest file a read takes
     std::size_t MaxListBytes = 8u << 20;    // the largest listing a PROPFIND takes
     // How long to wait for a strong tag after a save on a server that hands out weak ones at

@@ -3,6 +3,8 @@
 #   webdav-server.sh apache|rclone WORKDIR PORT USER PASSWORD
 # WORKDIR/root is the served folder, WORKDIR/tls holds a certificate authority made here and now
 # (ca.pem is what a client trusts) and the server's certificate for localhost and 127.0.0.1.
+# Apache logs each request's host and whether it carried a password to
+# WORKDIR/run/access.log, and redirects /moved/ to its root and /elsewhere/ to 127.0.0.1.
 # Apache runs its own instance from a configuration in WORKDIR (own pid, lock database, mutexes
 # and logs), so it needs no system service; started by root it serves as nobody:nogroup, which
 # then owns the served folder. The caller starts this in a process group of its own and kills
@@ -61,12 +63,21 @@ LoadModule auth_basic_module $modules/mod_auth_basic.so
 LoadModule authz_user_module $modules/mod_authz_user.so
 LoadModule dav_module $modules/mod_dav.so
 LoadModule dav_fs_module $modules/mod_dav_fs.so
+LoadModule alias_module $modules/mod_alias.so
 LoadModule ssl_module $modules/mod_ssl.so
 LoadModule socache_shmcb_module $modules/mod_socache_shmcb.so
 StartServers 1
 ServerLimit 2
-ThreadsPerChild 8
-MaxRequestWorkers 16
+ThreadsPerChild 16
+MinSpareThreads 1
+MaxSpareThreads 32
+MaxRequestWorkers 32
+# Which host each request named and whether it carried a password, for the redirect tests.
+LogFormat "%{Host}i %{Authorization}i %m %U %>s" dav
+CustomLog "$work/run/access.log" dav
+# One address on the same server and one on another host (127.0.0.1 is not localhost).
+Redirect 307 /moved/ https://localhost:$port/
+Redirect 307 /elsewhere/ https://127.0.0.1:$port/
 SSLEngine on
 SSLCertificateFile "$tls/server.pem"
 SSLCertificateKeyFile "$tls/server.key"
