@@ -2,7 +2,9 @@
 // writes, and rclone's server, which ignores them but keeps to its locks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <iterator>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -253,6 +255,17 @@ std::multiset<std::string> LinesOf(const std::string& text) {
     return lines;
 }
 
+// The lines one side has more than the other, for a failure's message.
+std::string Difference(const std::multiset<std::string>& got, const std::multiset<std::string>& want) {
+    std::string out;
+    std::multiset<std::string> extra, missing;
+    std::set_difference(got.begin(), got.end(), want.begin(), want.end(), std::inserter(extra, extra.end()));
+    std::set_difference(want.begin(), want.end(), got.begin(), got.end(), std::inserter(missing, missing.end()));
+    for (const auto& l : missing) out += " missing \"" + l + "\"";
+    for (const auto& l : extra) out += " extra \"" + l + "\"";
+    return out;
+}
+
 std::multiset<std::string> Expected(const std::vector<std::string>& writers, int count) {
     std::multiset<std::string> lines;
     for (const auto& w : writers)
@@ -276,7 +289,8 @@ TEST_P(StoreOnServer, TwoWritersInTurnAndAtOnceLoseNoLine) {
     EXPECT_EQ(failures, 0);
     std::multiset<std::string> want = Expected({"turn-a", "turn-b", "turn-c"}, 3);
     for (const auto& l : Expected({"a", "b"}, 12)) want.insert(l);
-    EXPECT_EQ(LinesOf(OnServer("Plan.txt")), want);
+    const auto got = LinesOf(OnServer("Plan.txt"));
+    EXPECT_EQ(got, want) << Difference(got, want);
 }
 
 // A third program that knows nothing of this store and saves with plain conditional PUTs,
@@ -313,7 +327,9 @@ TEST_P(StoreOnServer, ThirdWriterRacingWithConditionalPutsLosesNothingAndTakesNo
     tb.join();
     third.join();
     EXPECT_EQ(failures, 0);
-    EXPECT_EQ(LinesOf(OnServer("Plan.txt")), Expected({"a", "b", "third"}, 12));
+    const auto got = LinesOf(OnServer("Plan.txt"));
+    const auto want = Expected({"a", "b", "third"}, 12);
+    EXPECT_EQ(got, want) << Difference(got, want);
 }
 
 TEST_P(StoreOnServer, AppendsAtOnceKeepEveryLine) {
@@ -338,7 +354,8 @@ TEST_P(StoreOnServer, AppendsAtOnceKeepEveryLine) {
     EXPECT_EQ(failures, 0);
     std::multiset<std::string> want = Expected({"w0", "w1", "w2"}, 8);
     for (int i = 0; i < 24; ++i) want.insert("same");
-    EXPECT_EQ(LinesOf(OnServer("TimeUse.txt")), want);
+    const auto got = LinesOf(OnServer("TimeUse.txt"));
+    EXPECT_EQ(got, want) << Difference(got, want);
 }
 
 TEST_P(StoreOnServer, FolderLockKeepsOtherCopiesOutUntilReleased) {
