@@ -60,6 +60,9 @@ const char* kLockInfo =
     "<D:lockinfo xmlns:D=\"DAV:\"><D:lockscope><D:exclusive/></D:lockscope><D:locktype><D:write/></D:locktype>"
     "<D:owner>Veldrin</D:owner></D:lockinfo>";
 constexpr std::size_t kSmallAnswer = 256 * 1024;
+// The lock a single write takes for itself: long enough for a slow line's upload, short
+// enough that a copy dying under it keeps the others out only briefly.
+constexpr std::chrono::seconds kWriteLock{30};
 
 }  // namespace
 
@@ -366,11 +369,11 @@ WriteResult WebDavStore::WriteConditional(const std::string& name, std::string_v
 }
 
 WriteResult WebDavStore::WriteLocked(const std::string& name, std::string_view bytes,
-                                     const std::optional<FileVersion>& expected) {
+                                     const std::optional<FileVersion>& expected, bool conditions) {
     const std::string url = UrlOf(name);
     const bool own = !Locked();
     if (own) {
-        StoreOutcome locked = LockFolder(std::chrono::seconds(60), true);
+        StoreOutcome locked = LockFolder(kWriteLock, true);
         if (!locked.ok()) return From<WriteResult>(locked);
     }
     struct Release {
@@ -397,9 +400,21 @@ WriteResult WebDavStore::WriteLocked(const std::string& name, std::string_view b
     } else {
         return From<WriteResult>(now);
     }
-    Answer put = Send("PUT", NamePath(folder_->Path, name), {LockHeader(), "Content-Type: application/octet-stream"},
-                      bytes, true, kSmallAnswer);
+    std::vector<std::string> headers{LockHeader(), "Content-Type: application/octet-stream"};
+    // Where the server honours conditions too, the write also names what it replaces; a weak
+    // tag cannot be named (If-Match never matches one), and under the lock needs not be.
+    if (conditions && now.ok() && !now.Version.Tag.empty() && !IsWeak(now.Version.Tag))
+        headers.push_back("If-Match: " + now.Version.Tag);
+    if (conditions && now.Status == StoreStatus::NotFound) headers.push_back("If-None-Match: *");
+    Answer put = Send("PUT", NamePath(folder_->Path, name), headers, bytes, true, kSmallAnswer);
     if (put.Succeeded()) return AfterPut(name, bytes, expected, put);
+    if (conditions && put.Got(412)) {
+        // Someone wrote past the lock, or the lock is gone.
+        ReadResult after = ReadAt(name, "read");
+        if (after.ok() && after.Version.Digest == mine && !appending_) return Written(after.Version);
+        if (after.ok() != now.ok() || (after.ok() && after.Version.Digest != now.Version.Digest))
+            return Theirs(std::move(after), url);
+    }
     if (put.Got(412) || put.Got(423)) {
         lockToken_.clear();
         WriteResult w;
@@ -430,7 +445,9 @@ WriteResult WebDavStore::Write(const std::string& name, std::string_view bytes, 
     case WriteGuard::Conditional:
         return WriteConditional(name, bytes, expected);
     case WriteGuard::Lock:
-        return WriteLocked(name, bytes, expected);
+        return WriteLocked(name, bytes, expected, false);
+    case WriteGuard::ConditionalAndLock:
+        return WriteLocked(name, bytes, expected, true);
     default: {
         WriteResult w;
         w.Status = StoreStatus::ReadOnly;
@@ -494,9 +511,9 @@ StoreOutcome WebDavStore::Remove(const std::string& name, const FileVersion& exp
         return out;
     }
     const std::string url = UrlOf(name);
-    const bool own = guard_ == WriteGuard::Lock && !Locked();
+    const bool own = (guard_ == WriteGuard::Lock || guard_ == WriteGuard::ConditionalAndLock) && !Locked();
     if (own) {
-        StoreOutcome locked = LockFolder(std::chrono::seconds(60), true);
+        StoreOutcome locked = LockFolder(kWriteLock, true);
         if (!locked.ok()) return locked;
     }
     struct Release {
@@ -517,7 +534,7 @@ StoreOutcome WebDavStore::Remove(const std::string& name, const FileVersion& exp
         return out;
     }
     std::vector<std::string> headers;
-    if (guard_ == WriteGuard::Conditional && !now.Version.Tag.empty() && !IsWeak(now.Version.Tag))
+    if (guard_ != WriteGuard::Lock && !now.Version.Tag.empty() && !IsWeak(now.Version.Tag))
         headers.push_back("If-Match: " + now.Version.Tag);
     if (Locked()) headers.push_back(LockHeader());
     Answer del = Send("DELETE", NamePath(folder_->Path, name), headers, {}, false, kSmallAnswer);
@@ -561,6 +578,12 @@ ListResult WebDavStore::List() {
 
 StoreOutcome WebDavStore::LockFolder(std::chrono::seconds timeout, bool waitForOthers) {
     if (Locked()) return {};
+    if (!staleLock_.empty()) {
+        // A lock this copy could not let go (the server was gone) would keep everyone out
+        // until its time-out: it goes first.
+        Send("UNLOCK", folder_ ? folder_->Path : "/", {"Lock-Token: <" + staleLock_ + ">"}, {}, false, kSmallAnswer);
+        staleLock_.clear();
+    }
     const auto deadline = Clock::now() + (waitForOthers ? options_.LockWait : std::chrono::milliseconds(0));
     for (int attempt = 0;; ++attempt) {
         Answer a = Send("LOCK", folder_ ? folder_->Path : "/",
@@ -626,8 +649,10 @@ StoreOutcome WebDavStore::Unlock() {
     lockToken_.clear();
     Answer a = Send("UNLOCK", folder_->Path, {"Lock-Token: <" + token + ">"}, {}, false, kSmallAnswer);
     if (a.Succeeded()) return {};
-    // The server lets the lock go by itself at its time-out.
-    return FailureOf(a, "unlock", options_.FolderUrl);
+    StoreOutcome failure = FailureOf(a, "unlock", options_.FolderUrl);
+    // The server lets the lock go by itself at its time-out; sooner, when it comes back.
+    if (failure.Status == StoreStatus::Unreachable) staleLock_ = token;
+    return failure;
 }
 
 ProbeResult WebDavStore::Probe() {
@@ -698,12 +723,10 @@ ProbeResult WebDavStore::Probe() {
         right.push_back("If-Match: " + now.Version.Tag);
         conditional = now.ok() && !now.Version.Tag.empty() && !IsWeak(now.Version.Tag) && put(right, "probe 4").Succeeded();
     }
-    if (conditional) {
-        guard_ = WriteGuard::Conditional;
-        result.Guard = guard_;
-        return result;
-    }
-    // No conditions: a lock then, if the server keeps to it against a write without its token.
+    // A lock as well where the server keeps to it against a write without its token: with
+    // conditions alone, two writes checked at the same moment can both pass (a server checks
+    // before it takes the body and renames after), so where it can the store serialises its
+    // writes under the folder's lock too.
     const bool heldBefore = Locked();
     StoreOutcome locked = LockFolder(std::chrono::seconds(30), true);
     if (locked.Status == StoreStatus::Unreachable) {
@@ -721,8 +744,8 @@ ProbeResult WebDavStore::Probe() {
             Unlock();
         }
     }
-    if (lockHolds) {
-        guard_ = WriteGuard::Lock;
+    if (conditional || lockHolds) {
+        guard_ = conditional ? (lockHolds ? WriteGuard::ConditionalAndLock : WriteGuard::Conditional) : WriteGuard::Lock;
         result.Guard = guard_;
         return result;
     }

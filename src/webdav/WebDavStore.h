@@ -48,7 +48,8 @@ private:
     StoreOutcome FailureOf(const Answer& answer, const std::string& doing, const std::string& what) const;
     ReadResult ReadAt(const std::string& name, const std::string& doing);
     WriteResult WriteConditional(const std::string& name, std::string_view bytes, std::optional<FileVersion> expected);
-    WriteResult WriteLocked(const std::string& name, std::string_view bytes, const std::optional<FileVersion>& expected);
+    WriteResult WriteLocked(const std::string& name, std::string_view bytes, const std::optional<FileVersion>& expected,
+                            bool conditions);
     WriteResult AfterPut(const std::string& name, std::string_view bytes, const std::optional<FileVersion>& expected,
                          const Answer& put);
     StoreOutcome KeepLockFresh();
@@ -64,6 +65,7 @@ private:
     std::string readOnlyReason_;
     bool appending_ = false;  // an Append is under way: a file already holding its bytes is no reason to stop
     std::string lockToken_;
+    std::string staleLock_;  // a lock whose release the server did not hear
     std::chrono::steady_clock::time_point lockTaken_;
     std::chrono::seconds lockTimeout_{0};
     std::size_t sent_ = 0, received_ = 0;

@@ -63,7 +63,7 @@ protected:
         o.Credentials = &login_;
         o.ConnectTimeout = 3s;
         o.TotalTimeout = 30s;
-        o.LockWait = 1500ms;
+        o.LockWait = 10s;
         return o;
     }
     std::unique_ptr<WebDavStore> NewStore(const std::string& path = "/") {
@@ -80,7 +80,7 @@ TEST_P(StoreOnServer, ProbeFindsHowTheServerGuardsWritesAndLeavesNothingBehind) 
     auto store = NewStore();
     ProbeResult probe = store->Probe();
     ASSERT_TRUE(probe.ok()) << probe.Message;
-    EXPECT_EQ(probe.Guard, Apache() ? WriteGuard::Conditional : WriteGuard::Lock);
+    EXPECT_EQ(probe.Guard, Apache() ? WriteGuard::ConditionalAndLock : WriteGuard::Lock);
     EXPECT_EQ(store->Guard(), probe.Guard);
     EXPECT_FALSE(store->Locked());
     for (const auto& entry : std::filesystem::directory_iterator(server_->Root()))
@@ -360,7 +360,9 @@ TEST_P(StoreOnServer, AppendsAtOnceKeepEveryLine) {
 
 TEST_P(StoreOnServer, FolderLockKeepsOtherCopiesOutUntilReleased) {
     auto holder = NewStore();
-    auto other = NewStore();
+    WebDavOptions impatient = Options();
+    impatient.LockWait = 500ms;
+    auto other = std::make_unique<WebDavStore>(impatient);
     ASSERT_TRUE(holder->Probe().ok());
     ASSERT_TRUE(other->Write("catagor.txt", "v1", std::nullopt).ok());
     ReadResult read = other->Read("catagor.txt");
