@@ -85,6 +85,7 @@ std::string DavServer::Missing(Kind kind) {
             return "Apache's mod_dav_fs is not installed";
         return {};
     }
+    if (kind == Kind::Hostile) return Executable("/usr/bin/python3") ? "" : "python3 is not installed";
     if (!OnPath("rclone")) return "rclone is not installed";
     return {};
 }
@@ -128,6 +129,10 @@ bool DavServer::Start() {
         if (said.find("in use") == std::string::npos) return false;
     }
     return false;
+}
+
+void DavServer::SetMode(const std::string& mode) {
+    std::ofstream(work_ + "/mode") << mode << "\n";
 }
 
 void DavServer::Kill() {

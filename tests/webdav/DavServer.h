@@ -8,7 +8,7 @@ namespace veldrin::test {
 
 class DavServer {
 public:
-    enum class Kind { Apache, Rclone };
+    enum class Kind { Apache, Rclone, Hostile };
     explicit DavServer(Kind kind);
     ~DavServer();
     DavServer(const DavServer&) = delete;
@@ -16,7 +16,11 @@ public:
 
     // Empty when the server's program is installed; else what is missing, for the skip.
     static std::string Missing(Kind kind);
-    static const char* Name(Kind kind) { return kind == Kind::Apache ? "apache" : "rclone"; }
+    static const char* Name(Kind kind) {
+        return kind == Kind::Apache ? "apache" : kind == Kind::Rclone ? "rclone" : "hostile";
+    }
+    // The hostile server's fault from now on (see hostile-server.py).
+    void SetMode(const std::string& mode);
 
     // Starts it (again, on the same port and folder after Kill) and waits until it answers;
     // false with Problem() set when it would not start.

@@ -175,6 +175,21 @@ TEST_P(StoreOnServer, RefusalWhereTheFileAlreadyHoldsOurBytesIsNoConflict) {
     EXPECT_EQ(w.Version.Digest, Sha256Hex("same edit"));
 }
 
+TEST_P(StoreOnServer, RemoveTakesOnlyTheVersionThatWasRead) {
+    auto store = NewStore();
+    auto other = NewStore();
+    ASSERT_TRUE(store->Write("History/../x", "", std::nullopt).Status == StoreStatus::Failed);
+    ASSERT_TRUE(store->Write("old.txt", "v1", std::nullopt).ok());
+    ReadResult read = store->Read("old.txt");
+    ASSERT_TRUE(other->Write("old.txt", "v2", read.Version).ok());
+    EXPECT_EQ(store->Remove("old.txt", read.Version).Status, StoreStatus::Changed);
+    EXPECT_EQ(OnServer("old.txt"), "v2");
+    ReadResult again = store->Read("old.txt");
+    EXPECT_TRUE(store->Remove("old.txt", again.Version).ok());
+    EXPECT_FALSE(std::filesystem::exists(server_->Root() + "/old.txt"));
+    EXPECT_TRUE(store->Remove("old.txt", again.Version).ok());  // already gone
+}
+
 // Apache's weak tag in the second after a write must not refuse the next save.
 TEST_P(StoreOnServer, SavesInQuickSuccessionAllGoThrough) {
     auto store = NewStore();
