@@ -10,6 +10,9 @@
 // (their SHA-256), so a save by someone else inside the second is never taken for ours. The
 // same content check turns a 412 into "nothing changed, try with the fresh tag" or "this
 // file already holds what we write" (no conflict) or, only otherwise, "changed by someone else".
+// Where the server keeps to its locks as well (Apache does), each write goes under the
+// folder's lock: there the file is read and compared by content, and the PUT names the tag
+// only when it is strong, so the weak second costs no wait.
 #include "webdav/WebDavStore.h"
 
 #include <random>
@@ -733,7 +736,8 @@ ProbeResult WebDavStore::Probe() {
         static_cast<StoreOutcome&>(result) = locked;
         return result;
     }
-    bool lockHolds = false;
+    // Busy: someone holds the folder's lock, so the server keeps locks.
+    bool lockHolds = locked.Status == StoreStatus::Busy;
     if (locked.ok()) {
         Answer without = put({}, "probe 5");
         Answer with = put({LockHeader()}, "probe 6");

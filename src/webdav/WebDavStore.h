@@ -14,6 +14,8 @@
 
 namespace veldrin {
 
+// One store holds one connection and is used from one thread at a time; copies of the
+// program, or threads, each take their own.
 class WebDavStore final : public DocumentStore {
 public:
     explicit WebDavStore(WebDavOptions options);
