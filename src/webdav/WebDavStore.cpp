@@ -609,6 +609,8 @@ StoreOutcome WebDavStore::LockFolder(std::chrono::seconds timeout, bool waitForO
             lockTimeout_ = parsed && parsed->Seconds && *parsed->Seconds > 0 ? std::chrono::seconds(*parsed->Seconds) : timeout;
             return {};
         }
+        // 207: a lock inside the folder stands in the way, which is Busy as well.
+        if (a.Got(207)) a.Http.Status = 423;
         if (a.Got(423) && Clock::now() < deadline) {
             ShortPause(attempt);
             continue;
@@ -659,23 +661,15 @@ StoreOutcome WebDavStore::Unlock() {
 }
 
 ProbeResult WebDavStore::Probe() {
-    auto BadFolderAnswer = [] {
-        Answer a;
-        a.BadFolder = true;
-        return a;
-    };
     ProbeResult result;
     if (!folder_) {
-        static_cast<StoreOutcome&>(result) = FailureOf(BadFolderAnswer(), "", "");
+        Answer bad;
+        bad.BadFolder = true;
+        static_cast<StoreOutcome&>(result) = FailureOf(bad, "", "");
         return result;
     }
     const std::string scratch = ".veldrin-probe-" + RandomHex() + ".tmp";
     const std::string path = NamePath(folder_->Path, scratch);
-    const std::string url = UrlOf(scratch);
-    auto put = [&](std::vector<std::string> headers, std::string_view body) {
-        headers.push_back("Content-Type: application/octet-stream");
-        return Send("PUT", path, headers, body, true, kSmallAnswer);
-    };
     auto readOnly = [&](std::string reason) {
         guard_ = WriteGuard::None;
         readOnlyReason_ = std::move(reason);
@@ -683,20 +677,45 @@ ProbeResult WebDavStore::Probe() {
         result.Message = options_.FolderUrl + " opens read-only: " + readOnlyReason_;
         return result;
     };
-    std::vector<std::string> lockIf;
-    if (Locked()) lockIf.push_back(LockHeader());
+    auto inconclusive = [&](const StoreOutcome& why) {
+        static_cast<StoreOutcome&>(result) = why;
+        if (result.ok()) {
+            result.Status = StoreStatus::Busy;
+            result.Message = "Could not find out how " + options_.FolderUrl +
+                             " guards its files while others were saving. It is tried again shortly.";
+        }
+        return result;
+    };
 
-    std::vector<std::string> create = lockIf;
-    create.push_back("If-None-Match: *");
-    Answer first = put(create, "probe 1");
+    // The lock first, waiting for whoever saves now: under it other copies keep out of the
+    // way (they wait for it), so what the server answers below is its own doing.
+    const bool heldBefore = Locked();
+    StoreOutcome locked = LockFolder(std::chrono::seconds(30), true);
+    if (locked.Status == StoreStatus::Unreachable) return inconclusive(locked);
+    // Busy: someone holds the folder's lock all this while, so the server keeps locks.
+    const bool lockTaken = locked.ok();
+    bool lockHolds = locked.Status == StoreStatus::Busy;
+    struct Release {
+        WebDavStore* store;
+        bool own;
+        ~Release() {
+            if (own) store->Unlock();
+        }
+    } release{this, lockTaken && !heldBefore};
+    auto put = [&](std::vector<std::string> headers, std::string_view body, bool withToken = true) {
+        headers.push_back("Content-Type: application/octet-stream");
+        if (withToken && Locked()) headers.push_back(LockHeader());
+        return Send("PUT", path, headers, body, true, kSmallAnswer);
+    };
+
+    Answer first = put({"If-None-Match: *"}, "probe 1");
     if (!first.Succeeded()) {
         StoreOutcome failure = FailureOf(first, "try a write in", options_.FolderUrl);
         if (failure.Status == StoreStatus::Refused && first.Http.Transport == TransportResult::Ok &&
             (first.Http.Status == 403 || first.Http.Status == 405))
             return readOnly("the server does not let this user write in the folder (" +
                             std::to_string(first.Http.Status) + "). Ask the folder's keeper for write access.");
-        static_cast<StoreOutcome&>(result) = failure;
-        return result;
+        return inconclusive(failure);
     }
     struct Cleanup {
         WebDavStore* store;
@@ -708,10 +727,10 @@ ProbeResult WebDavStore::Probe() {
         }
     } cleanup{this, path};
 
-    Answer again = put(create, "probe 2");
-    std::vector<std::string> wrong = lockIf;
-    wrong.push_back("If-Match: \"veldrin-no-such-version\"");
-    Answer stale = put(wrong, "probe 3");
+    Answer again = put({"If-None-Match: *"}, "probe 2");
+    Answer stale = put({"If-Match: \"veldrin-no-such-version\""}, "probe 3");
+    // A refusal for another's lock says nothing about conditions: found out another time.
+    if (again.Got(423) || stale.Got(423)) return inconclusive(FailureOf(again.Got(423) ? again : stale, "try a write in", options_.FolderUrl));
     bool conditional = again.Got(412) && stale.Got(412);
     if (conditional) {
         // The right tag must also be taken, once the server gives a strong one.
@@ -722,31 +741,15 @@ ProbeResult WebDavStore::Probe() {
             if (!now.ok() || (!now.Version.Tag.empty() && !IsWeak(now.Version.Tag)) || Clock::now() >= deadline) break;
             std::this_thread::sleep_for(std::chrono::milliseconds(150));
         }
-        std::vector<std::string> right = lockIf;
-        right.push_back("If-Match: " + now.Version.Tag);
-        conditional = now.ok() && !now.Version.Tag.empty() && !IsWeak(now.Version.Tag) && put(right, "probe 4").Succeeded();
+        if (now.Status == StoreStatus::Unreachable) return inconclusive(now);
+        conditional = now.ok() && !now.Version.Tag.empty() && !IsWeak(now.Version.Tag) &&
+                      put({"If-Match: " + now.Version.Tag}, "probe 4").Succeeded();
     }
-    // A lock as well where the server keeps to it against a write without its token: with
-    // conditions alone, two writes checked at the same moment can both pass (a server checks
-    // before it takes the body and renames after), so where it can the store serialises its
-    // writes under the folder's lock too.
-    const bool heldBefore = Locked();
-    StoreOutcome locked = LockFolder(std::chrono::seconds(30), true);
-    if (locked.Status == StoreStatus::Unreachable) {
-        static_cast<StoreOutcome&>(result) = locked;
-        return result;
-    }
-    // Busy: someone holds the folder's lock, so the server keeps locks.
-    bool lockHolds = locked.Status == StoreStatus::Busy;
-    if (locked.ok()) {
-        Answer without = put({}, "probe 5");
-        Answer with = put({LockHeader()}, "probe 6");
+    if (lockTaken) {
+        // The lock counts only if the server keeps to it against a write without its token.
+        Answer without = put({}, "probe 5", false);
+        Answer with = put({}, "probe 6");
         lockHolds = without.Got(423) && with.Succeeded();
-        if (!heldBefore) {
-            // Removed under the lock while it is still held, then the lock goes.
-            Send("DELETE", path, {LockHeader()}, {}, false, kSmallAnswer);
-            Unlock();
-        }
     }
     if (conditional || lockHolds) {
         guard_ = conditional ? (lockHolds ? WriteGuard::ConditionalAndLock : WriteGuard::Conditional) : WriteGuard::Lock;
