@@ -65,6 +65,30 @@ TEST_F(HostileServer, SuccessForAWriteNotMadeIsFoundOut) {
     EXPECT_EQ(OnServer("Projects.txt"), "v1");
 }
 
+// A server without locks whose tag is weak for a second after each write, as Apache's is:
+// saves in quick succession wait for the strong tag instead of being refused, and one by
+// someone else inside that second is still told apart.
+TEST_F(HostileServer, WeakTagAfterAWriteIsWaitedOutNotTakenForAChange) {
+    server_.SetMode("weak-after-write");
+    WebDavStore store(Options());
+    ASSERT_EQ(store.Probe().Guard, WriteGuard::Conditional);
+    WriteResult w = store.Write("Projects.txt", "0", std::nullopt);
+    ASSERT_TRUE(w.ok()) << w.Message;
+    for (int i = 1; i <= 3; ++i) {
+        w = store.Write("Projects.txt", std::to_string(i), w.Version);
+        ASSERT_TRUE(w.ok()) << i << ": " << w.Message;
+    }
+    EXPECT_EQ(OnServer("Projects.txt"), "3");
+
+    WebDavStore other(Options());
+    ReadResult read = store.Read("Projects.txt");
+    ASSERT_TRUE(other.Write("Projects.txt", "theirs", other.Read("Projects.txt").Version).ok());
+    WriteResult refused = store.Write("Projects.txt", "mine", read.Version);
+    EXPECT_EQ(refused.Status, StoreStatus::Changed) << refused.Message;
+    EXPECT_EQ(refused.Theirs, "theirs");
+    EXPECT_EQ(OnServer("Projects.txt"), "theirs");
+}
+
 TEST_F(HostileServer, TagsThatNeverMatchEndInAFailureNotAnOverwrite) {
     WebDavStore store(Options());
     ASSERT_TRUE(store.Write("Projects.txt", "v1", std::nullopt).ok());

@@ -401,6 +401,28 @@ TEST_P(StoreOnServer, FolderLockKeepsOtherCopiesOutUntilReleased) {
     EXPECT_EQ(after.Theirs, "holder 2");
 }
 
+// A save of several files keeps the lock alive past its first time-out: each write under it
+// refreshes it once half its time has gone.
+TEST_P(StoreOnServer, LockHeldAcrossALongSaveIsRefreshed) {
+    auto holder = NewStore();
+    WebDavOptions impatient = Options();
+    impatient.LockWait = 200ms;
+    WebDavStore other(impatient);
+    ASSERT_TRUE(holder->Probe().ok());
+    ASSERT_TRUE(holder->Lock(4s).ok());
+    WriteResult w = holder->Write("Projects.txt", "1", std::nullopt);
+    ASSERT_TRUE(w.ok()) << w.Message;
+    std::this_thread::sleep_for(2500ms);
+    w = holder->Write("catagor.txt", "2", std::nullopt);
+    ASSERT_TRUE(w.ok()) << w.Message;
+    std::this_thread::sleep_for(2500ms);
+    // Five seconds after a four-second lock was taken, it still holds.
+    EXPECT_EQ(other.Lock(30s).Status, StoreStatus::Busy);
+    EXPECT_TRUE(holder->Unlock().ok());
+    EXPECT_TRUE(other.Lock(30s).ok());
+    EXPECT_TRUE(other.Unlock().ok());
+}
+
 TEST_P(StoreOnServer, ServerKilledInTheMiddleOfASaveCostsNothing) {
     auto store = NewStore();
     const std::string old(200000, 'o');

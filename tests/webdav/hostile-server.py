@@ -9,6 +9,8 @@ no LOCK (405). The first word of MODEFILE, read on every request, turns one faul
   honest             none
   lying-put          PUT answers 204 and stores nothing
   changing-etag      every answer gives a new ETag, so no If-Match ever matches
+  weak-after-write   as Apache: a weak ETag for a second after each write, which no
+                     If-Match matches
   ignore-conditions  If-Match and If-None-Match are ignored
   malformed-listing  PROPFIND answers 207 with XML cut in the middle
   huge-listing       PROPFIND answers 207 with endless bytes, without a length
@@ -51,11 +53,14 @@ class Handler(BaseHTTPRequestHandler):
             return None
         return os.path.join(root, *parts)
 
-    def etag(self, data):
+    def etag(self, data, file=None):
         if mode() == "changing-etag":
             counter[0] += 1
             return '"%d-%s"' % (counter[0], hashlib.sha256(data).hexdigest()[:16])
-        return '"%s"' % hashlib.sha256(data).hexdigest()[:32]
+        tag = '"%s"' % hashlib.sha256(data).hexdigest()[:32]
+        if mode() == "weak-after-write" and file and time.time() - os.path.getmtime(file) < 1.0:
+            return "W/" + tag
+        return tag
 
     def answer(self, status, body=b"", headers=()):
         self.send_response(status)
@@ -94,7 +99,7 @@ class Handler(BaseHTTPRequestHandler):
         with store_lock:
             with open(file, "rb") as f:
                 data = f.read()
-        self.answer(200, data, [("ETag", self.etag(data))])
+        self.answer(200, data, [("ETag", self.etag(data, file))])
 
     do_HEAD = do_GET
 
@@ -115,11 +120,12 @@ class Handler(BaseHTTPRequestHandler):
                 if_none = self.headers.get("If-None-Match")
                 if if_none == "*" and exists:
                     return self.answer(412)
-                if if_match and (not exists or if_match != self.etag(current)):
+                now = self.etag(current, file) if exists else None
+                if if_match and (not exists or now.startswith("W/") or if_match != now):
                     return self.answer(412)
             with open(file, "wb") as f:
                 f.write(data)
-        self.answer(204 if exists else 201, b"", [("ETag", self.etag(data))])
+        self.answer(204 if exists else 201, b"", [("ETag", self.etag(data, file))])
 
     def do_DELETE(self):
         if not self.start():
