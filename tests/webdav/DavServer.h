@@ -8,7 +8,7 @@ namespace veldrin::test {
 
 class DavServer {
 public:
-    enum class Kind { Apache, Rclone, Hostile };
+    enum class Kind { Apache, Rclone, RclonePlain, Hostile };
     explicit DavServer(Kind kind);
     ~DavServer();
     DavServer(const DavServer&) = delete;
@@ -17,7 +17,7 @@ public:
     // Empty when the server's program is installed; else what is missing, for the skip.
     static std::string Missing(Kind kind);
     static const char* Name(Kind kind) {
-        return kind == Kind::Apache ? "apache" : kind == Kind::Rclone ? "rclone" : "hostile";
+        return kind == Kind::Apache ? "apache" : kind == Kind::Rclone ? "rclone" : kind == Kind::RclonePlain ? "rclone-plain" : "hostile";
     }
     // The hostile server's fault from now on (see hostile-server.py).
     void SetMode(const std::string& mode);
@@ -29,7 +29,9 @@ public:
     void Stop();
 
     const std::string& Problem() const { return problem_; }
-    std::string Url(const std::string& path = "/") const { return "https://localhost:" + std::to_string(port_) + path; }
+    std::string Url(const std::string& path = "/") const {
+        return std::string(kind_ == Kind::RclonePlain ? "http" : "https") + "://localhost:" + std::to_string(port_) + path;
+    }
     int Port() const { return port_; }
     std::string CaFile() const { return work_ + "/tls/ca.pem"; }
     std::string ServerCertificate() const { return work_ + "/tls/server.pem"; }

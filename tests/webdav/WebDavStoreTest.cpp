@@ -488,6 +488,20 @@ TEST_P(StoreOnServer, PasswordIsAskedOnceKeptAndNeverShown) {
     EXPECT_EQ(WebDavStore(none).Read("a.txt").Status, StoreStatus::Refused);
 }
 
+TEST(PlainHttpServer, PasswordIsNeverSentUnencrypted) {
+    if (!DavServer::Missing(DavServer::Kind::Rclone).empty()) GTEST_SKIP() << "rclone is not installed";
+    DavServer server(DavServer::Kind::RclonePlain);
+    ASSERT_TRUE(server.Start()) << server.Problem();
+    GivenLogin login;
+    WebDavOptions o;
+    o.FolderUrl = server.Url("/");
+    o.Credentials = &login;
+    ReadResult r = WebDavStore(o).Read("a.txt");
+    EXPECT_EQ(r.Status, StoreStatus::Refused);
+    EXPECT_NE(r.Message.find("unencrypted"), std::string::npos) << r.Message;
+    EXPECT_EQ(login.asked, 0);
+}
+
 TEST_P(StoreOnServer, UntrustedCertificateIsRefusedWithItsFingerprintUntilPinned) {
     const std::string fingerprint = test::CertificateFingerprint(server_->ServerCertificate());
     ASSERT_FALSE(fingerprint.empty());

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Starts a WebDAV server for the store's tests, in the foreground, on a port given by the caller:
-#   webdav-server.sh apache|rclone|hostile WORKDIR PORT USER PASSWORD
+#   webdav-server.sh apache|rclone|rclone-plain|hostile WORKDIR PORT USER PASSWORD
 # WORKDIR/root is the served folder, WORKDIR/tls holds a certificate authority made here and now
 # (ca.pem is what a client trusts) and the server's certificate for localhost and 127.0.0.1.
 # Apache logs each request's host and whether it carried a password to
@@ -101,6 +101,11 @@ rclone)
   exec rclone serve webdav "$work/root" --addr "127.0.0.1:$port" \
     --user "$user" --pass "$password" --cert "$tls/server.pem" --key "$tls/server.key" \
     --dir-cache-time 0s --config /dev/null --log-level ERROR
+  ;;
+rclone-plain)
+  # The same without TLS, for the refusal to send a password unencrypted.
+  exec rclone serve webdav "$work/root" --addr "127.0.0.1:$port" \
+    --user "$user" --pass "$password" --dir-cache-time 0s --config /dev/null --log-level ERROR
   ;;
 hostile)
   # A server that misbehaves as WORKDIR/mode says (see hostile-server.py).
