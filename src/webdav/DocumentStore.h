@@ -102,8 +102,11 @@ public:
     virtual WriteResult Append(const std::string& name, std::string_view bytes) = 0;
     // Removes the file only if its version is still expected. A file already gone is Ok.
     virtual StoreOutcome Remove(const std::string& name, const FileVersion& expected) = 0;
-    // The folder's members with their tags, in one request.
-    virtual ListResult List() = 0;
+    // The members of the store's folder (or of a folder inside it, "History") with their
+    // tags, in one request.
+    virtual ListResult List(const std::string& folder = "") = 0;
+    // Makes a folder inside the store's folder; one that exists already is Ok.
+    virtual StoreOutcome MakeFolder(const std::string& name) = 0;
 
     // A write lock over the whole folder, so a save of several files is one step for others
     // who lock too. Every write under it carries its token; it is refreshed when half its time

@@ -550,33 +550,64 @@ StoreOutcome WebDavStore::Remove(const std::string& name, const FileVersion& exp
     return FailureOf(del, "remove", url);
 }
 
-ListResult WebDavStore::List() {
+ListResult WebDavStore::List(const std::string& folder) {
     ListResult result;
-    Answer a = Send("PROPFIND", folder_ ? folder_->Path : "/",
-                    {"Depth: 1", "Content-Type: application/xml; charset=utf-8"}, kPropfind, true,
+    if (!folder.empty() && !ValidStoreName(folder)) {
+        result.Status = StoreStatus::Failed;
+        result.Message = "\"" + folder + "\" is no name of a folder in the store's folder.";
+        return result;
+    }
+    const std::string base = folder_ ? folder_->Path : "/";
+    const std::string path = folder.empty() ? base : NamePath(base, folder) + "/";
+    const std::string url = folder.empty() ? options_.FolderUrl : UrlOf(folder) + "/";
+    Answer a = Send("PROPFIND", path, {"Depth: 1", "Content-Type: application/xml; charset=utf-8"}, kPropfind, true,
                     options_.MaxListBytes);
     if (!a.Got(207)) {
-        if (a.Got(200) || (a.Succeeded())) {
+        if (a.Succeeded()) {
             result.Status = StoreStatus::Failed;
-            result.Message = "Could not list " + options_.FolderUrl + ": the server answered " +
-                             std::to_string(a.Http.Status) + " instead of a listing. Check that the address is a WebDAV folder.";
+            result.Message = "Could not list " + url + ": the server answered " + std::to_string(a.Http.Status) +
+                             " instead of a listing. Check that the address is a WebDAV folder.";
             return result;
         }
-        static_cast<StoreOutcome&>(result) = FailureOf(a, "list", options_.FolderUrl);
+        static_cast<StoreOutcome&>(result) = FailureOf(a, "list", url);
         return result;
     }
     MultistatusAnswer answer = ParseMultistatus(a.Http.Body);
     if (!answer.Ok) {
         result.Status = StoreStatus::Failed;
-        result.Message = "Could not list " + options_.FolderUrl + ": " + answer.Error + ".";
+        result.Message = "Could not list " + url + ": " + answer.Error + ".";
         return result;
     }
     for (auto& resource : answer.Resources) {
-        auto name = MemberName(resource.Href, folder_->Path);
+        auto name = MemberName(resource.Href, path);
         if (!name || name->empty()) continue;
         result.Files.push_back(ListedFile{std::move(*name), std::move(resource.Tag), resource.Collection, resource.Size});
     }
     return result;
+}
+
+StoreOutcome WebDavStore::MakeFolder(const std::string& name) {
+    StoreOutcome out;
+    if (!ValidStoreName(name)) {
+        out.Status = StoreStatus::Failed;
+        out.Message = "\"" + name + "\" is no name of a folder in the store's folder.";
+        return out;
+    }
+    if (guard_ == WriteGuard::Unknown) {
+        ProbeResult probe = Probe();
+        if (guard_ == WriteGuard::Unknown) return probe;
+    }
+    if (guard_ == WriteGuard::None) {
+        out.Status = StoreStatus::ReadOnly;
+        out.Message = "Could not make " + UrlOf(name) + "/: " + readOnlyReason_;
+        return out;
+    }
+    std::vector<std::string> headers;
+    if (Locked()) headers.push_back(LockHeader());
+    Answer a = Send("MKCOL", NamePath(folder_->Path, name) + "/", headers, {}, false, kSmallAnswer);
+    // 405: it exists already.
+    if (a.Got(201) || a.Got(405)) return out;
+    return FailureOf(a, "make the folder", UrlOf(name) + "/");
 }
 
 StoreOutcome WebDavStore::LockFolder(std::chrono::seconds timeout, bool waitForOthers) {

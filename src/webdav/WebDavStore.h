@@ -27,7 +27,8 @@ public:
     WriteResult Write(const std::string& name, std::string_view bytes, const std::optional<FileVersion>& expected) override;
     WriteResult Append(const std::string& name, std::string_view bytes) override;
     StoreOutcome Remove(const std::string& name, const FileVersion& expected) override;
-    ListResult List() override;
+    ListResult List(const std::string& folder = "") override;
+    StoreOutcome MakeFolder(const std::string& name) override;
     StoreOutcome Lock(std::chrono::seconds timeout) override;
     StoreOutcome RefreshLock() override;
     StoreOutcome Unlock() override;

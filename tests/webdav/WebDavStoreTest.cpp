@@ -229,6 +229,21 @@ TEST_P(StoreOnServer, ListingGivesEveryFilesTagInOneRequest) {
     EXPECT_EQ(names, (std::set<std::string>{"Projects.txt", "Time Use.txt", "History"}));
 }
 
+TEST_P(StoreOnServer, FolderInsideIsMadeOnceAndListedOnItsOwn) {
+    auto store = NewStore();
+    ASSERT_TRUE(store->MakeFolder("History").ok());
+    EXPECT_TRUE(store->MakeFolder("History").ok());
+    ASSERT_TRUE(store->Write("History/2026-12-21 1.txt", "old plan", std::nullopt).ok());
+    ASSERT_TRUE(store->Write("Projects.txt", "plan", std::nullopt).ok());
+    ListResult history = store->List("History");
+    ASSERT_TRUE(history.ok()) << history.Message;
+    ASSERT_EQ(history.Files.size(), 1u);
+    EXPECT_EQ(history.Files[0].Name, "2026-12-21 1.txt");
+    EXPECT_EQ(store->Read("History/2026-12-21 1.txt").Bytes, "old plan");
+    EXPECT_EQ(store->List("Missing").Status, StoreStatus::NotFound);
+    EXPECT_EQ(store->List("../x").Status, StoreStatus::Failed);
+}
+
 // Each writer adds its own lines; a refusal brings theirs, onto which it adds again.
 void WriteLines(WebDavStore& store, const std::string& who, int count, std::atomic<int>& failures) {
     ReadResult read = store.Read("Plan.txt");
