@@ -70,11 +70,11 @@ struct ListResult : StoreOutcome {
 
 // How a store keeps one writer from silently replacing another's save.
 enum class WriteGuard {
-    Unknown,      // not found out yet
+    Unknown,             // not found out yet
     Conditional,         // the server honours If-Match and If-None-Match
     ConditionalAndLock,  // both, and its write locks: writes go under the folder's lock as well
     Lock,                // no conditions, but it honours its own write locks
-    None,         // neither: the store is read-only
+    None,                // neither: the store is read-only
 };
 
 struct ProbeResult : StoreOutcome {
