@@ -12,6 +12,9 @@
 #include <sstream>
 #include <thread>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "DavServer.h"
 #include "webdav/HttpClient.h"
 #include "webdav/WebDavStore.h"
@@ -321,6 +324,33 @@ TEST_P(StoreOnServer, TwoWritersInTurnAndAtOnceLoseNoLine) {
     for (const auto& l : Expected({"a", "b"}, 12)) want.insert(l);
     const auto got = LinesOf(OnServer("Plan.txt"));
     EXPECT_EQ(got, want) << Difference(got, want);
+}
+
+// Two programs of their own, each with its own store and connection, saving the plan and
+// appending usage at the same moment.
+TEST_P(StoreOnServer, TwoProgramsSavingAtOnceLoseNoLine) {
+    auto start = [&](const std::string& who) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            execl(VELDRIN_WEBDAV_WRITER, VELDRIN_WEBDAV_WRITER, server_->Url("/").c_str(), server_->CaFile().c_str(),
+                  DavServer::User, DavServer::Password, who.c_str(), "10", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        return pid;
+    };
+    const pid_t first = start("one");
+    const pid_t second = start("two");
+    int status1 = 0, status2 = 0;
+    waitpid(first, &status1, 0);
+    waitpid(second, &status2, 0);
+    EXPECT_TRUE(WIFEXITED(status1) && WEXITSTATUS(status1) == 0) << status1;
+    EXPECT_TRUE(WIFEXITED(status2) && WEXITSTATUS(status2) == 0) << status2;
+    const auto plan = LinesOf(OnServer("Plan.txt"));
+    const auto wantPlan = Expected({"one", "two"}, 10);
+    EXPECT_EQ(plan, wantPlan) << Difference(plan, wantPlan);
+    const auto use = LinesOf(OnServer("TimeUse.txt"));
+    const auto wantUse = Expected({"use one", "use two"}, 10);
+    EXPECT_EQ(use, wantUse) << Difference(use, wantUse);
 }
 
 // A third program that knows nothing of this store and saves with plain conditional PUTs,
