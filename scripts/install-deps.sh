@@ -10,6 +10,7 @@ packages=(
   trayer wmctrl desktop-file-utils lintian appstream
   clang libclang-rt-14-dev
   python3-icalendar dbus-daemon
+  libcurl4-openssl-dev libexpat1-dev libssl-dev openssl apache2 rclone
 )
 
 missing=()
