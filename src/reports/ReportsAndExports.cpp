@@ -24,6 +24,7 @@
 #include "reports/ICalendar.h"
 #include "reports/PlanPrinter.h"
 #include "reports/TotalsPanel.h"
+#include "timemgmt/UsageSelection.h"
 #include "reports/TotalsReport.h"
 #include "shell/HovedForm.h"
 #include "shell/SettingsStore.h"
@@ -166,8 +167,8 @@ void ReportsAndExports::ExportUsageCsvClick() {
     TimeManagementPage& page = *window_.TimePage();
     const UsageListModel& model = page.UsageModel();
     TExportCsvForm form(true, &window_);
-    QItemSelectionModel* selection = page.TimeUsageList->selectionModel();
-    form.SetSelectionAvailable(selection->hasSelection());
+    const UsageSelectionModel& selection = page.UsageSelection();
+    form.SetSelectionAvailable(selection.HasSelection());
     if (std::optional<UsagePeriod> p = totals_->Period()) form.SetPeriod(*p);
     else form.SetPeriod(PresetPeriod(PeriodPreset::ThisMonth, window_.Time().Now()));
     if (!RunCsvForm(form)) return;
@@ -178,7 +179,7 @@ void ReportsAndExports::ExportUsageCsvClick() {
     UsageCsvSelection chosen;
     // The list's order, as on screen and on paper.
     for (int r = 0; r < model.rowCount(); ++r) {
-        if (form.Choice() == TExportCsvForm::Rows::Selected && !selection->isRowSelected(r, QModelIndex())) continue;
+        if (form.Choice() == TExportCsvForm::Rows::Selected && !selection.IsRowSelected(r)) continue;
         chosen.Records.push_back(model.RecordAt(r));
     }
     if (form.Choice() == TExportCsvForm::Rows::Period) chosen.Period = form.Period();
@@ -194,7 +195,7 @@ void ReportsAndExports::ExportTotalsCsvClick() {
     std::optional<QString> path = AskSaveFile(QStringLiteral("Export totals"), kCsvFilter, QStringLiteral("csv"),
                                               QStringLiteral("TimeTotals.csv"));
     if (!path) return;
-    totals_->Recalculate();
+    totals_->UpdateTotals();
     WriteOut(*path, FormatTotalsCsv(totals_->Totals(), totals_->Grouping(), totals_->Period(), form.Separator()));
 }
 
@@ -303,7 +304,7 @@ void ReportsAndExports::PrintTotalsClick() {
         return;
     }
     PrinterReportCanvas canvas(printer, painter);
-    totals_->Recalculate();
+    totals_->UpdateTotals();
     PrintTotalsReport(canvas, totals_->Totals(), totals_->Grouping(), totals_->PeriodText(), 10);
     painter.end();
     Tell(kDocumentSentToPrinter);

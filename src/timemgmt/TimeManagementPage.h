@@ -28,6 +28,7 @@ class TDateForm;
 class TPrintTimeUsageConfigureForm;
 class TMaskEdit;
 class UsageListModel;
+class UsageSelectionModel;
 
 inline constexpr const char* kSelectProjectFirst = "Select an existing project in the left view first.";
 inline constexpr const char* kSelectCategoryFirst = "Select an existing time catagory in the left view first.";
@@ -68,6 +69,8 @@ public:
     // a script here that sends the job to a PDF file.
     std::function<bool(QPrinter&)> RunPrintDialog;
     UsageListModel& UsageModel() { return *usageModel_; }
+    // The usage list's selection: ask it, not the table's selection model's own readers.
+    UsageSelectionModel& UsageSelection() { return *usageSelection_; }
     int SortColumn() const { return sortColumn_; }
 
     QTabWidget* PageControl2 = nullptr;
@@ -129,6 +132,7 @@ private:
     Clock& clock_;
     int sortColumn_ = -1;
     UsageListModel* usageModel_ = nullptr;
+    UsageSelectionModel* usageSelection_ = nullptr;
     std::unique_ptr<TAddTimeProjectForm> addTimeProjectForm_;
     std::unique_ptr<TPrintTimeUsageConfigureForm> printConfigureForm_;
     TDateForm* datePicker_ = nullptr;

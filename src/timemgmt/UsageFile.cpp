@@ -154,7 +154,7 @@ ReadUsageResult ReadUsageRecords(UsageRows& rows, const std::string& dataDir, Sh
 }
 
 DeleteUsageResult DeleteUsageLines(const std::vector<UsageLineRef>& lines, const std::string& dataDir,
-                                   const WriteFaults& faults) {
+                                   const WriteFaults& faults, FileBytes* left) {
     DeleteUsageResult result;
     if (lines.empty()) return result;
     const std::string path = UsagePath(dataDir);
@@ -220,12 +220,17 @@ DeleteUsageResult DeleteUsageLines(const std::vector<UsageLineRef>& lines, const
     if (!WriteFileAtomically(path, std::string_view(data, out), faults).Ok) {
         result.Status = DeleteUsageResult::Status::Failed;
         result.Message = kErrorWritingTmpFile;
+        return result;
+    }
+    if (left) {
+        left->Data = std::move(bytes.Data);
+        left->Size = out;
     }
     return result;
 }
 
 DeleteUsageResult DeleteUsageEntries(const std::vector<UsageLineRef>& lines, const std::string& dataDir,
-                                     SharedFileLock& lock, const WriteFaults& faults) {
+                                     SharedFileLock& lock, const WriteFaults& faults, FileBytes* left) {
     LockHold hold(lock);
     if (!hold.Ok()) {
         DeleteUsageResult result;
@@ -233,7 +238,7 @@ DeleteUsageResult DeleteUsageEntries(const std::vector<UsageLineRef>& lines, con
         result.Message = kErrorWritingTmpFile;
         return result;
     }
-    return DeleteUsageLines(lines, dataDir, faults);
+    return DeleteUsageLines(lines, dataDir, faults, left);
 }
 
 }  // namespace veldrin

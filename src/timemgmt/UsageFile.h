@@ -55,11 +55,14 @@ struct DeleteUsageResult {
 // line is first checked to still hold the text the list showed: line numbers go stale when
 // another copy deleted records since the last refresh, and then nothing is removed. The
 // rewrite is atomic, so a failure or a kill keeps the whole old file.
+// When left is given, a deletion that was written hands over the bytes it wrote: the file
+// as it now is, for the list to show without reading it again.
 DeleteUsageResult DeleteUsageLines(const std::vector<UsageLineRef>& lines, const std::string& dataDir,
-                                   const WriteFaults& faults = {});
+                                   const WriteFaults& faults = {}, FileBytes* left = nullptr);
 
 // The same, taking the lock around it.
 DeleteUsageResult DeleteUsageEntries(const std::vector<UsageLineRef>& lines, const std::string& dataDir,
-                                     SharedFileLock& lock, const WriteFaults& faults = {});
+                                     SharedFileLock& lock, const WriteFaults& faults = {},
+                                     FileBytes* left = nullptr);
 
 }  // namespace veldrin

@@ -304,6 +304,47 @@ const std::vector<std::string_view>& UsageRows::GroupTexts(UsageField field) con
     return field == kUsageProject ? projectTexts_ : field == kUsageDate ? dateTexts_ : none;
 }
 
+bool UsageRows::GroupNow(UsageField field, std::vector<std::uint16_t>& groups,
+                         std::vector<std::string_view>& texts) const {
+    groups.clear();
+    texts.clear();
+    const size_t n = Size();
+    const char* data = data_.get();
+    auto run = [this, field, data](TextGroups& table, size_t from, size_t to) {
+        for (size_t row = from; row < to; ++row) {
+            if (!table.Live()) return;
+            const std::string_view text = Field(row, field);
+            table.Add(text, size_ - static_cast<size_t>(text.data() - data));
+        }
+    };
+    groups.reserve(n);
+    TextGroups table(groups, texts);
+    // A long list is numbered in two halves side by side, as the read does, the second
+    // half's texts then numbered anew as if met in order.
+    constexpr size_t kWorthIt = 1 << 18;
+    std::vector<std::uint16_t> laterGroups;
+    std::vector<std::string_view> laterTexts;
+    TextGroups later(laterGroups, laterTexts);
+    std::future<void> second;
+    const size_t middle = n / 2;
+    if (n >= kWorthIt) {
+        laterGroups.reserve(n - middle);
+        try {
+            second = std::async(std::launch::async, [&] { run(later, middle, n); });
+        } catch (const std::system_error&) {
+            second = {};
+        }
+    }
+    if (second.valid()) {
+        run(table, 0, middle);
+        second.get();
+        table.Append(later, data, size_);
+    } else {
+        run(table, 0, n);
+    }
+    return table.Live();
+}
+
 UsageRecord UsageRows::Record(size_t row) const {
     UsageRecord record;
     size_t pos = 0;

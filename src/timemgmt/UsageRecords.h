@@ -81,6 +81,17 @@ public:
         return std::string_view(data_.get() + begin, end - begin);
     }
     std::uint32_t LineNumber(size_t row) const { return static_cast<std::uint32_t>(row + 1); }
+    // The file's bytes as read, and the first row that starts at or after a byte of them.
+    std::string_view Bytes() const { return std::string_view(data_.get(), size_); }
+    size_t FirstRowFrom(std::uint64_t offset) const {
+        size_t low = 0, high = starts_.size();
+        while (low < high) {
+            const size_t mid = low + (high - low) / 2;
+            if (Start(mid) < offset) low = mid + 1;
+            else high = mid;
+        }
+        return low;
+    }
     UsageRecord Record(size_t row) const;
     // Gives back the memory too, so that a new read need not stand beside the old one.
     void Clear();
@@ -91,6 +102,9 @@ public:
     // holds more texts than can be numbered so (tens of thousands).
     const std::vector<std::uint16_t>& Groups(UsageField field) const;
     const std::vector<std::string_view>& GroupTexts(UsageField field) const;
+    // The same numbering worked out now, for any field (the sort of a column not kept so);
+    // false, with both lists empty, past what 16 bits number.
+    bool GroupNow(UsageField field, std::vector<std::uint16_t>& groups, std::vector<std::string_view>& texts) const;
 
     // Takes the file's bytes; progress gets the share done now and then on a long file.
     void Assign(FileBytes bytes, const std::function<void(double)>& progress = {});

@@ -117,11 +117,16 @@ std::vector<std::uint32_t> SortUsageRows(const UsageRows& rows, int column, cons
     // are grouped as the file is read already.
     std::vector<std::string_view> distinct;
     std::vector<std::uint32_t> group;
-    const std::vector<std::uint16_t>& kept = rows.Groups(field);
-    const bool grouped = kept.size() == n;
+    std::vector<std::uint16_t> numbered;
+    const std::vector<std::uint16_t>* kept = &rows.Groups(field);
+    bool grouped = kept->size() == n;
     if (grouped) {
         distinct = rows.GroupTexts(field);
+    } else if (rows.GroupNow(field, numbered, distinct)) {
+        kept = &numbered;
+        grouped = true;
     } else {
+        // More texts than 16 bits number (a comment per record, say): a map of them.
         std::unordered_map<std::string_view, std::uint32_t> groupOf;
         groupOf.reserve(1024);
         group.resize(n);
@@ -149,7 +154,7 @@ std::vector<std::uint32_t> SortUsageRows(const UsageRows& rows, int column, cons
     }
     // Counting sort by rank: stable, and linear in the rows.
     const size_t buckets = static_cast<size_t>(ranks) + 1;
-    if (grouped) return PlaceByBucket(n, buckets, [&](size_t row) { return rank[kept[row]]; });
+    if (grouped) return PlaceByBucket(n, buckets, [&](size_t row) { return rank[(*kept)[row]]; });
     return PlaceByBucket(n, buckets, [&](size_t row) { return rank[group[row]]; });
 }
 

@@ -35,6 +35,7 @@
 #include "timemgmt/TimeTextRules.h"
 #include "timemgmt/UsageFile.h"
 #include "timemgmt/UsageListModel.h"
+#include "timemgmt/UsageSelection.h"
 #include "timemgmt/UsageReport.h"
 
 using namespace veldrin;
@@ -341,7 +342,7 @@ private slots:
         rig.SelectRows({1});  // "Audit": the selection stays with its record
         emit rig.page->TimeUsageList->horizontalHeader()->sectionClicked(4);
         QCOMPARE(projects(), (QStringList{"Audit", "WEB", "web", "audit"}));
-        QCOMPARE(rig.page->TimeUsageList->selectionModel()->selectedRows().value(0).row(), 0);
+        QCOMPARE(rig.page->UsageSelection().SelectedSpans(), (std::vector<RowSpan>{{0, 1}}));
         emit rig.page->TimeUsageList->horizontalHeader()->sectionClicked(0);
         QCOMPARE(projects(), (QStringList{"Audit", "audit", "web", "WEB"}));
         emit rig.page->TimeUsageList->horizontalHeader()->sectionClicked(0);  // again: still ascending
@@ -393,7 +394,7 @@ private slots:
                           QItemSelectionModel::Select);
         rig.page->TimeUsageListColumnClick(4);  // P1 P3 P5 P2 P4 P6
         QCOMPARE(rig.Cell(3, 0), QStringLiteral("P2"));
-        QVERIFY(selection->isRowSelected(3, {}) && !selection->isRowSelected(2, {}));
+        QVERIFY(rig.page->UsageSelection().IsRowSelected(3) && !rig.page->UsageSelection().IsRowSelected(2));
         rig.page->DeleteUsageEntry->click();
         QVERIFY(rig.desktop.Messages.empty());
         QCOMPARE(rig.Usage(), lines[4] + lines[5]);

@@ -1,0 +1,183 @@
+// The usage list's selection, kept per record rather than as Qt's ranges of rows.
+#include "timemgmt/UsageSelection.h"
+
+#include <QEvent>
+#include <QMouseEvent>
+#include <bit>
+
+#include "timemgmt/UsageListModel.h"
+
+namespace veldrin {
+
+UsageSelectionModel::UsageSelectionModel(UsageListModel& model) : QItemSelectionModel(&model), model_(model) {
+    Resize();
+    // A new list has nothing selected; a sort keeps each record's bit where it is.
+    connect(&model, &QAbstractItemModel::modelReset, this, [this] {
+        current_.clear();
+        currentCommand_ = NoUpdate;
+        bits_.assign((model_.Rows().Size() + 63) / 64, 0);
+        emit Changed();
+    });
+    connect(&model, &QAbstractItemModel::layoutAboutToBeChanged, this, &UsageSelectionModel::Finalize);
+}
+
+void UsageSelectionModel::Resize() { bits_.assign((model_.Rows().Size() + 63) / 64, 0); }
+
+void UsageSelectionModel::SetCommitted(std::uint32_t record, bool on) {
+    const std::uint64_t bit = std::uint64_t{1} << (record & 63);
+    if (on) bits_[record >> 6] |= bit;
+    else bits_[record >> 6] &= ~bit;
+}
+
+bool UsageSelectionModel::InCurrent(size_t row) const {
+    // A drag gives one span, a selection command a few: looked through in turn.
+    for (const RowSpan& span : current_)
+        if (row >= span.First && row < span.End) return true;
+    return false;
+}
+
+bool UsageSelectionModel::IsRowSelected(int row) const {
+    if (row < 0 || row >= model_.rowCount()) return false;
+    const std::uint32_t record = model_.RecordAt(row);
+    const bool committed = Committed(record);
+    if (current_.empty() || !InCurrent(static_cast<size_t>(row))) return committed;
+    if (currentCommand_ & Toggle) return !committed;
+    if (currentCommand_ & Deselect) return false;
+    return (currentCommand_ & Select) ? true : committed;
+}
+
+bool UsageSelectionModel::IsRecordSelected(std::uint32_t record) const {
+    if (current_.empty()) return record < model_.Rows().Size() && Committed(record);
+    // Only while a drag is under way: its rows are view rows.
+    for (int row = 0; row < model_.rowCount(); ++row)
+        if (model_.RecordAt(row) == record) return IsRowSelected(row);
+    return false;
+}
+
+bool UsageSelectionModel::HasSelection() const {
+    if (!current_.empty() && (currentCommand_ & (Select | Toggle))) {
+        for (const RowSpan& span : current_)
+            for (size_t row = span.First; row < span.End; ++row)
+                if (IsRowSelected(static_cast<int>(row))) return true;
+    }
+    for (size_t w = 0; w < bits_.size(); ++w) {
+        if (bits_[w] == 0) continue;
+        if (current_.empty()) return true;
+        // Bits a provisional Deselect covers do not count: asked row by row.
+        for (int b = 0; b < 64; ++b)
+            if ((bits_[w] >> b) & 1u) {
+                const auto record = static_cast<std::uint32_t>(w * 64 + static_cast<size_t>(b));
+                if (IsRecordSelected(record)) return true;
+            }
+    }
+    return false;
+}
+
+std::vector<RowSpan> UsageSelectionModel::SelectedSpans() const {
+    std::vector<RowSpan> spans;
+    const int rows = model_.rowCount();
+    for (int row = 0; row < rows; ++row) {
+        if (!IsRowSelected(row)) continue;
+        const auto r = static_cast<size_t>(row);
+        if (!spans.empty() && spans.back().End == r) ++spans.back().End;
+        else spans.push_back({r, r + 1});
+    }
+    return spans;
+}
+
+std::vector<std::uint32_t> UsageSelectionModel::SelectedRecords() const {
+    std::vector<std::uint32_t> records;
+    for (const RowSpan& span : SelectedSpans())
+        for (size_t row = span.First; row < span.End; ++row) records.push_back(model_.RecordAt(static_cast<int>(row)));
+    return records;
+}
+
+void UsageSelectionModel::Finalize() {
+    if (current_.empty()) return;
+    for (const RowSpan& span : current_)
+        for (size_t row = span.First; row < span.End; ++row) {
+            const std::uint32_t record = model_.RecordAt(static_cast<int>(row));
+            if (currentCommand_ & Toggle) SetCommitted(record, !Committed(record));
+            else if (currentCommand_ & Deselect) SetCommitted(record, false);
+            else if (currentCommand_ & Select) SetCommitted(record, true);
+        }
+    current_.clear();
+    currentCommand_ = NoUpdate;
+}
+
+void UsageSelectionModel::select(const QModelIndex& index, SelectionFlags command) {
+    select(index.isValid() ? QItemSelection(index, index) : QItemSelection(), command);
+}
+
+void UsageSelectionModel::select(const QItemSelection& selection, SelectionFlags command) {
+    if (command == NoUpdate) return;
+    if (bits_.size() != (model_.Rows().Size() + 63) / 64) Resize();
+    // The list selects whole rows: a range stands for the rows it covers.
+    std::vector<RowSpan> spans;
+    const size_t rows = static_cast<size_t>(model_.rowCount());
+    for (const QItemSelectionRange& range : selection) {
+        if (!range.isValid() || range.model() != &model_ || range.parent().isValid()) continue;
+        const size_t first = static_cast<size_t>(range.top());
+        const size_t end = std::min(rows, static_cast<size_t>(range.bottom()) + 1);
+        if (first < end) spans.push_back({first, end});
+    }
+    spans = MergeRowSpans(std::move(spans));
+    if (command & Clear) {
+        std::fill(bits_.begin(), bits_.end(), 0);
+        current_.clear();
+        currentCommand_ = NoUpdate;
+    }
+    // A command that is not provisional first makes the last provisional one final.
+    if (!(command & Current)) Finalize();
+    if (command & (Toggle | Select | Deselect)) {
+        current_ = std::move(spans);
+        currentCommand_ = command;
+    }
+    emit Changed();
+}
+
+void UsageSelectionModel::clear() {
+    std::fill(bits_.begin(), bits_.end(), 0);
+    current_.clear();
+    currentCommand_ = NoUpdate;
+    QItemSelectionModel::clear();
+    emit Changed();
+}
+
+void UsageSelectionModel::reset() {
+    std::fill(bits_.begin(), bits_.end(), 0);
+    current_.clear();
+    currentCommand_ = NoUpdate;
+    QItemSelectionModel::reset();
+    emit Changed();
+}
+
+void UsageRowDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
+    QStyledItemDelegate::initStyleOption(option, index);
+    if (selection_.IsRowSelected(index.row())) option->state |= QStyle::State_Selected;
+}
+
+void UsageTableView::UseSelection(UsageSelectionModel* selection) {
+    selection_ = selection;
+    // The table made one of Qt's own with its model; nothing else holds it.
+    QItemSelectionModel* own = selectionModel();
+    setSelectionModel(selection);
+    if (own != selection) delete own;
+    setItemDelegate(new UsageRowDelegate(*selection, this));
+    connect(selection, &UsageSelectionModel::Changed, viewport(), [this] { viewport()->update(); });
+}
+
+QItemSelectionModel::SelectionFlags UsageTableView::selectionCommand(const QModelIndex& index,
+                                                                     const QEvent* event) const {
+    QItemSelectionModel::SelectionFlags command = QTableView::selectionCommand(index, event);
+    // The table would turn a Ctrl+click's toggle into a select or a deselect by asking the
+    // base class, which never holds anything here.
+    if (selection_ && event && event->type() == QEvent::MouseButtonPress && index.isValid() &&
+        (command & QItemSelectionModel::Toggle)) {
+        command &= ~QItemSelectionModel::Toggle;
+        command |= selection_->IsRowSelected(index.row()) ? QItemSelectionModel::Deselect : QItemSelectionModel::Select;
+    }
+    return command;
+}
+
+}  // namespace veldrin
