@@ -161,6 +161,20 @@ void BM_SortByColumn(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(SortUsageRows(f.rows, column, *f.dates).data());
 }
 
+// The first sort by a column after a refresh, which numbers the column's texts (the later
+// ones find them numbered).
+void BM_FirstSortByColumn(benchmark::State& state) {
+    Fixture& f = Shared();
+    const int column = static_cast<int>(state.range(0));
+    UsageRows fresh;
+    for (auto _ : state) {
+        state.PauseTiming();
+        fresh.Assign(f.bytes);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(SortUsageRows(fresh, column, *f.dates).data());
+    }
+}
+
 void BM_CopyFloor(benchmark::State& state) {
     Fixture& f = Shared();
     for (auto _ : state) {
@@ -258,6 +272,7 @@ BENCHMARK(BM_ReadFloor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadUsageRecords)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SortFloor)->DenseRange(0, kUsageColumnCount - 1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SortByColumn)->DenseRange(0, kUsageColumnCount - 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstSortByColumn)->DenseRange(0, kUsageColumnCount - 1)->Iterations(8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CopyFloor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeleteScatteredLines)->Unit(benchmark::kMillisecond);
 
@@ -282,6 +297,9 @@ int main(int argc, char** argv) {
     std::vector<bench::RatioReporter::Pair> pairs = {{"BM_DeleteScatteredLines", "BM_CopyFloor", 1.2}};
     for (int column = 0; column < kUsageColumnCount; ++column)
         pairs.push_back({"BM_SortByColumn/" + std::to_string(column), "BM_SortFloor/" + std::to_string(column), 5.0});
+    // Told, not checked: numbering a column's texts reads every row's field once.
+    for (int column = 0; column < kUsageColumnCount; ++column)
+        pairs.push_back({"BM_FirstSortByColumn/" + std::to_string(column), "BM_SortFloor/" + std::to_string(column), 1e9});
     return veldrin::bench::RunWithRatios(argc, args.data(), pairs,
                                          {bench::InterleavedFigure("usage read / read + memchr split", read, 1.5),
                                           {"list memory / file size", memory.HeldPerFileByte, 1.2},

@@ -170,6 +170,7 @@ int main(int argc, char** argv) {
             });
         });
     figures.push_back(bench::InterleavedFigure("Refresh 1M / read + memchr split", refresh, 1.5));
+    if (std::getenv("VELDRIN_BENCH_REFRESH_ONLY")) return veldrin::bench::RunWithRatios(argc, argv, {}, figures);
 
     // Each column sorted from the list in file order, so both sides do the same sort.
     double worst = 0;

@@ -64,9 +64,9 @@ struct FileBytes {
 };
 
 // Every line of TimeUse.txt as last read. Beside the file's bytes only where each line
-// starts is kept, and for the project and the date (what the list sorts by most) a number
-// per row for its text among the few that column holds; a field is found in its line when
-// it is asked for, so years of records cost little more than the file itself. Line numbers count from 1 over every line, empty
+// starts is kept, and for each column sorted by since, a number per row for its text among
+// the few that column holds; a field is found in its line when it is asked for, so years
+// of records cost little more than the file itself. Line numbers count from 1 over every line, empty
 // ones too.
 class UsageRows {
 public:
@@ -97,14 +97,15 @@ public:
     void Clear();
     // The bytes held, for the memory a list costs.
 
-    // For the project and the date: each row's group of rows with the very same text in
-    // that field, and each group's text. Both empty for other fields, and for a field that
-    // holds more texts than can be numbered so (tens of thousands).
+    // Numbers a field's texts: each row's group of rows with the very same text in that
+    // field, and each group's text. Done the first time a column is sorted by the field,
+    // not at the read, which only finds the lines; kept with the rows from then on (two
+    // bytes a row). False, with both lists empty, for a field that holds more texts than
+    // can be numbered so (tens of thousands).
+    bool NumberTexts(UsageField field) const;
+    // The numbers as NumberTexts left them: empty before it ran.
     const std::vector<std::uint16_t>& Groups(UsageField field) const;
     const std::vector<std::string_view>& GroupTexts(UsageField field) const;
-    // The same numbering worked out now, for any field (the sort of a column not kept so);
-    // false, with both lists empty, past what 16 bits number.
-    bool GroupNow(UsageField field, std::vector<std::uint16_t>& groups, std::vector<std::string_view>& texts) const;
 
     // Takes the file's bytes; progress gets the share done now and then on a long file.
     void Assign(FileBytes bytes, const std::function<void(double)>& progress = {});
@@ -125,8 +126,10 @@ private:
     size_t lastEnd_ = 0;  // where the last line ends, before its line end if it has one
     std::vector<std::uint32_t> starts_;
     std::vector<size_t> highRows_;
-    std::vector<std::uint16_t> projectGroups_, dateGroups_;
-    std::vector<std::string_view> projectTexts_, dateTexts_;
+    // Each field's numbers, once a sort asked for them.
+    mutable std::array<std::vector<std::uint16_t>, kUsageFieldCount> groups_;
+    mutable std::array<std::vector<std::string_view>, kUsageFieldCount> texts_;
+    mutable std::array<bool, kUsageFieldCount> numbered_{};
 };
 
 }  // namespace veldrin
