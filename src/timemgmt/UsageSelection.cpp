@@ -2,10 +2,14 @@
 #include "timemgmt/UsageSelection.h"
 
 #include <QEvent>
+#include <QHeaderView>
 #include <QMouseEvent>
-#include <bit>
+#include <algorithm>
+#include <string_view>
+#include <unordered_set>
 
 #include "timemgmt/UsageListModel.h"
+#include "timemgmt/UsageSort.h"
 
 namespace veldrin {
 
@@ -178,6 +182,38 @@ QItemSelectionModel::SelectionFlags UsageTableView::selectionCommand(const QMode
         command |= selection_->IsRowSelected(index.row()) ? QItemSelectionModel::Deselect : QItemSelectionModel::Select;
     }
     return command;
+}
+
+int UsageTableView::sizeHintForColumn(int column) const {
+    const auto* usage = qobject_cast<const UsageListModel*>(model());
+    if (!usage || column < 0 || column >= kUsageColumnCount) return QTableView::sizeHintForColumn(column);
+    // The rows Qt's fit takes: those in view, then by turns below and above them, up to
+    // the header's precision.
+    const int rows = usage->rowCount();
+    const int limit = horizontalHeader()->resizeContentsPrecision();
+    int top = std::max(0, verticalHeader()->visualIndexAt(0));
+    int bottom = verticalHeader()->visualIndexAt(viewport()->height());
+    if (!isVisible() || bottom < 0) bottom = rows - 1;
+    const UsageField field = kUsageColumnFields[static_cast<size_t>(column)];
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    std::unordered_set<std::string_view> measured;
+    int widest = 0;
+    int looked = 0;
+    auto look = [&](int row) {
+        ++looked;
+        if (!measured.insert(usage->Rows().Field(usage->RecordAt(row), field)).second) return;
+        const QModelIndex index = usage->index(row, column);
+        widest = std::max(widest, itemDelegateForIndex(index)->sizeHint(option, index).width());
+    };
+    int row = top;
+    for (; row <= bottom && row < rows && looked != limit; ++row) look(row);
+    --row;
+    while (looked != limit && limit != 0 && (top > 0 || row < rows - 1)) {
+        if ((looked % 2 && top > 0) || row >= rows - 1) look(--top);
+        else look(++row);
+    }
+    return showGrid() ? widest + 1 : widest;
 }
 
 }  // namespace veldrin

@@ -69,7 +69,7 @@ private:
 };
 
 // The usage list's table: a Ctrl+click toggles its row by the selection above, which the
-// table's own code would ask of the (empty) base class.
+// table's own code would ask of the (empty) base class; columns fit their texts quickly.
 class UsageTableView : public QTableView {
     Q_OBJECT
 public:
@@ -80,6 +80,9 @@ public:
 protected:
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
                                                          const QEvent* event = nullptr) const override;
+    // Over the rows Qt's own fit looks at (the first thousand), but each distinct text
+    // measured once: a column repeats a few texts, and measuring is the cost of a refresh.
+    int sizeHintForColumn(int column) const override;
 
 private:
     UsageSelectionModel* selection_ = nullptr;
