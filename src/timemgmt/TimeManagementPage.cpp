@@ -541,7 +541,7 @@ void TimeManagementPage::TimeUsageListColumnClick(int column) {
 void TimeManagementPage::DeleteUsageEntryClick() {
     std::vector<UsageLineRef> chosen;
     const UsageRows& rows = usageModel_->Rows();
-    const std::vector<std::uint32_t> records = usageSelection_->SelectedRecords();
+    const std::vector<std::uint32_t> records = usageSelection_->SelectedRecordsInFileOrder();
     chosen.reserve(records.size());
     for (std::uint32_t record : records) chosen.push_back({rows.LineNumber(record), std::string(rows.Line(record))});
     FileBytes left;

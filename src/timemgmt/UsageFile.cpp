@@ -162,8 +162,9 @@ DeleteUsageResult DeleteUsageLines(const std::vector<UsageLineRef>& lines, const
     std::vector<const UsageLineRef*> wanted;
     wanted.reserve(lines.size());
     for (const UsageLineRef& ref : lines) wanted.push_back(&ref);
-    std::sort(wanted.begin(), wanted.end(),
-              [](const UsageLineRef* a, const UsageLineRef* b) { return a->LineNumber < b->LineNumber; });
+    auto byLine = [](const UsageLineRef* a, const UsageLineRef* b) { return a->LineNumber < b->LineNumber; };
+    // The list hands them over in file order; others may not.
+    if (!std::is_sorted(wanted.begin(), wanted.end(), byLine)) std::sort(wanted.begin(), wanted.end(), byLine);
     wanted.erase(std::unique(wanted.begin(), wanted.end(),
                              [](const UsageLineRef* a, const UsageLineRef* b) {
                                  return a->LineNumber == b->LineNumber;

@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <algorithm>
+#include <bit>
 #include <string_view>
 #include <unordered_set>
 
@@ -93,6 +94,20 @@ std::vector<std::uint32_t> UsageSelectionModel::SelectedRecords() const {
     std::vector<std::uint32_t> records;
     for (const RowSpan& span : SelectedSpans())
         for (size_t row = span.First; row < span.End; ++row) records.push_back(model_.RecordAt(static_cast<int>(row)));
+    return records;
+}
+
+std::vector<std::uint32_t> UsageSelectionModel::SelectedRecordsInFileOrder() const {
+    if (!current_.empty()) {
+        std::vector<std::uint32_t> records = SelectedRecords();
+        std::sort(records.begin(), records.end());
+        return records;
+    }
+    // The bits are in file order already.
+    std::vector<std::uint32_t> records;
+    for (size_t w = 0; w < bits_.size(); ++w)
+        for (std::uint64_t word = bits_[w]; word != 0; word &= word - 1)
+            records.push_back(static_cast<std::uint32_t>(w * 64 + static_cast<size_t>(std::countr_zero(word))));
     return records;
 }
 

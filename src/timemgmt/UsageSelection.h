@@ -36,6 +36,8 @@ public:
     // The selected view rows as spans in row order, and the selected records in view order.
     std::vector<RowSpan> SelectedSpans() const;
     std::vector<std::uint32_t> SelectedRecords() const;
+    // The same in file order, as a deletion goes through the file.
+    std::vector<std::uint32_t> SelectedRecordsInFileOrder() const;
     // Folds a drag's provisional selection in, before the rows change their order.
     void Finalize();
 

@@ -357,6 +357,41 @@ private slots:
         QCOMPARE(rig.page->UsageModel().rowCount(), 4);  // kept when the file is gone
     }
 
+    // The list keeps its own selection: clicks, Ctrl+clicks and Shift+clicks select as in
+    // any list, a Ctrl+click on a selected row takes it out, and a sort keeps the records.
+    void clicksSelectRowsAndASortKeepsThem() {
+        Rig rig;
+        std::string all;
+        for (int i = 0; i < 5; ++i) all += UsageLine("P" + std::to_string(i + 1), "01/0" + std::to_string(5 - i) + "/26");
+        WriteFile(rig.dir.File("TimeUse.txt"), all);
+        rig.page->resize(800, 500);
+        rig.page->PageControl2->setCurrentWidget(rig.page->TabSheet7);
+        rig.page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(rig.page.get()));
+        rig.page->RefreshUsageList->click();
+        QTableView* list = rig.page->TimeUsageList;
+        auto click = [&](int row, Qt::KeyboardModifiers mods) {
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, mods, list->visualRect(list->model()->index(row, 0)).center());
+        };
+        UsageSelectionModel& selection = rig.page->UsageSelection();
+        click(1, Qt::NoModifier);
+        click(3, Qt::ShiftModifier);
+        QCOMPARE(selection.SelectedSpans(), (std::vector<RowSpan>{{1, 4}}));
+        click(2, Qt::ControlModifier);  // out
+        QCOMPARE(selection.SelectedSpans(), (std::vector<RowSpan>{{1, 2}, {3, 4}}));
+        click(2, Qt::ControlModifier);  // in again
+        QCOMPARE(selection.SelectedSpans(), (std::vector<RowSpan>{{1, 4}}));
+        QVERIFY(selection.HasSelection());
+        rig.page->TimeUsageListColumnClick(4);  // P5 P4 P3 P2 P1: P2 to P4 now rows 1 to 3
+        QCOMPARE(rig.Cell(0, 0), QStringLiteral("P5"));
+        QCOMPARE(selection.SelectedSpans(), (std::vector<RowSpan>{{1, 4}}));
+        QCOMPARE(selection.SelectedRecordsInFileOrder(), (std::vector<std::uint32_t>{1, 2, 3}));
+        click(0, Qt::NoModifier);
+        QCOMPARE(selection.SelectedRecords(), (std::vector<std::uint32_t>{4}));
+        rig.page->RefreshUsageList->click();  // a new list has nothing selected
+        QVERIFY(!selection.HasSelection());
+    }
+
     void deleteRemovesTheSelectedRecordsOnly() {
         Rig rig;
         std::string lines[5];
