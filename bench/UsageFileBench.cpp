@@ -116,7 +116,7 @@ struct Fixture {
         }
         for (int i = 0; i < kDeleted; ++i) {
             size_t row = static_cast<size_t>(i) * (kRecords / kDeleted) + random() % (kRecords / kDeleted);
-            doomed.push_back({rows.LineNumber(row), std::string(rows.Line(row))});
+            doomed.push_back({rows.LineNumber(row), rows.Line(row)});
         }
     }
     ~Fixture() { std::filesystem::remove_all(dir); }

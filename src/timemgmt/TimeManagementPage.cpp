@@ -543,7 +543,7 @@ void TimeManagementPage::DeleteUsageEntryClick() {
     const UsageRows& rows = usageModel_->Rows();
     const std::vector<std::uint32_t> records = usageSelection_->SelectedRecordsInFileOrder();
     chosen.reserve(records.size());
-    for (std::uint32_t record : records) chosen.push_back({rows.LineNumber(record), std::string(rows.Line(record))});
+    for (std::uint32_t record : records) chosen.push_back({rows.LineNumber(record), rows.Line(record)});
     FileBytes left;
     DeleteUsageResult deleted = DeleteUsageEntries(chosen, state_.DataDir, lock_, {}, &left);
     if (deleted.Status == DeleteUsageResult::Status::Deleted && left.Data) {

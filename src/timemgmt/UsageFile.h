@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "plan/AtomicFile.h"
@@ -40,10 +41,12 @@ ReadUsageResult ReadUsageRecords(UsageRows& rows, const std::string& dataDir, Sh
                                  const std::function<void(double)>& progress = {},
                                  const std::function<void()>& releaseOld = {});
 
-// A line the user chose to delete, with its text as the list showed it.
+// A line the user chose to delete, with its text as the list showed it. The text is the
+// list's own (a deletion of half a million records copies none of them): it must stay
+// there until the deletion returns.
 struct UsageLineRef {
     std::uint32_t LineNumber = 0;
-    std::string Text;
+    std::string_view Text;
 };
 
 struct DeleteUsageResult {
