@@ -11,7 +11,8 @@
 //   it is afterwards, as after a refresh.
 // Every pair is timed in turn within one loop (MeasureInterleaved), so the load of a shared
 // machine falls on both alike; set-up between rounds (the file put back, the list read and
-// selected again) is not timed.
+// selected again) is not timed. VELDRIN_BENCH_PART=refresh, sort or delete runs that part
+// alone.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -160,21 +161,24 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     Fixture f;
     std::vector<bench::Figure> figures;
+    const char* part = std::getenv("VELDRIN_BENCH_PART");
+    auto runs = [part](const char* name) { return !part || std::string(part) == name; };
 
-    const bench::Interleaved refresh = bench::MeasureInterleaved(
-        12, [&] { return bench::SecondsOf([&] { return bench::ReadAndSplitWithMemchr(f.file).Size > 0; }); },
-        [&] {
-            return bench::SecondsOf([&] {
-                f.page->RefreshUsageListClick();
-                return f.Painted() && f.page->UsageModel().rowCount() == kRecords;
+    if (runs("refresh")) {
+        const bench::Interleaved refresh = bench::MeasureInterleaved(
+            12, [&] { return bench::SecondsOf([&] { return bench::ReadAndSplitWithMemchr(f.file).Size > 0; }); },
+            [&] {
+                return bench::SecondsOf([&] {
+                    f.page->RefreshUsageListClick();
+                    return f.Painted() && f.page->UsageModel().rowCount() == kRecords;
+                });
             });
-        });
-    figures.push_back(bench::InterleavedFigure("Refresh 1M / read + memchr split", refresh, 1.5));
-    if (std::getenv("VELDRIN_BENCH_REFRESH_ONLY")) return veldrin::bench::RunWithRatios(argc, argv, {}, figures);
+        figures.push_back(bench::InterleavedFigure("Refresh 1M / read + memchr split", refresh, 1.5));
+    }
 
     // Each column sorted from the list in file order, so both sides do the same sort.
     double worst = 0;
-    for (int column = 0; column < kUsageColumnCount; ++column) {
+    for (int column = 0; runs("sort") && column < kUsageColumnCount; ++column) {
         auto sortFrom = [&](bool selected) {
             f.page->RefreshUsageListClick();
             if (selected) f.SelectScatteredHalf();
@@ -191,7 +195,7 @@ int main(int argc, char** argv) {
                     sort.MeasuredMedian * 1e3, sort.FloorMedian * 1e3);
         worst = std::max(worst, sort.Failed ? 1e9 : more);
     }
-    figures.push_back({"sort 1M, half selected - none (worst col)", worst, 100, "ms"});
+    if (runs("sort")) figures.push_back({"sort 1M, half selected - none (worst col)", worst, 100, "ms"});
 
     struct Choice {
         const char* Name;
@@ -208,6 +212,7 @@ int main(int argc, char** argv) {
          }},
     };
     for (const Choice& c : choices) {
+        if (!runs("delete")) break;
         const bench::Interleaved del =
             bench::MeasureInterleaved(6, [&] { return CopyFloor(f); }, [&] { return DeleteOnce(f, c.Choose); });
         figures.push_back(bench::InterleavedFigure(c.Name, del, 1.2));
