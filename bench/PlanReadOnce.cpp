@@ -1,5 +1,5 @@
-// One read of a plan file in a process of its own, as the program's start does it: the
-// plan empty, the caches of the process cold. Prints the seconds the read took. With
+// One read of a plan file in a process of its own, as the program's start does it: into
+// the empty plan made before it, the caches of the process cold. Prints the seconds the read took. With
 // "floor" it reads the same file into a buffer and cuts it into lines with memchr instead
 // (ProjectFileBench compares the two).
 #include <chrono>
@@ -26,15 +26,12 @@ int main(int argc, char** argv) {
     test::SilentDesktop ui;
     SharedFileLock lock(ui, ui);
     lock.SetDataDir(path.substr(0, path.rfind('/')));
+    // The empty plan the program's state holds from its start, before the first read.
+    auto plan = floor ? nullptr : std::make_unique<Plan>();
     const auto start = std::chrono::steady_clock::now();
     bool ok = false;
-    if (floor) {
-        ok = bench::ReadAndSplitWithMemchr(path).Size > 0;
-    } else {
-        // Made here, as the program's state makes it at its start.
-        auto plan = std::make_unique<Plan>();
-        ok = ReadProjects(*plan, path, lock, dates).Status == ReadProjectsResult::Status::Read;
-    }
+    if (floor) ok = bench::ReadAndSplitWithMemchr(path).Size > 0;
+    else ok = ReadProjects(*plan, path, lock, dates).Status == ReadProjectsResult::Status::Read;
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (!ok) return 1;
     std::printf("%.9f\n", seconds);
