@@ -176,12 +176,19 @@ int main(int argc, char** argv) {
         figures.push_back(bench::InterleavedFigure("Refresh 1M / read + memchr split", refresh, 1.5));
     }
 
-    // Each column sorted from the list in file order, so both sides do the same sort.
+    // Each column sorted from the same order on both sides, so both do the same sort.
     double worst = 0;
     for (int column = 0; runs("sort") && column < kUsageColumnCount; ++column) {
         auto sortFrom = [&](bool selected) {
             f.page->RefreshUsageListClick();
-            if (selected) f.SelectScatteredHalf();
+            // Both sides sort by project and by date first, so both find those columns'
+            // texts numbered; only one selects between the two.
+            if (selected) {
+                f.SelectScatteredHalf();
+            } else {
+                f.page->TimeUsageListColumnClick(0);
+                f.page->TimeUsageListColumnClick(kUsageDateColumn);
+            }
             f.Painted();
             return bench::SecondsOf([&] {
                 f.page->TimeUsageListColumnClick(column);

@@ -51,30 +51,15 @@ bool UsageSelectionModel::IsRowSelected(int row) const {
     return (currentCommand_ & Select) ? true : committed;
 }
 
-bool UsageSelectionModel::IsRecordSelected(std::uint32_t record) const {
-    if (current_.empty()) return record < model_.Rows().Size() && Committed(record);
-    // Only while a drag is under way: its rows are view rows.
-    for (int row = 0; row < model_.rowCount(); ++row)
-        if (model_.RecordAt(row) == record) return IsRowSelected(row);
-    return false;
-}
-
 bool UsageSelectionModel::HasSelection() const {
-    if (!current_.empty() && (currentCommand_ & (Select | Toggle))) {
-        for (const RowSpan& span : current_)
-            for (size_t row = span.First; row < span.End; ++row)
-                if (IsRowSelected(static_cast<int>(row))) return true;
+    if (current_.empty()) {
+        for (std::uint64_t word : bits_)
+            if (word != 0) return true;
+        return false;
     }
-    for (size_t w = 0; w < bits_.size(); ++w) {
-        if (bits_[w] == 0) continue;
-        if (current_.empty()) return true;
-        // Bits a provisional Deselect covers do not count: asked row by row.
-        for (int b = 0; b < 64; ++b)
-            if ((bits_[w] >> b) & 1u) {
-                const auto record = static_cast<std::uint32_t>(w * 64 + static_cast<size_t>(b));
-                if (IsRecordSelected(record)) return true;
-            }
-    }
+    // While a drag is under way its rows count as it says: each row asked once.
+    for (int row = 0; row < model_.rowCount(); ++row)
+        if (IsRowSelected(row)) return true;
     return false;
 }
 
@@ -104,7 +89,10 @@ std::vector<std::uint32_t> UsageSelectionModel::SelectedRecordsInFileOrder() con
         return records;
     }
     // The bits are in file order already.
+    size_t count = 0;
+    for (std::uint64_t word : bits_) count += static_cast<size_t>(std::popcount(word));
     std::vector<std::uint32_t> records;
+    records.reserve(count);
     for (size_t w = 0; w < bits_.size(); ++w)
         for (std::uint64_t word = bits_[w]; word != 0; word &= word - 1)
             records.push_back(static_cast<std::uint32_t>(w * 64 + static_cast<size_t>(std::countr_zero(word))));

@@ -31,7 +31,6 @@ public:
     void reset() override;
 
     bool IsRowSelected(int row) const;
-    bool IsRecordSelected(std::uint32_t record) const;
     bool HasSelection() const;
     // The selected view rows as spans in row order, and the selected records in view order.
     std::vector<RowSpan> SelectedSpans() const;
