@@ -162,7 +162,7 @@ int main(int argc, char** argv) {
     Fixture f;
     std::vector<bench::Figure> figures;
     const char* part = std::getenv("VELDRIN_BENCH_PART");
-    auto runs = [part](const char* name) { return !part || std::string(part) == name; };
+    auto runs = [part](const char* name) { return !part || !*part || std::string(part) == name; };
 
     if (runs("refresh")) {
         const bench::Interleaved refresh = bench::MeasureInterleaved(
