@@ -8,7 +8,8 @@
 
 namespace veldrin::bench {
 
-inline std::unique_ptr<Plan> FullPlan() {
+// The events lie from firstDay on, over some months; the default lies in 2025 and 2026.
+inline std::unique_ptr<Plan> FullPlan(double firstDay = 46000) {
     auto plan = std::make_unique<Plan>();
     plan->NrProjects = kProjectSlots;
     for (int p = 0; p < kProjectSlots; ++p) {
@@ -20,7 +21,7 @@ inline std::unique_ptr<Plan> FullPlan() {
             process.Name = "Process " + std::to_string(q);
             process.NrEvents = kEventSlots;
             for (int e = 0; e < kEventSlots; ++e) {
-                double start = 46000 + p + q * 3 + e * 7;
+                double start = firstDay + p + q * 3 + e * 7;
                 process.Events[e] = {"Event description " + std::to_string(e), static_cast<std::int8_t>(e % 51),
                                      start, start + 4};
             }

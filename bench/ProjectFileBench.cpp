@@ -9,6 +9,7 @@
 // on both alike; the table above them times each on its own, for the parts' sizes.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -106,8 +107,22 @@ BENCHMARK(BM_ReadProjects)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveFloor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveProjects)->Unit(benchmark::kMillisecond);
 
+// The seconds PlanReadOnce reports for one read in a fresh process; negative on failure.
+double ReadInFreshProcess(const char* how, const std::string& file) {
+    const std::string command = std::string(VELDRIN_PLAN_READ_ONCE) + " " + how + " '" + file + "'";
+    FILE* out = ::popen(command.c_str(), "r");
+    if (!out) return -1;
+    double seconds = -1;
+    if (std::fscanf(out, "%lf", &seconds) != 1) seconds = -1;
+    return ::pclose(out) == 0 ? seconds : -1;
+}
+
 int main(int argc, char** argv) {
     Fixture& f = Shared();
+    // A first read into an empty plan, in a process of its own as at the program's start,
+    // against the floor read in a process of its own.
+    const bench::Interleaved first = bench::MeasureInterleaved(
+        60, [&] { return ReadInFreshProcess("floor", f.file); }, [&] { return ReadInFreshProcess("read", f.file); });
     auto readPlan = std::make_unique<Plan>();
     const bench::Interleaved read = bench::MeasureInterleaved(
         400,
@@ -124,5 +139,6 @@ int main(int argc, char** argv) {
     return veldrin::bench::RunWithRatios(
         argc, argv, {},
         {bench::InterleavedFigure("plan read / read + memchr split", read, 2.0),
+         bench::InterleavedFigure("first plan read, fresh process / floor", first, 2.0),
          bench::InterleavedFigure("plan save / minimal crash-safe write", save, 1.3)});
 }

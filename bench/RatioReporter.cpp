@@ -36,7 +36,7 @@ int RunWithRatios(int argc, char** argv, std::vector<RatioReporter::Pair> pairs,
     for (const Figure& f : figures) {
         bool ok = f.Ratio <= f.Target;
         within = within && ok;
-        std::printf("%-40s %10.2f %7.1fx %s\n", f.Name.c_str(), f.Ratio, f.Target, ok ? "ok" : "MISSED");
+        std::printf("%-40s %10.2f %7.1f%s %s\n", f.Name.c_str(), f.Ratio, f.Target, f.Unit, ok ? "ok" : "MISSED");
     }
     return within ? 0 : 1;
 }

@@ -34,6 +34,7 @@ struct Figure {
     std::string Name;
     double Ratio;
     double Target;
+    const char* Unit = "x";  // what Ratio and Target count: a ratio, or "ms" for a difference
 };
 
 // Runs the registered benchmarks and prints the ratios, then the figures; returns non-zero

@@ -1,10 +1,10 @@
 // A TimeUse.txt of 1,000,000 records (some years of a busy team): reading it into the
-// usage list, sorting by "Date" and by "Project", deleting 1,000 scattered lines, and the
+// usage list, sorting by each column, deleting 1,000 scattered lines, and the
 // memory the list holds, each against the floor of the same work:
 // - reading: the bytes read into a buffer and cut into lines with memchr (the checked
 //   ratio from the two timed in turn within one loop, MeasureInterleaved);
-// - sorting: a stable counting sort of the same keys, the rows' day numbers and the ranks
-//   of their project texts, worked out beforehand;
+// - sorting, by each column: a stable counting sort of the same keys, the rows' day numbers
+//   and the ranks of the column's folded texts, worked out beforehand;
 // - deleting: one crash-safe copy of the file (read, then a temporary written, flushed and
 //   renamed over it, the directory flushed), which a delete cannot do without;
 // - memory: the file's size; and a refresh's peak against the first read's.
@@ -51,11 +51,10 @@ struct Fixture {
     std::unique_ptr<SharedFileLock> lock;
     UsageRows rows;
     std::vector<UsageLineRef> doomed;
-    // The sort keys of the floors, each row's as the list would find them.
-    std::vector<std::uint32_t> dayKeys;
-    std::uint32_t dayBuckets = 0;
-    std::vector<std::uint32_t> projectRanks;
-    std::uint32_t projectBuckets = 0;
+    // The sort keys of the floors, each row's as the list would find them: for the date
+    // its day, for every other column the rank of its folded text.
+    std::vector<std::uint32_t> keys[kUsageColumnCount];
+    std::uint32_t buckets[kUsageColumnCount] = {};
 
     Fixture() {
         regional.ShortDateFormat = AdjustDatePattern(regional.ShortDateFormat);
@@ -98,25 +97,26 @@ struct Fixture {
             lowest = std::min(lowest, days[i]);
             highest = std::max(highest, days[i]);
         }
-        for (double d : days) dayKeys.push_back(static_cast<std::uint32_t>(d - lowest));
-        dayBuckets = static_cast<std::uint32_t>(highest - lowest) + 1;
-        std::map<std::string, std::uint32_t> rankOf;
-        for (size_t i = 0; i < rows.Size(); ++i) {
-            std::string folded(rows.Field(i, kUsageProject));
-            for (char& c : folded) c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-            projectRanks.push_back(rankOf.try_emplace(folded, 0).first->second);
-        }
-        std::uint32_t next = 0;
-        for (auto& [text, rank] : rankOf) rank = next++;
-        projectBuckets = next;
-        for (size_t i = 0; i < rows.Size(); ++i) {
-            std::string folded(rows.Field(i, kUsageProject));
-            for (char& c : folded) c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-            projectRanks[i] = rankOf[folded];
+        for (double d : days) keys[kUsageDateColumn].push_back(static_cast<std::uint32_t>(d - lowest));
+        buckets[kUsageDateColumn] = static_cast<std::uint32_t>(highest - lowest) + 1;
+        for (int column = 0; column < kUsageColumnCount; ++column) {
+            if (column == kUsageDateColumn) continue;
+            const UsageField field = kUsageColumnFields[static_cast<size_t>(column)];
+            auto folded = [&](size_t i) {
+                std::string text(rows.Field(i, field));
+                for (char& c : text) c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+                return text;
+            };
+            std::map<std::string, std::uint32_t> rankOf;
+            for (size_t i = 0; i < rows.Size(); ++i) rankOf.try_emplace(folded(i), 0);
+            std::uint32_t next = 0;
+            for (auto& [text, rank] : rankOf) rank = next++;
+            buckets[column] = next;
+            for (size_t i = 0; i < rows.Size(); ++i) keys[column].push_back(rankOf[folded(i)]);
         }
         for (int i = 0; i < kDeleted; ++i) {
             size_t row = static_cast<size_t>(i) * (kRecords / kDeleted) + random() % (kRecords / kDeleted);
-            doomed.push_back({rows.LineNumber(row), std::string(rows.Line(row))});
+            doomed.push_back({rows.LineNumber(row), rows.Line(row)});
         }
     }
     ~Fixture() { std::filesystem::remove_all(dir); }
@@ -149,24 +149,30 @@ void BM_ReadUsageRecords(benchmark::State& state) {
     }
 }
 
-void BM_SortFloorDate(benchmark::State& state) {
+void BM_SortFloor(benchmark::State& state) {
     Fixture& f = Shared();
-    for (auto _ : state) benchmark::DoNotOptimize(bench::CountingSortOrder(f.dayKeys, f.dayBuckets).data());
+    const auto column = static_cast<size_t>(state.range(0));
+    for (auto _ : state) benchmark::DoNotOptimize(bench::CountingSortOrder(f.keys[column], f.buckets[column]).data());
 }
 
-void BM_SortByDate(benchmark::State& state) {
+void BM_SortByColumn(benchmark::State& state) {
     Fixture& f = Shared();
-    for (auto _ : state) benchmark::DoNotOptimize(SortUsageRows(f.rows, kUsageDateColumn, *f.dates).data());
+    const int column = static_cast<int>(state.range(0));
+    for (auto _ : state) benchmark::DoNotOptimize(SortUsageRows(f.rows, column, *f.dates).data());
 }
 
-void BM_SortFloorProject(benchmark::State& state) {
+// The first sort by a column after a refresh, which numbers the column's texts (the later
+// ones find them numbered).
+void BM_FirstSortByColumn(benchmark::State& state) {
     Fixture& f = Shared();
-    for (auto _ : state) benchmark::DoNotOptimize(bench::CountingSortOrder(f.projectRanks, f.projectBuckets).data());
-}
-
-void BM_SortByProject(benchmark::State& state) {
-    Fixture& f = Shared();
-    for (auto _ : state) benchmark::DoNotOptimize(SortUsageRows(f.rows, 0, *f.dates).data());
+    const int column = static_cast<int>(state.range(0));
+    UsageRows fresh;
+    for (auto _ : state) {
+        state.PauseTiming();
+        fresh.Assign(f.bytes);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(SortUsageRows(fresh, column, *f.dates).data());
+    }
 }
 
 void BM_CopyFloor(benchmark::State& state) {
@@ -264,10 +270,9 @@ MemoryFigures MeasureMemory() {
 
 BENCHMARK(BM_ReadFloor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadUsageRecords)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SortFloorDate)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SortByDate)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SortFloorProject)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SortByProject)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortFloor)->DenseRange(0, kUsageColumnCount - 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortByColumn)->DenseRange(0, kUsageColumnCount - 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstSortByColumn)->DenseRange(0, kUsageColumnCount - 1)->Iterations(8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CopyFloor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeleteScatteredLines)->Unit(benchmark::kMillisecond);
 
@@ -289,10 +294,13 @@ int main(int argc, char** argv) {
     std::string minTime = "--benchmark_min_time=3";
     args.insert(args.begin() + 1, minTime.data());
     argc = static_cast<int>(args.size());
-    return veldrin::bench::RunWithRatios(argc, args.data(),
-                                         {{"BM_DeleteScatteredLines", "BM_CopyFloor", 1.2},
-                                          {"BM_SortByDate", "BM_SortFloorDate", 5.0},
-                                          {"BM_SortByProject", "BM_SortFloorProject", 5.0}},
+    std::vector<bench::RatioReporter::Pair> pairs = {{"BM_DeleteScatteredLines", "BM_CopyFloor", 1.2}};
+    for (int column = 0; column < kUsageColumnCount; ++column)
+        pairs.push_back({"BM_SortByColumn/" + std::to_string(column), "BM_SortFloor/" + std::to_string(column), 5.0});
+    // Told, not checked: numbering a column's texts reads every row's field once.
+    for (int column = 0; column < kUsageColumnCount; ++column)
+        pairs.push_back({"BM_FirstSortByColumn/" + std::to_string(column), "BM_SortFloor/" + std::to_string(column), 1e9});
+    return veldrin::bench::RunWithRatios(argc, args.data(), pairs,
                                          {bench::InterleavedFigure("usage read / read + memchr split", read, 1.5),
                                           {"list memory / file size", memory.HeldPerFileByte, 1.2},
                                           {"refresh peak / first read peak", memory.RefreshPeakPerRead, 1.2}});

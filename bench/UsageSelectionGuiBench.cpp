@@ -1,9 +1,9 @@
 // What Delete and "Selected only" ask of the usage list's selection, at a size and at twice
-// that size, the ratio of the two times checked: the list sorted by project, a block of half
-// its rows selected, then the list sorted by date, which scatters the block into about one
-// selection range per row (the case that cost rows x ranges when each row was asked
-// whether it is selected). Timed: the
-// selection's rows as spans and each one's record and line, as Delete gathers them.
+// that size up to a million rows, the ratio of the two times checked: the list sorted by
+// project, a block of half its rows selected, then the list sorted by date, which scatters
+// the block over the list (the case that cost rows x ranges when each row was asked whether
+// it is selected). Timed: the selected records in list order and each one's line, as
+// Delete gathers them.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -16,6 +16,7 @@
 #include "RatioReporter.h"
 #include "plan/DateText.h"
 #include "timemgmt/UsageListModel.h"
+#include "timemgmt/UsageSelection.h"
 #include "timemgmt/UsageSort.h"
 
 using namespace veldrin;
@@ -24,7 +25,7 @@ namespace {
 
 struct SortedSelection {
     UsageListModel model;
-    QItemSelectionModel selection{&model};
+    UsageSelectionModel selection{model};
     explicit SortedSelection(int rows) {
         RegionalSettings regional;
         regional.ShortDateFormat = AdjustDatePattern(regional.ShortDateFormat);
@@ -50,20 +51,19 @@ struct SortedSelection {
 
 void BM_GatherSortedSelection(benchmark::State& state) {
     SortedSelection list(static_cast<int>(state.range(0)));
-    size_t ranges = static_cast<size_t>(list.selection.selection().size());
+    const size_t spans = list.selection.SelectedSpans().size();
     for (auto _ : state) {
         size_t bytes = 0;
         const UsageRows& rows = list.model.Rows();
-        for (const RowSpan& span : SelectedRowSpans(list.selection))
-            for (size_t row = span.First; row < span.End; ++row) bytes += rows.Line(list.model.RecordAt(static_cast<int>(row))).size();
+        for (std::uint32_t record : list.selection.SelectedRecords()) bytes += rows.Line(record).size();
         benchmark::DoNotOptimize(bytes);
     }
-    state.counters["ranges"] = static_cast<double>(ranges);
+    state.counters["spans"] = static_cast<double>(spans);
 }
 
 }  // namespace
 
-BENCHMARK(BM_GatherSortedSelection)->Arg(20'000)->Arg(40'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GatherSortedSelection)->Arg(500'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
@@ -71,8 +71,9 @@ int main(int argc, char** argv) {
     std::vector<char*> args(argv, argv + argc);
     std::string minTime = "--benchmark_min_time=3";
     args.insert(args.begin() + 1, minTime.data());
-    // Twice the rows in at most 3 times the time: the spans' sort and Qt's persistent
-    // indexes leaving the caches give 2.4 to 2.6 here, rows x ranges gives 4.
+    // Twice the rows in at most 3 times the time: the selection is a bit per record, read
+    // once over the list, and the caches lost past a size give 2.1 to 2.6; rows x spans
+    // would give 4.
     return veldrin::bench::RunWithRatios(static_cast<int>(args.size()), args.data(),
-                                         {{"BM_GatherSortedSelection/40000", "BM_GatherSortedSelection/20000", 3.0}});
+                                         {{"BM_GatherSortedSelection/1000000", "BM_GatherSortedSelection/500000", 3.0}});
 }

@@ -30,6 +30,7 @@
 #include "reports/PlanPrinter.h"
 #include "reports/PlanSpanForm.h"
 #include "reports/TotalsPanel.h"
+#include "timemgmt/UsageSelection.h"
 #include "reports/TotalsReport.h"
 #include "shell/HovedForm.h"
 #include "shell/SettingsStore.h"
@@ -227,8 +228,8 @@ void ReportsAndExports::ExportUsageCsvClick() {
     TimeManagementPage& page = *window_.TimePage();
     const UsageListModel& model = page.UsageModel();
     TExportCsvForm form(true, &window_);
-    QItemSelectionModel* selection = page.TimeUsageList->selectionModel();
-    form.SetSelectionAvailable(selection->hasSelection());
+    const UsageSelectionModel& selection = page.UsageSelection();
+    form.SetSelectionAvailable(selection.HasSelection());
     if (std::optional<UsagePeriod> p = totals_->Period()) form.SetPeriod(*p);
     else form.SetPeriod(PresetPeriod(PeriodPreset::ThisMonth, window_.Time().Now()));
     if (!RunCsvForm(form)) return;
@@ -239,7 +240,7 @@ void ReportsAndExports::ExportUsageCsvClick() {
     UsageCsvSelection chosen;
     // The list's order, as on screen and on paper.
     for (int r = 0; r < model.rowCount(); ++r) {
-        if (form.Choice() == TExportCsvForm::Rows::Selected && !selection->isRowSelected(r, QModelIndex())) continue;
+        if (form.Choice() == TExportCsvForm::Rows::Selected && !selection.IsRowSelected(r)) continue;
         chosen.Records.push_back(model.RecordAt(r));
     }
     if (form.Choice() == TExportCsvForm::Rows::Period) chosen.Period = form.Period();
@@ -255,7 +256,7 @@ void ReportsAndExports::ExportTotalsCsvClick() {
     std::optional<QString> path = AskSaveFile(QStringLiteral("Export totals"), kCsvFilter, QStringLiteral("csv"),
                                               QStringLiteral("TimeTotals.csv"));
     if (!path) return;
-    totals_->Recalculate();
+    totals_->UpdateTotals();
     WriteOut(*path, FormatTotalsCsv(totals_->Totals(), totals_->Grouping(), totals_->Period(), form.Form()));
 }
 
@@ -374,7 +375,7 @@ void ReportsAndExports::PrintTotalsClick() {
         return;
     }
     PrinterReportCanvas canvas(printer, painter);
-    totals_->Recalculate();
+    totals_->UpdateTotals();
     PrintTotalsReport(canvas, totals_->Totals(), totals_->Grouping(), totals_->PeriodText(), 10,
                       totals_->DecimalMark);
     painter.end();

@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -105,10 +106,45 @@ TotalsPanel::TotalsPanel(const UsageListModel& usage, const std::unique_ptr<Date
     connect(LastMonth, &QPushButton::clicked, this, [this] { ApplyPreset(PeriodPreset::LastMonth); });
     connect(PrintTotals, &QPushButton::clicked, this, &TotalsPanel::PrintRequested);
     connect(ExportTotals, &QPushButton::clicked, this, &TotalsPanel::ExportRequested);
-    connect(&usage_, &QAbstractItemModel::modelReset, this, &TotalsPanel::Recalculate);
-    connect(&usage_, &QAbstractItemModel::rowsRemoved, this, &TotalsPanel::Recalculate);
-    connect(&usage_, &QAbstractItemModel::rowsInserted, this, &TotalsPanel::Recalculate);
+    connect(&usage_, &QAbstractItemModel::modelReset, this, &TotalsPanel::ListChanged);
+    connect(&usage_, &QAbstractItemModel::rowsRemoved, this, &TotalsPanel::ListChanged);
+    connect(&usage_, &QAbstractItemModel::rowsInserted, this, &TotalsPanel::ListChanged);
+    // A deletion takes its records off the sums while they are still in the list, when the
+    // sums were up to date; otherwise the next showing sums anew.
+    connect(&usage_, &UsageListModel::RecordsAboutToBeDeleted, this, [this](const std::vector<std::uint32_t>& records) {
+        deleting_ = true;
+        if (!stale_ && sums_ && sumsDates_ == dates_.get()) sums_->Remove(usage_.Rows(), records);
+        else if (sums_) sums_->Forget();
+    });
+    connect(&usage_, &UsageListModel::RecordsDeleted, this, [this] {
+        deleting_ = false;
+        stale_ = !(sums_ && sums_->Removed(usage_.Rows()));
+        if (!isVisible()) return;
+        if (stale_) UpdateTotals();
+        else ShowTotals();
+    });
     Recalculate();
+}
+
+void TotalsPanel::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (stale_) UpdateTotals();
+}
+
+void TotalsPanel::ListChanged() {
+    if (deleting_) return;
+    stale_ = true;
+    if (isVisible()) UpdateTotals();
+}
+
+void TotalsPanel::UpdateTotals() {
+    if (!sums_ || sumsDates_ != dates_.get()) {
+        Recalculate();
+        return;
+    }
+    sums_->Update(usage_.Rows());
+    stale_ = false;
+    ShowTotals();
 }
 
 std::optional<UsagePeriod> TotalsPanel::Period() const {
@@ -140,7 +176,16 @@ void TotalsPanel::ApplyPreset(PeriodPreset preset) {
 }
 
 void TotalsPanel::Recalculate() {
-    totals_ = SumUsage(usage_.Rows(), *dates_, Period(), Grouping());
+    sums_ = std::make_unique<RunningUsageTotals>(*dates_, Period(), Grouping());
+    sumsDates_ = dates_.get();
+    // A list that was not read yet has nothing to sum; the panel still shows its note.
+    sums_->Update(usage_.Rows());
+    stale_ = false;
+    ShowTotals();
+}
+
+void TotalsPanel::ShowTotals() {
+    const UsageTotals& totals = sums_->Totals();
     TotalsList->headerItem()->setText(0, QString::fromLatin1(GroupingHeader(Grouping())));
     TotalsList->clear();
     auto add = [this](const TotalsRow& row, const QString& name, bool bold) {
@@ -157,16 +202,16 @@ void TotalsPanel::Recalculate() {
             for (int c = 0; c < 5; ++c) item->setFont(c, f);
         }
     };
-    for (const TotalsRow& row : totals_.Rows) add(row, ToQt(row.Group), false);
-    add(totals_.Overall, QStringLiteral("Total"), true);
+    for (const TotalsRow& row : totals.Rows) add(row, ToQt(row.Group), false);
+    add(totals.Overall, QStringLiteral("Total"), true);
     QString note;
     if (usage_.Rows().Empty()) note = QStringLiteral("The totals count the usage list as last refreshed; press \"Refresh\" on \"View usage\" first.");
-    if (totals_.BadTime > 0)
+    if (totals.BadTime > 0)
         note += (note.isEmpty() ? QString() : QStringLiteral(" ")) +
-                QStringLiteral("%1 record(s) with a time that is no number are not counted.").arg(totals_.BadTime);
-    if (totals_.BadDate > 0)
+                QStringLiteral("%1 record(s) with a time that is no number are not counted.").arg(totals.BadTime);
+    if (totals.BadDate > 0)
         note += (note.isEmpty() ? QString() : QStringLiteral(" ")) +
-                QStringLiteral("%1 record(s) with a date that cannot be read are outside every period.").arg(totals_.BadDate);
+                QStringLiteral("%1 record(s) with a date that cannot be read are outside every period.").arg(totals.BadDate);
     NotCounted->setText(note);
 }
 

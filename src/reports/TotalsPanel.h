@@ -32,7 +32,9 @@ public:
 
     std::optional<UsagePeriod> Period() const;
     TotalsGrouping Grouping() const;
-    const UsageTotals& Totals() const { return totals_; }
+    // The sums as last brought up to date; UpdateTotals first where the list may have
+    // changed while the tab was not shown.
+    const UsageTotals& Totals() const { return sums_->Totals(); }
     // "From Tuesday, December 1, 2026 to ...", or "All dates".
     std::string PeriodText() const;
 
@@ -52,18 +54,31 @@ public:
     QPushButton* ExportTotals = nullptr;
 
 public slots:
+    // Sums the list anew, for a new period or grouping.
     void Recalculate();
+    // Brings the sums to the list as it is now, from what changed since they were taken.
+    void UpdateTotals();
     void ApplyPreset(PeriodPreset preset);
 
 signals:
     void PrintRequested();
     void ExportRequested();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
+    // The list changed: summed now when the tab is shown, else when it next is.
+    void ListChanged();
+    void ShowTotals();
+
     const UsageListModel& usage_;
     const std::unique_ptr<DateText>& dates_;
     std::function<double()> today_;
-    UsageTotals totals_;
+    std::unique_ptr<RunningUsageTotals> sums_;
+    const DateText* sumsDates_ = nullptr;
+    bool stale_ = true;     // the list changed since the sums were last brought to it
+    bool deleting_ = false;  // between the two signals of a deletion
 };
 
 }  // namespace veldrin

@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
+#include <unordered_map>
 
 #include "plan/DayNumber.h"
 #include "plan/TextCase.h"
@@ -14,21 +16,6 @@ namespace {
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 char Fold(char c) { return UpperAscii(c); }
-
-// The lists' order: ASCII letters folded, then bytes as unsigned values; the exact bytes
-// break ties so that two spellings of one name stay two groups in a fixed order.
-struct GroupLess {
-    bool operator()(const std::string& a, const std::string& b) const {
-        const size_t n = std::min(a.size(), b.size());
-        for (size_t i = 0; i < n; ++i) {
-            const auto x = static_cast<unsigned char>(Fold(a[i]));
-            const auto y = static_cast<unsigned char>(Fold(b[i]));
-            if (x != y) return x < y;
-        }
-        if (a.size() != b.size()) return a.size() < b.size();
-        return a < b;
-    }
-};
 
 int GroupField(TotalsGrouping grouping) {
     switch (grouping) {
@@ -117,39 +104,152 @@ const char* GroupingHeader(TotalsGrouping grouping) {
 
 UsageTotals SumUsage(const UsageRows& rows, const DateText& dates, const std::optional<UsagePeriod>& period,
                      TotalsGrouping grouping) {
-    UsageTotals totals;
-    std::map<std::string, TotalsRow, GroupLess> groups;
-    const int field = GroupField(grouping);
-    for (size_t r = 0; r < rows.Size(); ++r) {
+    RunningUsageTotals sums(dates, period, grouping);
+    sums.Update(rows);
+    return sums.Totals();
+}
+
+std::uint64_t HashBytes(std::string_view bytes) {
+    // Four lanes of words, so that the multiplications do not wait on each other.
+    constexpr std::uint64_t kMul = 0x9E3779B97F4A7C15ull;
+    std::uint64_t lane[4] = {1, 2, 3, 4};
+    const char* p = bytes.data();
+    size_t n = bytes.size();
+    while (n >= 32) {
+        for (int k = 0; k < 4; ++k) {
+            std::uint64_t word;
+            std::memcpy(&word, p + 8 * k, 8);
+            lane[k] = (lane[k] ^ word) * kMul;
+            lane[k] ^= lane[k] >> 31;
+        }
+        p += 32;
+        n -= 32;
+    }
+    std::uint64_t h = bytes.size();
+    for (std::uint64_t l : lane) h = (h ^ l) * kMul;
+    for (; n > 0; --n, ++p) h = (h ^ static_cast<unsigned char>(*p)) * 0x100000001B3ull;
+    return h ^ (h >> 29);
+}
+
+// The lists' order: ASCII letters folded, then bytes as unsigned values; the exact bytes
+// break ties so that two spellings of one name stay two groups in a fixed order.
+bool RunningUsageTotals::GroupLess::operator()(std::string_view a, std::string_view b) const {
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        const auto x = static_cast<unsigned char>(Fold(a[i]));
+        const auto y = static_cast<unsigned char>(Fold(b[i]));
+        if (x != y) return x < y;
+    }
+    if (a.size() != b.size()) return a.size() < b.size();
+    return a < b;
+}
+
+RunningUsageTotals::RunningUsageTotals(const DateText& dates, std::optional<UsagePeriod> period,
+                                       TotalsGrouping grouping)
+    : dates_(dates), period_(period), grouping_(grouping) {}
+
+void RunningUsageTotals::Clear() {
+    groups_.clear();
+    totals_ = {};
+    resultStale_ = true;
+}
+
+void RunningUsageTotals::Forget() {
+    counted_ = {};
+    removing_ = false;
+}
+
+bool RunningUsageTotals::Update(const UsageRows& rows) {
+    const std::string_view bytes = rows.Bytes();
+    size_t from = 0;
+    bool added = false;
+    if (counted_.Valid && bytes.size() >= counted_.Bytes &&
+        (counted_.Bytes == 0 || bytes[counted_.Bytes - 1] == '\n') &&
+        HashBytes(bytes.substr(0, counted_.Bytes)) == counted_.Hash) {
+        from = rows.FirstRowFrom(counted_.Bytes);
+        added = true;
+    } else {
+        Clear();
+    }
+    AddRows(rows, rows.Size() - from, [from](size_t k) { return from + k; }, 1);
+    counted_ = {bytes.size(), HashBytes(bytes), true};
+    removing_ = false;
+    return added;
+}
+
+void RunningUsageTotals::Remove(const UsageRows& rows, const std::vector<std::uint32_t>& records) {
+    // Only sums of these very rows can have them taken off.
+    if (!counted_.Valid || counted_.Bytes != rows.Bytes().size()) {
+        Forget();
+        return;
+    }
+    AddRows(rows, records.size(), [&](size_t k) { return size_t{records[k]}; }, -1);
+    removing_ = true;
+}
+
+bool RunningUsageTotals::Removed(const UsageRows& rows) {
+    if (!removing_) {
+        Forget();
+        return false;
+    }
+    counted_ = {rows.Bytes().size(), HashBytes(rows.Bytes()), true};
+    removing_ = false;
+    return true;
+}
+
+void RunningUsageTotals::AddRows(const UsageRows& rows, size_t count, const std::function<size_t(size_t)>& rowAt,
+                                 int sign) {
+    const int field = GroupField(grouping_);
+    // Each distinct text of this pass found once in the map; the texts of a column repeat.
+    std::unordered_map<std::string_view, TotalsRow*> seen;
+    for (size_t k = 0; k < count; ++k) {
+        const size_t r = rowAt(k);
         // An empty line of the file is no record.
         if (rows.Line(r).empty()) continue;
-        if (period) {
-            std::optional<double> day = dates.Parse(rows.Field(r, kUsageDate));
+        if (period_) {
+            std::optional<double> day = dates_.Parse(rows.Field(r, kUsageDate));
             if (!day) {
-                ++totals.BadDate;
+                totals_.BadDate += sign;
                 continue;
             }
-            if (!period->Contains(std::floor(*day))) continue;
+            if (!period_->Contains(std::floor(*day))) continue;
         }
         std::optional<long long> hours = ParseHundredths(rows.Field(r, kUsageTimeSpent));
         if (!hours) {
-            ++totals.BadTime;
+            totals_.BadTime += sign;
             continue;
         }
-        std::string key(rows.Field(r, field));
-        TotalsRow& row = groups[key];
+        const std::string_view key = rows.Field(r, field);
+        auto at = seen.find(key);
+        if (at == seen.end()) {
+            auto group = groups_.find(key);
+            if (group == groups_.end()) group = groups_.emplace(std::string(key), TotalsRow{}).first;
+            at = seen.emplace(key, &group->second).first;
+        }
+        TotalsRow& row = *at->second;
         const bool chargeable = IsChargeable(rows.Field(r, kUsageChargeable));
-        (chargeable ? row.Chargeable : row.NotChargeable) += *hours;
-        (chargeable ? totals.Overall.Chargeable : totals.Overall.NotChargeable) += *hours;
-        ++row.Records;
-        ++totals.Overall.Records;
+        const long long signedHours = sign * *hours;
+        (chargeable ? row.Chargeable : row.NotChargeable) += signedHours;
+        (chargeable ? totals_.Overall.Chargeable : totals_.Overall.NotChargeable) += signedHours;
+        row.Records += sign;
+        totals_.Overall.Records += sign;
     }
-    totals.Rows.reserve(groups.size());
-    for (auto& [name, row] : groups) {
-        row.Group = name;
-        totals.Rows.push_back(std::move(row));
+    resultStale_ = true;
+}
+
+const UsageTotals& RunningUsageTotals::Totals() const {
+    if (!resultStale_) return result_;
+    result_ = totals_;
+    result_.Rows.clear();
+    result_.Rows.reserve(groups_.size());
+    for (const auto& [name, row] : groups_) {
+        // A group whose every record was deleted is gone, as a new sum would have it.
+        if (row.Records == 0) continue;
+        result_.Rows.push_back(row);
+        result_.Rows.back().Group = name;
     }
-    return totals;
+    resultStale_ = false;
+    return result_;
 }
 
 }  // namespace veldrin

@@ -1,5 +1,8 @@
 #pragma once
 // Time spent summed per group of the usage list, in hundredths of an hour, over a period.
+#include <cstdint>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -57,5 +60,56 @@ struct UsageTotals {
 // chargeable when its field says "Yes", as the entry writes it.
 UsageTotals SumUsage(const UsageRows& rows, const DateText& dates, const std::optional<UsagePeriod>& period,
                      TotalsGrouping grouping);
+
+// The same sums kept from one state of the usage list to the next, so that a list of years
+// is not summed again for every change: records that came at the end of the file are added
+// on, records that were deleted are taken off. The sums remember what they counted (the
+// file's bytes up to the last row, by length and a hash) to tell an added end from any
+// other change, which needs a new sum.
+class RunningUsageTotals {
+public:
+    RunningUsageTotals(const DateText& dates, std::optional<UsagePeriod> period, TotalsGrouping grouping);
+
+    // Brings the sums to rows: adds the rows past those counted when rows are the counted
+    // ones with more at the end, else sums them all anew. True when only the end was added.
+    bool Update(const UsageRows& rows);
+    // Takes these rows off before they are deleted; afterwards Counted names the rows that
+    // stay, which Update then finds to be the rows the deletion leaves.
+    void Remove(const UsageRows& rows, const std::vector<std::uint32_t>& records);
+    // The list now holds the rows that stayed after Remove (the file the deletion wrote):
+    // they are what the sums count. False when the sums were not taken off by Remove (they
+    // were of other rows), and the next Update sums anew.
+    bool Removed(const UsageRows& rows);
+    const UsageTotals& Totals() const;
+    // Forgets what was counted, so the next Update sums anew.
+    void Forget();
+
+private:
+    struct Counted {
+        std::uint64_t Bytes = 0;
+        std::uint64_t Hash = 0;
+        bool Valid = false;
+    };
+    // Adds (sign 1) or takes off (sign -1) count rows, the k-th of them rowAt(k).
+    void AddRows(const UsageRows& rows, size_t count, const std::function<size_t(size_t)>& rowAt, int sign);
+    void Clear();
+
+    const DateText& dates_;
+    std::optional<UsagePeriod> period_;
+    TotalsGrouping grouping_;
+    struct GroupLess {
+        using is_transparent = void;
+        bool operator()(std::string_view a, std::string_view b) const;
+    };
+    std::map<std::string, TotalsRow, GroupLess> groups_;
+    UsageTotals totals_;  // the overall sums and the records not counted; Rows unused
+    Counted counted_;
+    bool removing_ = false;
+    mutable UsageTotals result_;
+    mutable bool resultStale_ = true;
+};
+
+// A hash of a file's bytes, quick enough to take of a long usage file at each change.
+std::uint64_t HashBytes(std::string_view bytes);
 
 }  // namespace veldrin

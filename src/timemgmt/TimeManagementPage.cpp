@@ -40,6 +40,7 @@
 #include "timemgmt/TimeTextRules.h"
 #include "timemgmt/UsageFile.h"
 #include "timemgmt/UsageListModel.h"
+#include "timemgmt/UsageSelection.h"
 #include "timemgmt/UsageReport.h"
 
 namespace veldrin {
@@ -85,7 +86,7 @@ TimeManagementPage::TimeManagementPage(AppState& state, SharedFileLock& lock, Us
 
     addTimeProjectForm_ = std::make_unique<TAddTimeProjectForm>(state_, lock_, prompts_, this);
     printConfigureForm_ = std::make_unique<TPrintTimeUsageConfigureForm>(this);
-    printConfigureForm_->AnyRowSelected = [this] { return TimeUsageList->selectionModel()->hasSelection(); };
+    printConfigureForm_->AnyRowSelected = [this] { return usageSelection_->HasSelection(); };
     RunPrintDialog = [this](QPrinter& printer) {
         QPrintDialog dialog(&printer, window());
         return dialog.exec() == QDialog::Accepted;
@@ -190,9 +191,13 @@ void TimeManagementPage::BuildEntryPage() {
 
 void TimeManagementPage::BuildUsagePage() {
     usageModel_ = new UsageListModel(this);
-    TimeUsageList = new QTableView(TabSheet7);
+    auto* table = new UsageTableView(TabSheet7);
+    TimeUsageList = table;
     TimeUsageList->setObjectName(QStringLiteral("TimeUsageList"));
     TimeUsageList->setModel(usageModel_);
+    usageSelection_ = new UsageSelectionModel(*usageModel_);
+    usageSelection_->setParent(this);
+    table->UseSelection(usageSelection_);
     TimeUsageList->setSelectionBehavior(QAbstractItemView::SelectRows);
     TimeUsageList->setSelectionMode(QAbstractItemView::ExtendedSelection);
     TimeUsageList->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -663,12 +668,21 @@ void TimeManagementPage::TimeUsageListColumnClick(int column) {
 void TimeManagementPage::DeleteUsageEntryClick() {
     std::vector<UsageLineRef> chosen;
     const UsageRows& rows = usageModel_->Rows();
-    for (const RowSpan& span : SelectedRowSpans(*TimeUsageList->selectionModel()))
-        for (size_t row = span.First; row < span.End; ++row) {
-            std::uint32_t record = usageModel_->RecordAt(static_cast<int>(row));
-            chosen.push_back({rows.LineNumber(record), std::string(rows.Line(record))});
-        }
-    DeleteUsageResult deleted = DeleteUsageEntries(chosen, state_.DataDir, lock_);
+    const std::vector<std::uint32_t> records = usageSelection_->SelectedRecordsInFileOrder();
+    chosen.reserve(records.size());
+    for (std::uint32_t record : records) chosen.push_back({rows.LineNumber(record), rows.Line(record)});
+    FileBytes left;
+    DeleteUsageResult deleted = DeleteUsageEntries(chosen, state_.DataDir, lock_, {}, &left);
+    if (deleted.Status == DeleteUsageResult::Status::Deleted && left.Data) {
+        // Under the lock the file became exactly what was written, so the list shows those
+        // bytes as a refresh would, without reading them back.
+        wait_.SetPointer(PointerShape::Busy);
+        usageModel_->ApplyDeletion(records, std::move(left));
+        sortColumn_ = -1;
+        TimeUsageList->resizeColumnsToContents();
+        wait_.SetPointer(PointerShape::Normal);
+        return;
+    }
     if (deleted.Status != DeleteUsageResult::Status::Deleted) prompts_.ShowMessage(deleted.Message);
     RefreshUsageListClick();
 }
@@ -703,7 +717,7 @@ void TimeManagementPage::PrintTimeUsageClick() {
     ReportRows rows;
     rows.Count = static_cast<size_t>(model.rowCount());
     rows.Cell = [&](size_t row, int column) { return FromQt(model.Text(static_cast<int>(row), column)); };
-    rows.Selected = SelectedRowSpans(*TimeUsageList->selectionModel());
+    rows.Selected = usageSelection_->SelectedSpans();
     ReportOptions options;
     options.FontSize = *fontSize;
     options.SelectedOnly = form.SelectedOnly();

@@ -31,6 +31,7 @@ class TDateForm;
 class TPrintTimeUsageConfigureForm;
 class TMaskEdit;
 class UsageListModel;
+class UsageSelectionModel;
 
 inline constexpr const char* kSelectProjectFirst = "Select an existing project in the left view first.";
 inline constexpr const char* kSelectCategoryFirst = "Select an existing time catagory in the left view first.";
@@ -83,6 +84,8 @@ public:
     void SetRounding(TimerRounding rounding);
     // The clock the timer reads, in seconds since the epoch; tests set their own.
     std::function<std::int64_t()> EpochSeconds;
+    // The usage list's selection: ask it, not the table's selection model's own readers.
+    UsageSelectionModel& UsageSelection() { return *usageSelection_; }
     int SortColumn() const { return sortColumn_; }
 
     QTabWidget* PageControl2 = nullptr;
@@ -157,6 +160,7 @@ private:
     Clock& clock_;
     int sortColumn_ = -1;
     UsageListModel* usageModel_ = nullptr;
+    UsageSelectionModel* usageSelection_ = nullptr;
     std::unique_ptr<TAddTimeProjectForm> addTimeProjectForm_;
     std::unique_ptr<TPrintTimeUsageConfigureForm> printConfigureForm_;
     TDateForm* datePicker_ = nullptr;

@@ -166,7 +166,7 @@ ReadUsageResult ReadUsageRecords(UsageRows& rows, const std::string& dataDir, Sh
 }
 
 DeleteUsageResult DeleteUsageLines(const std::vector<UsageLineRef>& lines, const std::string& dataDir,
-                                   const WriteFaults& faults) {
+                                   const WriteFaults& faults, FileBytes* left) {
     DeleteUsageResult result;
     if (lines.empty()) return result;
     const std::string path = UsagePath(dataDir);
@@ -174,8 +174,9 @@ DeleteUsageResult DeleteUsageLines(const std::vector<UsageLineRef>& lines, const
     std::vector<const UsageLineRef*> wanted;
     wanted.reserve(lines.size());
     for (const UsageLineRef& ref : lines) wanted.push_back(&ref);
-    std::sort(wanted.begin(), wanted.end(),
-              [](const UsageLineRef* a, const UsageLineRef* b) { return a->LineNumber < b->LineNumber; });
+    auto byLine = [](const UsageLineRef* a, const UsageLineRef* b) { return a->LineNumber < b->LineNumber; };
+    // The list hands them over in file order; others may not.
+    if (!std::is_sorted(wanted.begin(), wanted.end(), byLine)) std::sort(wanted.begin(), wanted.end(), byLine);
     wanted.erase(std::unique(wanted.begin(), wanted.end(),
                              [](const UsageLineRef* a, const UsageLineRef* b) {
                                  return a->LineNumber == b->LineNumber;
@@ -249,12 +250,17 @@ DeleteUsageResult DeleteUsageLines(const std::vector<UsageLineRef>& lines, const
     if (WriteOutcome written = ReplaceReadFile(fd, path, std::string_view(data, out), faults); !written.Ok) {
         result.Status = DeleteUsageResult::Status::Failed;
         result.Message = std::string(kErrorWritingTmpFile) + "\r" + path + " was not changed (" + written.Error + ").";
+        return result;
+    }
+    if (left) {
+        left->Data = std::move(bytes.Data);
+        left->Size = out;
     }
     return result;
 }
 
 DeleteUsageResult DeleteUsageEntries(const std::vector<UsageLineRef>& lines, const std::string& dataDir,
-                                     SharedFileLock& lock, const WriteFaults& faults) {
+                                     SharedFileLock& lock, const WriteFaults& faults, FileBytes* left) {
     LockHold hold(lock);
     if (!hold.Ok()) {
         DeleteUsageResult result;
@@ -262,7 +268,7 @@ DeleteUsageResult DeleteUsageEntries(const std::vector<UsageLineRef>& lines, con
         result.Message = kErrorWritingTmpFile;
         return result;
     }
-    return DeleteUsageLines(lines, dataDir, faults);
+    return DeleteUsageLines(lines, dataDir, faults, left);
 }
 
 }  // namespace veldrin

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "plan/AtomicFile.h"
@@ -40,10 +41,12 @@ ReadUsageResult ReadUsageRecords(UsageRows& rows, const std::string& dataDir, Sh
                                  const std::function<void(double)>& progress = {},
                                  const std::function<void()>& releaseOld = {});
 
-// A line the user chose to delete, with its text as the list showed it.
+// A line the user chose to delete, with its text as the list showed it. The text is the
+// list's own (a deletion of half a million records copies none of them): it must stay
+// there until the deletion returns.
 struct UsageLineRef {
     std::uint32_t LineNumber = 0;
-    std::string Text;
+    std::string_view Text;
 };
 
 struct DeleteUsageResult {
@@ -55,11 +58,14 @@ struct DeleteUsageResult {
 // line is first checked to still hold the text the list showed: line numbers go stale when
 // another copy deleted records since the last refresh, and then nothing is removed. The
 // rewrite is atomic, so a failure or a kill keeps the whole old file.
+// When left is given, a deletion that was written hands over the bytes it wrote: the file
+// as it now is, for the list to show without reading it again.
 DeleteUsageResult DeleteUsageLines(const std::vector<UsageLineRef>& lines, const std::string& dataDir,
-                                   const WriteFaults& faults = {});
+                                   const WriteFaults& faults = {}, FileBytes* left = nullptr);
 
 // The same, taking the lock around it.
 DeleteUsageResult DeleteUsageEntries(const std::vector<UsageLineRef>& lines, const std::string& dataDir,
-                                     SharedFileLock& lock, const WriteFaults& faults = {});
+                                     SharedFileLock& lock, const WriteFaults& faults = {},
+                                     FileBytes* left = nullptr);
 
 }  // namespace veldrin

@@ -1,7 +1,6 @@
 // The usage list as a Qt table model over the core's rows.
 #include "timemgmt/UsageListModel.h"
 
-#include <QItemSelectionModel>
 #include <numeric>
 
 #include "platform/QtConvert.h"
@@ -76,13 +75,16 @@ void UsageListModel::SortByColumn(int column, const DateText& dates) {
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
-std::vector<RowSpan> SelectedRowSpans(const QItemSelectionModel& selection) {
-    std::vector<RowSpan> spans;
-    // The list selects whole rows, so each range covers every column of its rows.
-    for (const QItemSelectionRange& range : selection.selection())
-        if (range.isValid() && !range.parent().isValid())
-            spans.push_back({static_cast<size_t>(range.top()), static_cast<size_t>(range.bottom()) + 1});
-    return MergeRowSpans(std::move(spans));
+void UsageListModel::ApplyDeletion(const std::vector<std::uint32_t>& records, FileBytes left) {
+    emit RecordsAboutToBeDeleted(records);
+    beginResetModel();
+    rows_.Clear();
+    std::vector<std::uint32_t>().swap(order_);
+    rows_.Assign(std::move(left));
+    order_.resize(rows_.Size());
+    std::iota(order_.begin(), order_.end(), std::uint32_t{0});
+    endResetModel();
+    emit RecordsDeleted();
 }
 
 }  // namespace veldrin

@@ -9,8 +9,6 @@
 #include "timemgmt/RowSpans.h"
 #include "timemgmt/UsageRecords.h"
 
-class QItemSelectionModel;
-
 namespace veldrin {
 
 // The usage list's rows as a table over the core's rows, so years of records cost one
@@ -41,14 +39,18 @@ public:
     // Ascending by column; the selection and the current row stay with their records.
     void SortByColumn(int column, const DateText& dates);
 
+    // These records were deleted from the file, which now holds left (the bytes the
+    // deletion wrote): the list shows that file, in file order. Listeners hear of the
+    // records before they go and again once the list shows what is left.
+    void ApplyDeletion(const std::vector<std::uint32_t>& records, FileBytes left);
+
+signals:
+    void RecordsAboutToBeDeleted(const std::vector<std::uint32_t>& records);
+    void RecordsDeleted();
+
 private:
     UsageRows rows_;
     std::vector<std::uint32_t> order_;
 };
-
-// The rows a list's selection holds, as spans in row order: a list that was sorted after a
-// block was selected holds one range per row, and asking each row whether it is selected
-// would cost rows x ranges.
-std::vector<RowSpan> SelectedRowSpans(const QItemSelectionModel& selection);
 
 }  // namespace veldrin

@@ -1,8 +1,10 @@
 // A time usage record and its line in TimeUse.txt.
 #include "timemgmt/UsageRecords.h"
 
+#include <algorithm>
 #include <cstring>
 #include <future>
+#include <thread>
 #include <system_error>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -45,50 +47,6 @@ size_t FindBorder(const char* line, size_t n, size_t avail, size_t pos) {
 #endif
     while (pos < n && !kBorders.Is[static_cast<unsigned char>(line[pos])]) ++pos;
     return pos < n ? pos : n;
-}
-
-// Fields 1 and 3 (project, date) of a line, by the steps of NextUsageField. The first 64
-// bytes, where both nearly always are, are looked at as one mask of their borders.
-void ProjectAndDate(const char* text, size_t n, size_t avail, std::string_view& project, std::string_view& date) {
-#if defined(__SSE2__)
-    if (avail >= 64) {
-        std::uint64_t borders = 0;
-        for (int k = 0; k < 4; ++k) {
-            __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + 16 * k));
-            __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('"')), _mm_cmpeq_epi8(block, _mm_set1_epi8(';')));
-            borders |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hit))) << (16 * k);
-        }
-        if (n < 64) borders &= (std::uint64_t{1} << n) - 1;
-        size_t at = 0;
-        for (int f = 0;; ++f) {
-            if (at < n && text[at] == '"') ++at;
-            const size_t begin = at < n ? at : n;
-            if (begin >= 64) break;  // on past the mask: the plain steps below
-            const std::uint64_t ahead = borders & (~std::uint64_t{0} << begin);
-            if (ahead != 0)
-                at = static_cast<size_t>(__builtin_ctzll(ahead));
-            else if (n <= 64)
-                at = n;
-            else
-                break;
-            if (f == 1) project = std::string_view(text + begin, at - begin);
-            if (f == 3) {
-                date = std::string_view(text + begin, at - begin);
-                return;
-            }
-            if (at < n && text[at] == '"') ++at;
-            if (at < n && text[at] == ';') ++at;
-        }
-    }
-#else
-    (void)avail;
-#endif
-    const std::string_view line(text, n);
-    size_t pos = 0;
-    NextUsageField(line, pos);
-    project = NextUsageField(line, pos);
-    NextUsageField(line, pos);
-    date = NextUsageField(line, pos);
 }
 
 // A text's first sixteen bytes and its length: most texts of a column are shorter, so
@@ -294,14 +252,59 @@ std::string_view UsageRows::Field(size_t row, int field) const {
     }
 }
 
-const std::vector<std::uint16_t>& UsageRows::Groups(UsageField field) const {
-    static const std::vector<std::uint16_t> none;
-    return field == kUsageProject ? projectGroups_ : field == kUsageDate ? dateGroups_ : none;
-}
+const std::vector<std::uint16_t>& UsageRows::Groups(UsageField field) const { return groups_[field]; }
 
-const std::vector<std::string_view>& UsageRows::GroupTexts(UsageField field) const {
-    static const std::vector<std::string_view> none;
-    return field == kUsageProject ? projectTexts_ : field == kUsageDate ? dateTexts_ : none;
+const std::vector<std::string_view>& UsageRows::GroupTexts(UsageField field) const { return texts_[field]; }
+
+bool UsageRows::NumberTexts(UsageField field) const {
+    std::vector<std::uint16_t>& groups = groups_[field];
+    std::vector<std::string_view>& texts = texts_[field];
+    if (numbered_[field]) return groups.size() == Size();
+    numbered_[field] = true;
+    groups.clear();
+    texts.clear();
+    const size_t n = Size();
+    const char* data = data_.get();
+    auto run = [this, field, data](TextGroups& table, size_t from, size_t to) {
+        for (size_t row = from; row < to; ++row) {
+            if (!table.Live()) return;
+            const std::string_view text = Field(row, field);
+            table.Add(text, size_ - static_cast<size_t>(text.data() - data));
+        }
+    };
+    // A long list is numbered in parts side by side, one thread each, every later part's
+    // texts then numbered anew as if met in order: the same numbers one pass gives. The
+    // user waits on a sort, so it may take the machine's cores.
+    constexpr size_t kRowsPerPart = 1 << 17;
+    const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    const size_t parts = std::clamp<size_t>(n / kRowsPerPart, 1, std::min<size_t>(cores, 8));
+    struct Part {
+        std::vector<std::uint16_t> Groups;
+        std::vector<std::string_view> Texts;
+        std::unique_ptr<TextGroups> Table;
+        std::future<void> Done;
+    };
+    std::vector<Part> later(parts - 1);
+    auto bound = [n, parts](size_t k) { return n / parts * k; };
+    for (size_t k = 1; k < parts; ++k) {
+        Part& part = later[k - 1];
+        const size_t from = bound(k), to = k + 1 == parts ? n : bound(k + 1);
+        part.Groups.reserve(to - from);
+        part.Table = std::make_unique<TextGroups>(part.Groups, part.Texts);
+        try {
+            part.Done = std::async(std::launch::async, [&run, &part, from, to] { run(*part.Table, from, to); });
+        } catch (const std::system_error&) {
+            run(*part.Table, from, to);  // no thread to be had: in turn
+        }
+    }
+    groups.reserve(n);
+    TextGroups table(groups, texts);
+    run(table, 0, parts > 1 ? bound(1) : n);
+    for (Part& part : later) {
+        if (part.Done.valid()) part.Done.get();
+        table.Append(*part.Table, data, size_);
+    }
+    return table.Live();
 }
 
 UsageRecord UsageRows::Record(size_t row) const {
@@ -318,8 +321,9 @@ void UsageRows::Clear() {
     lastEnd_ = 0;
     std::vector<std::uint32_t>().swap(starts_);
     std::vector<size_t>().swap(highRows_);
-    for (auto* groups : {&projectGroups_, &dateGroups_}) std::vector<std::uint16_t>().swap(*groups);
-    for (auto* texts : {&projectTexts_, &dateTexts_}) std::vector<std::string_view>().swap(*texts);
+    for (auto& groups : groups_) std::vector<std::uint16_t>().swap(groups);
+    for (auto& texts : texts_) std::vector<std::string_view>().swap(texts);
+    numbered_.fill(false);
 }
 
 namespace {
@@ -351,19 +355,15 @@ void UsageRows::Assign(std::string_view bytes, const std::function<void(double)>
 namespace {
 
 // The rows of the lines that start in [pos, stop) of the file: their starts (low 32 bits;
-// the first row past each further 4 GiB noted in highRows, counted from rowBase), and the
-// numbers of their project and date texts.
+// the first row past each further 4 GiB noted in highRows, counted from rowBase).
 struct LineScan {
     std::vector<std::uint32_t>& Starts;
     std::vector<size_t>& HighRows;
-    TextGroups& Projects;
-    TextGroups& Days;
     size_t LastEnd = 0;
 
     void Run(const char* data, size_t size, size_t pos, size_t stop, size_t rowBase, std::uint64_t nextHigh,
              const std::function<void(double)>& progress) {
         constexpr size_t kProgressEvery = 1 << 16;
-        std::string_view project, date;
         while (pos < stop) {
             if (pos >= nextHigh) {
                 HighRows.push_back(rowBase + Starts.size());
@@ -372,10 +372,6 @@ struct LineScan {
             Starts.push_back(static_cast<std::uint32_t>(pos));
             const void* nl = std::memchr(data + pos, '\n', size - pos);
             LastEnd = nl ? static_cast<size_t>(static_cast<const char*>(nl) - data) : size;
-            const size_t end = LastEnd > pos && data[LastEnd - 1] == '\r' ? LastEnd - 1 : LastEnd;
-            ProjectAndDate(data + pos, end - pos, size - pos, project, date);
-            Projects.Add(project, size - static_cast<size_t>(project.data() - data));
-            Days.Add(date, size - static_cast<size_t>(date.data() - data));
             if (!nl) break;
             pos = LastEnd + 1;
             if (progress && Starts.size() % kProgressEvery == 0) progress(static_cast<double>(pos) / stop);
@@ -404,33 +400,24 @@ void UsageRows::Assign(FileBytes bytes, const std::function<void(double)>& progr
     size_ = bytes.Size;
     const char* data = data_.get();
     const size_t size = size_;
-    TextGroups projects(projectGroups_, projectTexts_);
-    TextGroups days(dateGroups_, dateTexts_);
     // A byte-order mark would shift every field of the first record.
     const size_t first = SkipByteOrderMark(std::string_view(data, size));
     // Room for the rows as the first lines' length foretells, so the lists are neither
     // grown by doubling (each time a copy) nor cut down to size afterwards (one more).
     const size_t rowsExpected = ExpectedRows(data, size, first);
     starts_.reserve(rowsExpected);
-    projectGroups_.reserve(rowsExpected);
-    dateGroups_.reserve(rowsExpected);
-    LineScan scan{starts_, highRows_, projects, days};
+    LineScan scan{starts_, highRows_};
     const std::uint64_t firstHigh = std::uint64_t{1} << 32;
 
-    // A long file is read in two halves side by side: the second half's rows and text
-    // numbers are kept apart, then put after the first's, its texts numbered anew as if
-    // read in order, so the result is the one a single pass gives.
+    // A long file is read in two halves side by side: the second half's rows are kept
+    // apart, then put after the first's, so the result is the one a single pass gives.
     const size_t middle = SecondHalf(data, size, first);
-    // On its own cache lines: the two threads write their lists' ends and last texts on
-    // every row, and sharing a line would make each wait for the other.
+    // On its own cache lines: the two threads write their lists' ends on every row, and
+    // sharing a line would make each wait for the other.
     struct alignas(64) Half {
         std::vector<std::uint32_t> Starts;
         std::vector<size_t> High;
-        std::vector<std::uint16_t> ProjectGroups, DateGroups;
-        std::vector<std::string_view> ProjectTexts, DateTexts;
-        TextGroups Projects{ProjectGroups, ProjectTexts};
-        TextGroups Days{DateGroups, DateTexts};
-        LineScan Scan{Starts, High, Projects, Days};
+        LineScan Scan{Starts, High};
     };
     auto half = std::make_unique<Half>();
     std::vector<std::uint32_t>& laterStarts = half->Starts;
@@ -447,8 +434,6 @@ void UsageRows::Assign(FileBytes bytes, const std::function<void(double)>& progr
             }
         const std::uint64_t laterHighStart = ((static_cast<std::uint64_t>(lastFirst) >> 32) + 1) << 32;
         laterStarts.reserve(rowsExpected / 2 + 64);
-        half->ProjectGroups.reserve(rowsExpected / 2 + 64);
-        half->DateGroups.reserve(rowsExpected / 2 + 64);
         try {
             second = std::async(std::launch::async, [&later, data, size, middle, laterHighStart] {
                 later.Run(data, size, middle, size, 0, laterHighStart, {});
@@ -463,8 +448,6 @@ void UsageRows::Assign(FileBytes bytes, const std::function<void(double)>& progr
         const size_t base = starts_.size();
         starts_.insert(starts_.end(), laterStarts.begin(), laterStarts.end());
         for (size_t row : half->High) highRows_.push_back(base + row);
-        projects.Append(half->Projects, data, size);
-        days.Append(half->Days, data, size);
         lastEnd_ = laterStarts.empty() ? scan.LastEnd : later.LastEnd;
     } else {
         scan.Run(data, size, first, size, 0, firstHigh, progress);
@@ -476,8 +459,6 @@ void UsageRows::Assign(FileBytes bytes, const std::function<void(double)>& progr
         if (list.capacity() - list.size() > list.size() / 32 + 1024) list.shrink_to_fit();
     };
     fit(starts_);
-    fit(projectGroups_);
-    fit(dateGroups_);
 }
 
 }  // namespace veldrin

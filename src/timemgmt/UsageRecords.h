@@ -64,9 +64,9 @@ struct FileBytes {
 };
 
 // Every line of TimeUse.txt as last read. Beside the file's bytes only where each line
-// starts is kept, and for the project and the date (what the list sorts by most) a number
-// per row for its text among the few that column holds; a field is found in its line when
-// it is asked for, so years of records cost little more than the file itself. Line numbers count from 1 over every line, empty
+// starts is kept, and for each column sorted by since, a number per row for its text among
+// the few that column holds; a field is found in its line when it is asked for, so years
+// of records cost little more than the file itself. Line numbers count from 1 over every line, empty
 // ones too.
 class UsageRows {
 public:
@@ -81,14 +81,29 @@ public:
         return std::string_view(data_.get() + begin, end - begin);
     }
     std::uint32_t LineNumber(size_t row) const { return static_cast<std::uint32_t>(row + 1); }
+    // The file's bytes as read, and the first row that starts at or after a byte of them.
+    std::string_view Bytes() const { return std::string_view(data_.get(), size_); }
+    size_t FirstRowFrom(std::uint64_t offset) const {
+        size_t low = 0, high = starts_.size();
+        while (low < high) {
+            const size_t mid = low + (high - low) / 2;
+            if (Start(mid) < offset) low = mid + 1;
+            else high = mid;
+        }
+        return low;
+    }
     UsageRecord Record(size_t row) const;
     // Gives back the memory too, so that a new read need not stand beside the old one.
     void Clear();
     // The bytes held, for the memory a list costs.
 
-    // For the project and the date: each row's group of rows with the very same text in
-    // that field, and each group's text. Both empty for other fields, and for a field that
-    // holds more texts than can be numbered so (tens of thousands).
+    // Numbers a field's texts: each row's group of rows with the very same text in that
+    // field, and each group's text. Done the first time a column is sorted by the field,
+    // not at the read, which only finds the lines; kept with the rows from then on (two
+    // bytes a row). False, with both lists empty, for a field that holds more texts than
+    // can be numbered so (tens of thousands).
+    bool NumberTexts(UsageField field) const;
+    // The numbers as NumberTexts left them: empty before it ran.
     const std::vector<std::uint16_t>& Groups(UsageField field) const;
     const std::vector<std::string_view>& GroupTexts(UsageField field) const;
 
@@ -111,8 +126,10 @@ private:
     size_t lastEnd_ = 0;  // where the last line ends, before its line end if it has one
     std::vector<std::uint32_t> starts_;
     std::vector<size_t> highRows_;
-    std::vector<std::uint16_t> projectGroups_, dateGroups_;
-    std::vector<std::string_view> projectTexts_, dateTexts_;
+    // Each field's numbers, once a sort asked for them.
+    mutable std::array<std::vector<std::uint16_t>, kUsageFieldCount> groups_;
+    mutable std::array<std::vector<std::string_view>, kUsageFieldCount> texts_;
+    mutable std::array<bool, kUsageFieldCount> numbered_{};
 };
 
 }  // namespace veldrin

@@ -44,9 +44,9 @@ std::vector<std::uint32_t> PlaceByBucket(size_t n, size_t buckets, const auto& b
 // date text is read once.
 std::vector<std::uint32_t> SortByDate(const UsageRows& rows, const DateText& dates) {
     const size_t n = rows.Size();
+    const bool grouped = rows.NumberTexts(kUsageDate);
     const std::vector<std::uint16_t>& groups = rows.Groups(kUsageDate);
     const std::vector<std::string_view>& texts = rows.GroupTexts(kUsageDate);
-    const bool grouped = groups.size() == n;
     // The day of each group, or of each row when the file has too many date texts.
     std::vector<double> days(grouped ? texts.size() : n);
     for (size_t k = 0; k < days.size(); ++k) days[k] = DateKey(grouped ? texts[k] : rows.Field(k, kUsageDate), dates);
@@ -114,14 +114,15 @@ std::vector<std::uint32_t> SortUsageRows(const UsageRows& rows, int column, cons
     // A column holds few distinct texts (the same projects, users and categories over and
     // over), so the distinct texts are sorted once and the rows then placed by their
     // text's rank, which keeps file order among rows whose texts tie. The project's texts
-    // are grouped as the file is read already.
+    // are numbered as the file is read already, another column's at its first sort.
     std::vector<std::string_view> distinct;
     std::vector<std::uint32_t> group;
-    const std::vector<std::uint16_t>& kept = rows.Groups(field);
-    const bool grouped = kept.size() == n;
+    const bool grouped = rows.NumberTexts(field);
+    const std::vector<std::uint16_t>* kept = &rows.Groups(field);
     if (grouped) {
         distinct = rows.GroupTexts(field);
     } else {
+        // More texts than 16 bits number (a comment per record, say): a map of them.
         std::unordered_map<std::string_view, std::uint32_t> groupOf;
         groupOf.reserve(1024);
         group.resize(n);
@@ -149,7 +150,7 @@ std::vector<std::uint32_t> SortUsageRows(const UsageRows& rows, int column, cons
     }
     // Counting sort by rank: stable, and linear in the rows.
     const size_t buckets = static_cast<size_t>(ranks) + 1;
-    if (grouped) return PlaceByBucket(n, buckets, [&](size_t row) { return rank[kept[row]]; });
+    if (grouped) return PlaceByBucket(n, buckets, [&](size_t row) { return rank[(*kept)[row]]; });
     return PlaceByBucket(n, buckets, [&](size_t row) { return rank[group[row]]; });
 }
 

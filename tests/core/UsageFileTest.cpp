@@ -53,7 +53,7 @@ protected:
     }
     std::vector<UsageLineRef> Refs(const UsageRows& rows, std::initializer_list<std::uint32_t> numbers) {
         std::vector<UsageLineRef> refs;
-        for (std::uint32_t n : numbers) refs.push_back({n, std::string(rows.Line(n - 1))});
+        for (std::uint32_t n : numbers) refs.push_back({n, rows.Line(n - 1)});  // views of rows, which outlive the deletion
         return refs;
     }
 };
@@ -217,7 +217,8 @@ TEST_F(UsageFileTest, AByteOrderMarkIsNotPartOfTheFirstRecord) {
 TEST_F(UsageFileTest, EveryOperationWaitsForTheLock) {
     WriteLines(3);
     UsageRows rows;
-    std::vector<UsageLineRef> chosen{{2, FormatUsageLine(Record("L2"))}};
+    const std::string line2 = FormatUsageLine(Record("L2"));
+    std::vector<UsageLineRef> chosen{{2, line2}};
     struct Case {
         const char* name;
         std::function<void()> run;
@@ -276,7 +277,7 @@ TEST_F(UsageFileTest, CopiesAppendingAndDeletingTogetherLoseNothing) {
                     if (ReadUsageRecords(rows, dir.Path(), own).Status != ReadUsageResult::Status::Read ||
                         rows.Empty())
                         continue;
-                    DeleteUsageResult d = DeleteUsageEntries({{1, std::string(rows.Line(0))}}, dir.Path(), own);
+                    DeleteUsageResult d = DeleteUsageEntries({{1, rows.Line(0)}}, dir.Path(), own);
                     if (d.Status == DeleteUsageResult::Status::Deleted) ++done;
                     else if (d.Status != DeleteUsageResult::Status::Changed) ++failures;
                 }

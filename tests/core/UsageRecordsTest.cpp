@@ -161,6 +161,7 @@ TEST(UsageRecordsTest, RowsSplitEveryLineAsTheScannerDoes) {
     // The project and date groups: a row's group holds its very text, and two rows share
     // a group exactly when their texts are the same.
     for (UsageField field : {kUsageProject, kUsageDate}) {
+        ASSERT_TRUE(rows.NumberTexts(field));
         const std::vector<std::uint16_t>& groups = rows.Groups(field);
         const std::vector<std::string_view>& texts = rows.GroupTexts(field);
         ASSERT_EQ(groups.size(), rows.Size());
@@ -172,7 +173,7 @@ TEST(UsageRecordsTest, RowsSplitEveryLineAsTheScannerDoes) {
         }
         EXPECT_EQ(seen.size(), texts.size());
     }
-    EXPECT_TRUE(rows.Groups(kUsageUser).empty());
+    EXPECT_TRUE(rows.Groups(kUsageUser).empty());  // not numbered until asked
 }
 
 TEST(UsageRecordsTest, TooManyDistinctTextsAreNotGrouped) {
@@ -180,8 +181,10 @@ TEST(UsageRecordsTest, TooManyDistinctTextsAreNotGrouped) {
     for (int i = 0; i < 70000; ++i) bytes += "\"c\";\"p" + std::to_string(i) + "\";1;01/01/26\n";
     UsageRows rows;
     rows.Assign(bytes);
+    EXPECT_FALSE(rows.NumberTexts(kUsageProject));
     EXPECT_TRUE(rows.Groups(kUsageProject).empty());
     EXPECT_TRUE(rows.GroupTexts(kUsageProject).empty());
+    EXPECT_TRUE(rows.NumberTexts(kUsageDate));
     EXPECT_EQ(rows.Groups(kUsageDate).size(), 70000u);  // one date: still grouped
     EXPECT_EQ(rows.Field(69999, kUsageProject), "p69999");
 }
@@ -260,6 +263,7 @@ TEST(UsageRecordsTest, ALongFileReadInTwoHalvesGivesWhatOnePassGives) {
             }
             const bool grouped = field == kUsageDate || c.projectsGrouped;
             ASSERT_EQ(texts.size() <= 65536, grouped);
+            EXPECT_EQ(rows.NumberTexts(field), grouped);
             if (!grouped) {
                 EXPECT_TRUE(rows.Groups(field).empty());
                 EXPECT_TRUE(rows.GroupTexts(field).empty());

@@ -117,7 +117,7 @@ TEST_F(UsageSortTest, FilesTooVariedToGroupSortTheSame) {
         bytes += FormatUsageLine(r) + "\n";
     }
     rows.Assign(bytes);
-    ASSERT_TRUE(rows.Groups(kUsageProject).empty());
+    ASSERT_FALSE(rows.NumberTexts(kUsageProject));
     EXPECT_EQ(SortUsageRows(rows, kUsageDateColumn, dates), BySlowCompare(kUsageDateColumn));
     EXPECT_EQ(SortUsageRows(rows, 0, dates), BySlowCompare(0));
 }

@@ -143,3 +143,83 @@ TEST(UsageTotalsTest, ManySmallAmountsAddUpExactly) {
     UsageTotals t = SumUsage(rows, dates, std::nullopt, TotalsGrouping::Client);
     EXPECT_EQ(FormatHundredths(t.Overall.Total()), "100.00");
 }
+
+namespace {
+
+void ExpectSame(const UsageTotals& got, const UsageTotals& want) {
+    ASSERT_EQ(got.Rows.size(), want.Rows.size());
+    for (size_t i = 0; i < want.Rows.size(); ++i) {
+        SCOPED_TRACE(want.Rows[i].Group);
+        EXPECT_EQ(got.Rows[i].Group, want.Rows[i].Group);
+        EXPECT_EQ(got.Rows[i].Chargeable, want.Rows[i].Chargeable);
+        EXPECT_EQ(got.Rows[i].NotChargeable, want.Rows[i].NotChargeable);
+        EXPECT_EQ(got.Rows[i].Records, want.Rows[i].Records);
+    }
+    EXPECT_EQ(got.Overall.Chargeable, want.Overall.Chargeable);
+    EXPECT_EQ(got.Overall.NotChargeable, want.Overall.NotChargeable);
+    EXPECT_EQ(got.Overall.Records, want.Overall.Records);
+    EXPECT_EQ(got.BadTime, want.BadTime);
+    EXPECT_EQ(got.BadDate, want.BadDate);
+}
+
+}  // namespace
+
+// Kept sums follow the list from what changed, and come out as a new sum of the list would,
+// with and without a period.
+TEST(UsageTotalsTest, KeptSumsFollowAddedAndDeletedRecords) {
+    RegionalSettings regional = Regional();
+    DateText dates(regional, 2026);
+    const std::string more = "\"Cole\";\"Barn\";3;12/05/26;\"per\";\"Design\";\"01,00\";\"No\";\"\"\r\n"
+                             "\"Acme\";\"Web site\";P-1;12/06/26;\"kari\";\"Design\";\"x\";\"Yes\";\"\"\r\n";
+    for (const std::optional<UsagePeriod>& period :
+         {std::optional<UsagePeriod>{}, std::optional<UsagePeriod>{UsagePeriod{Day(2026, 12, 1), Day(2026, 12, 15)}}}) {
+        SCOPED_TRACE(period ? "period" : "all dates");
+        RunningUsageTotals sums(dates, period, TotalsGrouping::TimeProject);
+        UsageRows rows = Rows();
+        EXPECT_FALSE(sums.Update(rows));
+
+        UsageRows longer;
+        longer.Assign(std::string(kFile) + more);
+        EXPECT_TRUE(sums.Update(longer));  // only the two records at the end are added
+        ExpectSame(sums.Totals(), SumUsage(longer, dates, period, TotalsGrouping::TimeProject));
+
+        // Lines 2 and 4 ("Web site" of ola, "Archive" of kari) and the new Barn: the only
+        // Barn record goes, and its group with it.
+        sums.Remove(longer, {1, 3, 10});
+        UsageRows left;
+        std::string kept;
+        for (size_t r = 0; r < longer.Size(); ++r)
+            if (r != 1 && r != 3 && r != 10) kept += std::string(longer.Line(r)) + "\r\n";
+        left.Assign(kept);
+        EXPECT_TRUE(sums.Removed(left));
+        ExpectSame(sums.Totals(), SumUsage(left, dates, period, TotalsGrouping::TimeProject));
+        for (const TotalsRow& row : sums.Totals().Rows) EXPECT_NE(row.Group, "Barn");
+        EXPECT_TRUE(sums.Update(left));  // nothing new
+
+        // A change inside the counted bytes, even of the same length, is summed anew.
+        std::string edited = kept;
+        edited.replace(edited.find("07,50") != std::string::npos ? edited.find("07,50") : edited.find(" 7,50"), 5, "08,50");
+        UsageRows changed;
+        changed.Assign(edited);
+        EXPECT_FALSE(sums.Update(changed));
+        ExpectSame(sums.Totals(), SumUsage(changed, dates, period, TotalsGrouping::TimeProject));
+    }
+}
+
+// Taking records off sums of other rows would be wrong: the next update sums anew instead.
+TEST(UsageTotalsTest, RemovalFromSumsOfOtherRowsIsForgotten) {
+    RegionalSettings regional = Regional();
+    DateText dates(regional, 2026);
+    RunningUsageTotals sums(dates, std::nullopt, TotalsGrouping::User);
+    UsageRows rows = Rows();
+    sums.Update(rows);
+    UsageRows other;
+    other.Assign("\"Acme\";\"Web site\";P-1;12/01/26;\"kari\";\"Design\";\" 7,50\";\"Yes\";\"\"\r\n");
+    sums.Remove(other, {0});
+    UsageRows none;
+    none.Assign("");
+    EXPECT_FALSE(sums.Removed(none));
+    EXPECT_FALSE(sums.Update(none));
+    EXPECT_EQ(sums.Totals().Overall.Records, 0);
+    EXPECT_TRUE(sums.Totals().Rows.empty());
+}

@@ -345,6 +345,11 @@ private slots:
             QCOMPARE(styled->displayText(QStringLiteral("  ,  "), QLocale()), QStringLiteral("  ,  "));
         }
         QTreeWidget* list = totals->TotalsList;
+        QCOMPARE(list->topLevelItemCount(), 1);  // not summed while the tab is not shown
+        form->show();
+        form->PageControl1()->setCurrentIndex(TForm1::TimeManagementPageIndex);
+        page.PageControl2->setCurrentWidget(totals);
+        QVERIFY(totals->isVisible());
         QCOMPARE(list->topLevelItemCount(), 3);
         QCOMPARE(list->topLevelItem(0)->text(0), QStringLiteral("Archive"));
         QCOMPARE(list->topLevelItem(0)->text(3), QStringLiteral("2.05"));

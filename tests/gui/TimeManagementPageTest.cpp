@@ -36,6 +36,7 @@
 #include "timemgmt/TimeTextRules.h"
 #include "timemgmt/UsageFile.h"
 #include "timemgmt/UsageListModel.h"
+#include "timemgmt/UsageSelection.h"
 #include "timemgmt/UsageReport.h"
 
 using namespace veldrin;
@@ -448,7 +449,7 @@ private slots:
         rig.SelectRows({1});  // "Audit": the selection stays with its record
         emit rig.page->TimeUsageList->horizontalHeader()->sectionClicked(4);
         QCOMPARE(projects(), (QStringList{"Audit", "WEB", "web", "audit"}));
-        QCOMPARE(rig.page->TimeUsageList->selectionModel()->selectedRows().value(0).row(), 0);
+        QCOMPARE(rig.page->UsageSelection().SelectedSpans(), (std::vector<RowSpan>{{0, 1}}));
         emit rig.page->TimeUsageList->horizontalHeader()->sectionClicked(0);
         QCOMPARE(projects(), (QStringList{"Audit", "audit", "web", "WEB"}));
         emit rig.page->TimeUsageList->horizontalHeader()->sectionClicked(0);  // again: still ascending
@@ -461,6 +462,41 @@ private slots:
         ::unlink(rig.dir.File("TimeUse.txt").c_str());
         rig.page->RefreshUsageList->click();
         QCOMPARE(rig.page->UsageModel().rowCount(), 4);  // kept when the file is gone
+    }
+
+    // The list keeps its own selection: clicks, Ctrl+clicks and Shift+clicks select as in
+    // any list, a Ctrl+click on a selected row takes it out, and a sort keeps the records.
+    void clicksSelectRowsAndASortKeepsThem() {
+        Rig rig;
+        std::string all;
+        for (int i = 0; i < 5; ++i) all += UsageLine("P" + std::to_string(i + 1), "01/0" + std::to_string(5 - i) + "/26");
+        WriteFile(rig.dir.File("TimeUse.txt"), all);
+        rig.page->resize(800, 500);
+        rig.page->PageControl2->setCurrentWidget(rig.page->TabSheet7);
+        rig.page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(rig.page.get()));
+        rig.page->RefreshUsageList->click();
+        QTableView* list = rig.page->TimeUsageList;
+        auto click = [&](int row, Qt::KeyboardModifiers mods) {
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, mods, list->visualRect(list->model()->index(row, 0)).center());
+        };
+        UsageSelectionModel& selection = rig.page->UsageSelection();
+        click(1, Qt::NoModifier);
+        click(3, Qt::ShiftModifier);
+        QCOMPARE(selection.SelectedSpans(), (std::vector<RowSpan>{{1, 4}}));
+        click(2, Qt::ControlModifier);  // out
+        QCOMPARE(selection.SelectedSpans(), (std::vector<RowSpan>{{1, 2}, {3, 4}}));
+        click(2, Qt::ControlModifier);  // in again
+        QCOMPARE(selection.SelectedSpans(), (std::vector<RowSpan>{{1, 4}}));
+        QVERIFY(selection.HasSelection());
+        rig.page->TimeUsageListColumnClick(4);  // P5 P4 P3 P2 P1: P2 to P4 now rows 1 to 3
+        QCOMPARE(rig.Cell(0, 0), QStringLiteral("P5"));
+        QCOMPARE(selection.SelectedSpans(), (std::vector<RowSpan>{{1, 4}}));
+        QCOMPARE(selection.SelectedRecordsInFileOrder(), (std::vector<std::uint32_t>{1, 2, 3}));
+        click(0, Qt::NoModifier);
+        QCOMPARE(selection.SelectedRecords(), (std::vector<std::uint32_t>{4}));
+        rig.page->RefreshUsageList->click();  // a new list has nothing selected
+        QVERIFY(!selection.HasSelection());
     }
 
     void deleteRemovesTheSelectedRecordsOnly() {
@@ -500,7 +536,7 @@ private slots:
                           QItemSelectionModel::Select);
         rig.page->TimeUsageListColumnClick(4);  // P1 P3 P5 P2 P4 P6
         QCOMPARE(rig.Cell(3, 0), QStringLiteral("P2"));
-        QVERIFY(selection->isRowSelected(3, {}) && !selection->isRowSelected(2, {}));
+        QVERIFY(rig.page->UsageSelection().IsRowSelected(3) && !rig.page->UsageSelection().IsRowSelected(2));
         rig.page->DeleteUsageEntry->click();
         QVERIFY(rig.desktop.Messages.empty());
         QCOMPARE(rig.Usage(), lines[4] + lines[5]);

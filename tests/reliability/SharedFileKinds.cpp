@@ -244,7 +244,7 @@ UsageStep UsageStepFor(const std::string& before, std::uint64_t step) {
     if (step % 3 != 0 || lines.empty()) return plan;
     plan.Delete = true;
     size_t index = (step / 3) % lines.size();
-    plan.Line = {static_cast<std::uint32_t>(index + 1), std::string(lines[index])};
+    plan.Line = {static_cast<std::uint32_t>(index + 1), lines[index]};  // a view of before
     return plan;
 }
 
