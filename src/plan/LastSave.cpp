@@ -10,6 +10,7 @@
 
 #include "plan/AtomicFile.h"
 #include "plan/LockHolder.h"
+#include "plan/RecordFile.h"
 #include "plan/TextLines.h"
 
 namespace veldrin {
@@ -53,7 +54,8 @@ void RecordLastSave(const std::string& file, const std::string& user, const File
     AppendLine(out, std::to_string(stamp.Nanoseconds));
     AppendLine(out, std::to_string(stamp.Size));
     AppendLine(out, std::to_string(stamp.Hash));
-    [[maybe_unused]] WriteOutcome ignored = WriteFileAtomically(LastSavePath(file), out);
+    // Written after every save: no flush of its own, see ReplaceRecordFile.
+    [[maybe_unused]] bool ignored = ReplaceRecordFile(LastSavePath(file), out);
 }
 
 std::optional<LastSaveInfo> LastSaveOf(const std::string& file) {

@@ -24,6 +24,9 @@ struct SaveResult {
     bool Failed = false;    // the old file stays (or, after Written, the read-back failed)
     std::string Message;    // for the user when Refused or Failed
     std::optional<FileStamp> Stamp;  // the file's stamp after the save, or as found
+    // After Written through SaveShared: the bytes now in the file, so that the caller
+    // keeps them as its base without building the text a second time.
+    std::string Bytes;
 };
 
 // Rewrites a whole shared file under the lock. Unless overwrite is set, the file's stamp is

@@ -361,9 +361,9 @@ void TForm1::HistoryClick() {
 }
 
 void TForm1::RestoreVersion(const HistoryVersion& version) {
-    std::string bytes;
+    std::string bytes, why;
     auto restored = std::make_unique<Plan>();
-    if (!ReadWholeFile(version.Path, bytes) || !ParseProjectFile(bytes, *restored, *state_.FileDates)) {
+    if (!ReadVersion(version, bytes, why) || !ParseProjectFile(bytes, *restored, *state_.FileDates)) {
         prompts_->ShowMessage("The kept version " + version.Path +
                                   " could not be read as a plan. The plan stays as it is; choose another version.",
                               MessageIcon::Error);
@@ -755,10 +755,11 @@ void TForm1::SaveProjects(bool force) {
             return AskAboutConflicts(path, conflicts);
         },
         *prompts_, [&theirChanges](int changes) { theirChanges = changes; });
-    const SaveResult saved = ShowSaveFeedback(
-        this, SaveShared(state_.Shared.Plan, save, force, state_.AutoSave, *lock_, *prompts_), save.Path);
+    SaveResult saved = SaveShared(state_.Shared.Plan, save, force, state_.AutoSave, *lock_, *prompts_);
+    ShowSaveFeedback(this, saved, save.Path);
     if (saved.Written) {
-        state_.PlanBase = FormatProjectFile(*state_.ThePlan, *state_.FileDates);
+        // The bytes just written are the base: the text is not built a second time.
+        state_.PlanBase = std::move(saved.Bytes);
         reports_->PlanSaved();
     }
     if (theirChanges >= 0) {
