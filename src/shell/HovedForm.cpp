@@ -43,6 +43,7 @@
 #include "plan/AtomicFile.h"
 #include "plan/DayNumber.h"
 #include "plan/LastSave.h"
+#include "plan/PlanFileSave.h"
 #include "planview/ViewState.h"
 #include "plan/ProjectFile.h"
 #include "plan/MountKind.h"
@@ -628,6 +629,7 @@ SettingsValues TForm1::CollectSettings() const {
     v.WindowHeight = height();
     v.ColumnWidths = appointmentSettings_->ColumnWidths();
     v.SharedDateForm = state_.SharedDateForm;
+    v.HistoryMegabytes = historyMegabytes_;
     return v;
 }
 
@@ -653,6 +655,10 @@ bool TForm1::LoadConfig() {
 
     state_.SharedDateForm = v.SharedDateForm;
     RebuildFileDates();
+    historyMegabytes_ = v.HistoryMegabytes;
+    HistoryLimits limits;
+    limits.MostBytes = static_cast<std::uint64_t>(historyMegabytes_) << 20;
+    SetHistoryLimits(limits);
     optionsPage_->ShowSharedDateForm(state_.SharedDateForm);
 
     state_.UserName = v.UserName;
@@ -734,16 +740,13 @@ void TForm1::SaveProjects(bool force) {
         state_.Shared.Plan.Unsaved = true;
         return;
     }
-    SharedFileSave save = ProjectFileSave(*state_.ThePlan, state_.ProjectFile, *state_.FileDates);
+    SharedFileSave save = PlanFileSave(*state_.ThePlan, state_.ProjectFile, *state_.FileDates, state_.UserName);
     save.LoadTheirs = [this] {
         SetSingleProjectViewOff();
         ReadProjects();
         DrawEverything();
     };
     save.SaveElsewhere = [this] { SavePlanElsewhere(); };
-    save.AfterWrite = [this](SaveResult& saved) {
-        if (saved.Stamp) RecordLastSave(state_.ProjectFile, state_.UserName, *saved.Stamp);
-    };
     // Another user's save is merged in rather than written over or taken instead of mine.
     MergeTexts texts{[this](double day) { return state_.Dates->Format(day); },
                      [this](int catagory) { return state_.Catagories.NameFor(catagory); }};

@@ -251,6 +251,7 @@ private:
     UnsavedEdits* unsaved_ = nullptr;
     QLabel* unsavedMark_ = nullptr;
     bool endingSession_ = false;
+    int historyMegabytes_ = 256;  // the "History size" setting, kept to be saved again
     bool minimizeWaiting_ = false;
     static constexpr int kMinimizeRetryMs = 300;
     QAction* reload_ = nullptr;   // Reload1: File > Reload
