@@ -54,8 +54,8 @@ void RecordLastSave(const std::string& file, const std::string& user, const File
     AppendLine(out, std::to_string(stamp.Nanoseconds));
     AppendLine(out, std::to_string(stamp.Size));
     AppendLine(out, std::to_string(stamp.Hash));
-    // Written after every save: no flush of its own, see ReplaceRecordFile.
-    [[maybe_unused]] bool ignored = ReplaceRecordFile(LastSavePath(file), out);
+    // Written after every save: no flush of its own, see WriteRecordFile.
+    [[maybe_unused]] bool ignored = WriteRecordFile(LastSavePath(file), out);
 }
 
 std::optional<LastSaveInfo> LastSaveOf(const std::string& file) {
