@@ -48,7 +48,8 @@ std::int64_t WallClockNs() {
 // after that read falls into a later step and shows. Until then the look reads the file
 // again under the lock, which happens once after each change. File systems that keep
 // times in whole or two seconds (SMB, FAT, sshfs) give no nanoseconds, and get the wider
-// window.
+// window. (An NFS client may answer a stat from its attribute cache for up to a minute;
+// the watch looks every two minutes, so each look sees the server's answer.)
 bool LookSettles(const FileLook& look, std::int64_t readAt) {
     const bool coarse = look.ModifiedNanoseconds == 0 && look.ChangedNanoseconds == 0;
     const std::int64_t window = coarse ? kCoarseTimesWindowNs : kFineTimesWindowNs;

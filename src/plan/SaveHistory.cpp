@@ -203,13 +203,18 @@ int EnsureFolder(const std::string& folder, const struct stat& dataDir) {
     if (fd < 0 && errno == ENOENT) {
         if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return -1;
         fd = OpenFolder(folder);
-        struct stat st {};
-        if (fd >= 0 && ::fstat(fd, &st) == 0 && st.st_uid == ::geteuid()) {
-            if (st.st_gid != dataDir.st_gid) [[maybe_unused]] int ignored = ::fchown(fd, static_cast<uid_t>(-1), dataDir.st_gid);
-            // The group bit carries the team's group on; a sticky bit would keep members
-            // from thinning each other's versions. chmod after chown, which may clear it.
-            ::fchmod(fd, dataDir.st_mode & 02777);
-        }
+    }
+    // A folder of this account's (new, or left with its private group by an earlier
+    // release) is put right; another member's stays as it is, and the versions follow the
+    // data directory whatever the folder's bits.
+    struct stat st {};
+    const mode_t wanted = dataDir.st_mode & 02777;
+    if (fd >= 0 && ::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() &&
+        (st.st_gid != dataDir.st_gid || (st.st_mode & 07777) != wanted)) {
+        if (st.st_gid != dataDir.st_gid) [[maybe_unused]] int ignored = ::fchown(fd, static_cast<uid_t>(-1), dataDir.st_gid);
+        // The group bit carries the team's group on; a sticky bit would keep members
+        // from thinning each other's versions. chmod after chown, which may clear it.
+        ::fchmod(fd, wanted);
     }
     return fd;
 }

@@ -42,13 +42,18 @@ std::string Check(const std::string& path, gid_t group, mode_t bits) {
 
 // Two members of one group (umask 022) share a directory that is not setgid. The History
 // folder the first member's save makes takes the directory's group, so the second member's
-// saves keep history too; a folder the second member made open to all (0777) does not make
-// the versions writable for all: every version follows the data directory's rule.
+// saves keep history too; one an earlier release left with its creator's private group is
+// put right by its creator's next save; a folder the second member made open to all (0777)
+// does not make the versions writable for all: every version follows the data directory.
 TEST(HistoryTeam, FolderAndVersionsFollowTheDataDirectoryNotTheCreator) {
     TeamAccounts team;
     if (!team.Ready()) GTEST_SKIP() << "needs root and useradd";
-    for (const bool teammateMadeItOpen : {false, true}) {
-        SCOPED_TRACE(teammateMadeItOpen ? "folder made 0777 by a teammate" : "folder made by the first save");
+    enum class Folder { MadeBySave, LeftPrivate, MadeOpenByTeammate };
+    for (const Folder start : {Folder::MadeBySave, Folder::LeftPrivate, Folder::MadeOpenByTeammate}) {
+        const bool teammateMadeItOpen = start == Folder::MadeOpenByTeammate;
+        SCOPED_TRACE(start == Folder::MadeBySave ? "folder made by the first save"
+                     : teammateMadeItOpen        ? "folder made 0777 by a teammate"
+                                                 : "folder left private by an earlier release");
         const std::string dir = team.Root() + "/plain-share";
         std::filesystem::remove_all(dir);
         ASSERT_EQ(::mkdir(dir.c_str(), 0700), 0);
@@ -63,6 +68,15 @@ TEST(HistoryTeam, FolderAndVersionsFollowTheDataDirectoryNotTheCreator) {
                                      return {};
                                  }),
                       "");
+        }
+        if (start == Folder::LeftPrivate) {
+            ASSERT_EQ(team.RunAs(0, 022,
+                                 [&]() -> std::string {
+                                     if (::mkdir(folder.c_str(), 0755) != 0) return "could not make the folder";
+                                     return {};
+                                 }),
+                      "");
+            ASSERT_NE(Check(folder, team.Group(), 0770), "");
         }
         ASSERT_EQ(team.RunAs(0, 022, [&] { return SaveAs(dir, "Ann", "one"); }), "");
         ASSERT_EQ(team.RunAs(0, 022, [&] { return SaveAs(dir, "Ann", "two"); }), "");
