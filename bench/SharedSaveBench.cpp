@@ -212,6 +212,7 @@ int main(int argc, char** argv) {
                     return true;
                 });
             });
+        std::printf("  (quiet look: %.1f us against %.1f us)\n", look.MeasuredMedian * 1e6, look.FloorMedian * 1e6);
         figures.push_back(bench::InterleavedFigure("quiet look / lstat of the three files", look, 3.0));
     }
     return veldrin::bench::RunWithRatios(argc, argv, {}, figures);
