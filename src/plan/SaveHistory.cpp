@@ -426,7 +426,8 @@ std::string HistoryIndexPath(const std::string& file) {
     return HistoryFolder(DataDirOf(file)) + "/" + BaseNameOf(file) + kIndexSuffix;
 }
 
-bool KeepReplacedVersion(const std::string& file, std::string_view bytes, const std::string& user, std::time_t now) {
+bool KeepReplacedVersion(const std::string& file, std::string_view bytes, const std::string& user, std::time_t now,
+                         std::optional<std::uint64_t> hash) {
     const HistoryLimits limits = CurrentHistoryLimits();
     if (bytes.size() > kLargestKeptVersion || bytes.size() > limits.MostBytes) return false;
     const std::string dataDir = DataDirOf(file);
@@ -460,7 +461,7 @@ bool KeepReplacedVersion(const std::string& file, std::string_view bytes, const 
     IndexEntry entry;
     entry.Name = VersionName(base, now, nanoseconds, ::getpid());
     entry.Size = static_cast<std::int64_t>(bytes.size());
-    entry.Hash = ContentHash(bytes);
+    entry.Hash = hash ? *hash : ContentHash(bytes);
     entry.User = user;
     entry.Machine = ThisMachine();
     entry.At = now;

@@ -52,7 +52,9 @@ std::string HistoryIndexPath(const std::string& file);
 // the write. Costs one write of bytes and an append to the index; the folder is listed
 // only when its index is missing or damaged. False when the version could not be kept
 // (the save goes on: the history is a help, not a condition of saving).
-bool KeepReplacedVersion(const std::string& file, std::string_view bytes, const std::string& user, std::time_t now);
+// hash, when given, is ContentHash(bytes), which the caller may have taken already.
+bool KeepReplacedVersion(const std::string& file, std::string_view bytes, const std::string& user, std::time_t now,
+                         std::optional<std::uint64_t> hash = std::nullopt);
 // The same for the file as it is now (reads it, within kLargestKeptVersion).
 bool KeepReplacedVersion(const std::string& file, const std::string& user, std::time_t now);
 

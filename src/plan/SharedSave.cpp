@@ -87,7 +87,8 @@ SaveResult SaveSharedFile(const std::string& path, std::string_view bytes, Share
         return result;
     }
     if (who && old.Read)
-        KeepReplacedVersion(path, old.Bytes, who->UserName ? who->UserName() : std::string(), std::time(nullptr));
+        KeepReplacedVersion(path, old.Bytes, who->UserName ? who->UserName() : std::string(), std::time(nullptr),
+                            old.Stamp ? std::optional<std::uint64_t>(old.Stamp->Hash) : std::nullopt);
     WriteOutcome written = WriteFileAtomically(path, bytes, faults);
     if (!written.Ok) {
         result.Failed = true;
