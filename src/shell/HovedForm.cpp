@@ -354,12 +354,6 @@ void TForm1::AfterUndoStep(const UndoOutcome& step, bool wasThere) {
     DrawEverything();
 }
 
-void TForm1::ApplyHistorySize(int megabytes) {
-    HistoryLimits limits;
-    limits.MostBytes = static_cast<std::uint64_t>(std::max(megabytes, 1)) << 20;
-    SetHistoryLimits(limits);
-}
-
 void TForm1::HistoryClick() {
     if (lock_->Waiting() || lock_->Held()) return;
     THistoryForm form(state_, this);
@@ -490,7 +484,6 @@ void TForm1::BuildOptionsPage(QWidget* page) {
         AfterProjectFileChanged();
     });
     connect(optionsPage_, &OptionsPage::UserNameChanged, this, [this] { SetTimeEntryUser(state_.UserName); });
-    connect(optionsPage_, &OptionsPage::HistorySizeChanged, this, &TForm1::ApplyHistorySize);
     connect(optionsPage_, &OptionsPage::SharedDateFormChanged, this, [this] {
         // Only the files' dates: the dialogs keep a reference to Dates for the whole run.
         RebuildFileDates();
@@ -636,7 +629,7 @@ SettingsValues TForm1::CollectSettings() const {
     v.WindowHeight = height();
     v.ColumnWidths = appointmentSettings_->ColumnWidths();
     v.SharedDateForm = state_.SharedDateForm;
-    v.HistoryMegabytes = optionsPage_->HistoryMegabytes();
+    v.HistoryMegabytes = historyMegabytes_;
     return v;
 }
 
@@ -662,8 +655,10 @@ bool TForm1::LoadConfig() {
 
     state_.SharedDateForm = v.SharedDateForm;
     RebuildFileDates();
-    optionsPage_->SetHistoryMegabytes(v.HistoryMegabytes);
-    ApplyHistorySize(v.HistoryMegabytes);
+    historyMegabytes_ = v.HistoryMegabytes;
+    HistoryLimits limits;
+    limits.MostBytes = static_cast<std::uint64_t>(historyMegabytes_) << 20;
+    SetHistoryLimits(limits);
     optionsPage_->ShowSharedDateForm(state_.SharedDateForm);
 
     state_.UserName = v.UserName;

@@ -160,8 +160,6 @@ public slots:
     void UndoClick();
     void RedoClick();
     void HistoryClick();
-    // The "History size" setting, in megabytes, taken at once for this copy's saves.
-    void ApplyHistorySize(int megabytes);
     // The session ends (a logout, SIGTERM, SIGHUP): saves what Auto save would save,
     // keeps the rest in the copy of unsaved edits, asks nothing, and ends the program
     // when quit is set.
@@ -253,6 +251,7 @@ private:
     UnsavedEdits* unsaved_ = nullptr;
     QLabel* unsavedMark_ = nullptr;
     bool endingSession_ = false;
+    int historyMegabytes_ = 256;  // the "History size" setting, kept to be saved again
     bool minimizeWaiting_ = false;
     static constexpr int kMinimizeRetryMs = 300;
     QAction* reload_ = nullptr;   // Reload1: File > Reload

@@ -8,7 +8,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QSpinBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
@@ -103,20 +102,6 @@ OptionsPage::OptionsPage(AppState& state, UserPrompts& prompts, QWidget* parent)
     filesLayout->addWidget(dateFormLabel, 5, 0);
     filesLayout->addWidget(sharedDateForm_, 5, 1);
     connect(sharedDateForm_, &QLineEdit::editingFinished, this, &OptionsPage::SharedDateFormEditingFinished);
-
-    auto* historyLabel = new QLabel(QStringLiteral("&History size (MB):"), files);
-    historySize_ = new QSpinBox(files);
-    historySize_->setObjectName(QStringLiteral("HistorySize"));
-    historySize_->setRange(1, 1 << 20);
-    historySize_->setValue(256);
-    historySize_->setToolTip(QStringLiteral(
-        "How much of the versions that saves replaced History keeps of each shared file. Older versions are "
-        "thinned first; every member's saves keep History within their own setting."));
-    historyLabel->setBuddy(historySize_);
-    SetHelpTopic(historySize_, kFileManagementHelpTopic);
-    filesLayout->addWidget(historyLabel, 6, 0);
-    filesLayout->addWidget(historySize_, 6, 1);
-    connect(historySize_, &QSpinBox::valueChanged, this, &OptionsPage::HistorySizeChanged);
     grid->addWidget(files, 1, 0, 1, 2);
     grid->setRowStretch(2, 1);
 }
@@ -146,13 +131,6 @@ void OptionsPage::SetStartMinimized(bool on) {
 void OptionsPage::SetAutoSave(bool on) {
     QSignalBlocker quiet(checkBox1_);
     checkBox1_->setChecked(on);
-}
-
-int OptionsPage::HistoryMegabytes() const { return historySize_->value(); }
-
-void OptionsPage::SetHistoryMegabytes(int megabytes) {
-    QSignalBlocker quiet(historySize_);
-    historySize_->setValue(megabytes);
 }
 
 void OptionsPage::ShowSharedDateForm(const std::string& form) { sharedDateForm_->setText(ToQt(form)); }

@@ -14,7 +14,6 @@ class QCheckBox;
 class QEvent;
 class QGroupBox;
 class QLineEdit;
-class QSpinBox;
 class QPushButton;
 class QRadioButton;
 
@@ -47,8 +46,6 @@ public:
     QLineEdit* Edit10() const { return edit10_; }
     // "Date form of the shared files": empty means the regional short date form.
     QLineEdit* SharedDateFormEdit() const { return sharedDateForm_; }
-    // "History size (MB):" how much of each shared file's replaced versions History keeps.
-    QSpinBox* HistorySize() const { return historySize_; }
     // "New": creates an empty project file and takes it.
     QPushButton* CreateNewPrjFile() const { return createNewPrjFile_; }
 
@@ -60,8 +57,6 @@ public:
     void SetStartMinimized(bool on);
     void SetAutoSave(bool on);
     void ShowSharedDateForm(const std::string& form);
-    int HistoryMegabytes() const;
-    void SetHistoryMegabytes(int megabytes);
     // Through the user's own path: the state and the time page take the name from here.
     void ShowUserName(const std::string& name);
 
@@ -77,8 +72,6 @@ signals:
     void SharedDateFormChanged();
     // "Start minimized" was clicked.
     void StartMinimizedClicked();
-    // The user set another History size.
-    void HistorySizeChanged(int megabytes);
 
 public slots:
     // The user name was edited.
@@ -106,7 +99,6 @@ private:
     QLineEdit* edit9_ = nullptr;                 // Edit9: the shared project file's location
     QLineEdit* edit10_ = nullptr;                // Edit10: the user name
     QLineEdit* sharedDateForm_ = nullptr;        // the date form of the shared files
-    QSpinBox* historySize_ = nullptr;            // History's size per file, in megabytes
     QPushButton* createNewPrjFile_ = nullptr;    // CreateNewPrjFile: "New" project file
 };
 

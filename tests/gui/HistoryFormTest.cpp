@@ -1,12 +1,10 @@
 #include <QAction>
 #include <QObject>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QTest>
 #include <QTreeWidget>
 #include <ctime>
 #include <filesystem>
-#include <map>
 #include <memory>
 
 #include "plan/ProjectFile.h"
@@ -14,7 +12,6 @@
 #include "shell/HistoryForm.h"
 #include "shell/HovedForm.h"
 #include "support/FakeDesktop.h"
-#include "support/FindChild.h"
 #include "support/GuiTestSupport.h"
 #include "support/MainWindowStart.h"
 #include "support/WindowParts.h"
@@ -43,12 +40,11 @@ class HistoryFormTest : public QObject {
     std::unique_ptr<test::TempDir> dir;
     std::string planFile;
 
-    std::unique_ptr<TForm1> Started(std::map<std::string, std::string> more = {}) {
+    std::unique_ptr<TForm1> Started() {
         settings.Values = {{"Version info", "Version 1.0"}, {"Autosave", "Yes"},
                            {"User name", "Ann Tester"},    {"Project File", planFile},
                            {"View mode", "Two weeks"},     {"WindowW", "700"},
                            {"WindowH", "500"}};
-        for (auto& [key, value] : more) settings.Values[key] = value;
         return test::StartMainWindow(desktop, settings);
     }
     static void AddProject(TForm1& form, const char* name) {
@@ -154,30 +150,6 @@ private slots:
                      QStringLiteral("Ann Tester on ") + QString::fromStdString(ThisMachine()));
         };
         test::MenuAction(*form, "History1")->trigger();
-    }
-
-    // "History size" bounds what this copy's saves keep, from the start and at once when
-    // the user changes it on the Options page.
-    void theHistorySizeSettingBoundsThisCopysSaves() {
-        auto form = Started({{"History size", "1"}});
-        QVERIFY(form);
-        auto* size = test::Child<QSpinBox>(*form, "HistorySize");
-        QCOMPARE(size->value(), 1);
-        QCOMPARE(CurrentHistoryLimits().MostBytes, std::uint64_t{1} << 20);
-        // Saves of a plan of some 300 KB: no more than 1 MB of them stays.
-        Plan& plan = *form->State().ThePlan;
-        plan.Projects[0].Name = std::string(300000, 'a');
-        for (int i = 0; i < 8; ++i) {
-            plan.Projects[1].Name = "save " + std::to_string(i);
-            form->SaveProjects(true);
-        }
-        std::int64_t kept = 0;
-        for (const HistoryVersion& v : HistoryOf(planFile)) kept += v.Size;
-        QVERIFY(kept > 0);
-        QVERIFY(kept <= std::int64_t{1} << 20);
-        size->setValue(64);
-        QCOMPARE(CurrentHistoryLimits().MostBytes, std::uint64_t{64} << 20);
-        SetHistoryLimits({});
     }
 
     void withoutVersionsThereIsNothingToRestore() {

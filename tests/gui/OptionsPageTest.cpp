@@ -3,7 +3,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSpinBox>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -36,7 +35,7 @@ private slots:
         // the file management group from top to bottom.
         const QWidget* expected[] = {page->RadioItem(2), page->CheckBox2(),  page->Edit9(),
                                      page->CreateNewPrjFile(), page->Edit10(), page->CheckBox1(),
-                                     page->SharedDateFormEdit(), page->HistorySize()};
+                                     page->SharedDateFormEdit()};
         page->RadioItem(2)->setFocus();
         QTRY_COMPARE(QApplication::focusWidget(), expected[0]);
         for (size_t i = 1; i < std::size(expected); ++i) {
