@@ -105,17 +105,6 @@ SaveResult SaveSharedFile(const std::string& path, std::string_view bytes, Share
     return result;
 }
 
-StampLook LookAtStamp(const std::string& path, SharedFileLock& lock) {
-    StampLook look;
-    LockHold hold(lock);
-    if (!hold.Ok()) {
-        look.GaveUp = true;
-        return look;
-    }
-    look.Stamp = StampOf(path);
-    return look;
-}
-
 std::string OverwriteQuestion(const std::string& path) {
     return "Another user has saved " + path + " since you last loaded it.\rWrite your version over theirs?";
 }

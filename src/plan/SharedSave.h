@@ -36,13 +36,6 @@ SaveResult SaveSharedFile(const std::string& path, std::string_view bytes, Share
                           const std::optional<FileStamp>& lastSeen, bool overwrite,
                           const std::string& what = "The file", const WriteFaults& faults = {});
 
-// Just the stamp, taken under the lock (the change watch's single look at a file).
-struct StampLook {
-    bool GaveUp = false;
-    std::optional<FileStamp> Stamp;  // empty when the file does not exist
-};
-StampLook LookAtStamp(const std::string& path, SharedFileLock& lock);
-
 std::string OverwriteQuestion(const std::string& path);
 std::string NotSavedMessage(const std::string& path);
 // Why a save of a file this copy could not read is refused, and the ways out.

@@ -5,6 +5,7 @@
 #include <QTreeWidget>
 #include <ctime>
 #include <filesystem>
+#include <map>
 #include <memory>
 
 #include "plan/ProjectFile.h"
@@ -40,11 +41,12 @@ class HistoryFormTest : public QObject {
     std::unique_ptr<test::TempDir> dir;
     std::string planFile;
 
-    std::unique_ptr<TForm1> Started() {
+    std::unique_ptr<TForm1> Started(std::map<std::string, std::string> more = {}) {
         settings.Values = {{"Version info", "Version 1.0"}, {"Autosave", "Yes"},
                            {"User name", "Ann Tester"},    {"Project File", planFile},
                            {"View mode", "Two weeks"},     {"WindowW", "700"},
                            {"WindowH", "500"}};
+        for (auto& [key, value] : more) settings.Values[key] = value;
         return test::StartMainWindow(desktop, settings);
     }
     static void AddProject(TForm1& form, const char* name) {
@@ -150,6 +152,28 @@ private slots:
                      QStringLiteral("Ann Tester on ") + QString::fromStdString(ThisMachine()));
         };
         test::MenuAction(*form, "History1")->trigger();
+    }
+
+    // The "History size" setting bounds what this copy's saves keep, and is saved again.
+    void theHistorySizeSettingBoundsThisCopysSaves() {
+        auto form = Started({{"History size", "1"}});
+        QVERIFY(form);
+        QCOMPARE(CurrentHistoryLimits().MostBytes, std::uint64_t{1} << 20);
+        // Saves of a plan of some 300 KB: no more than 1 MB of them stays.
+        Plan& plan = *form->State().ThePlan;
+        plan.Projects[0].Name = std::string(300000, 'a');
+        for (int i = 0; i < 8; ++i) {
+            plan.Projects[1].Name = "save " + std::to_string(i);
+            form->SaveProjects(true);
+        }
+        std::int64_t kept = 0;
+        for (const HistoryVersion& v : HistoryOf(planFile)) kept += v.Size;
+        QVERIFY(kept > 0);
+        QVERIFY(kept <= std::int64_t{1} << 20);
+        settings.Values.erase("History size");
+        form->SaveConfig();
+        QCOMPARE(settings.Values["History size"], std::string("1"));
+        SetHistoryLimits({});
     }
 
     void withoutVersionsThereIsNothingToRestore() {
