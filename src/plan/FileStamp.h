@@ -20,6 +20,22 @@ struct FileStamp {
     bool operator==(const FileStamp&) const = default;
 };
 
+// What the file system tells of a file without reading it: which file the name stands for
+// (device and inode), its size, and its modification and change times. The change time is
+// set by the system at every write, rename, truncation or change of times, and no writer
+// can set it back, so a writer that keeps the size and puts the modification time back
+// still moves it.
+struct FileLook {
+    std::uint64_t Device = 0;
+    std::uint64_t Inode = 0;
+    std::int64_t Size = 0;
+    std::int64_t ModifiedSeconds = 0, ModifiedNanoseconds = 0;
+    std::int64_t ChangedSeconds = 0, ChangedNanoseconds = 0;
+    bool operator==(const FileLook&) const = default;
+};
+// nullopt unless the name is a plain file (a link is not followed).
+std::optional<FileLook> LookAtFile(const std::string& path);
+
 // A 64-bit hash of bytes, to tell two versions of a file apart. With ascii given, it is
 // told whether every byte is below 0x80 (found in the same pass).
 std::uint64_t ContentHash(std::string_view bytes, bool* ascii = nullptr);

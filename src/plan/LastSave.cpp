@@ -11,6 +11,7 @@
 #include "plan/AtomicFile.h"
 #include "plan/LockHolder.h"
 #include "plan/PlainText.h"
+#include "plan/RecordFile.h"
 #include "plan/TextLines.h"
 
 namespace veldrin {
@@ -60,7 +61,8 @@ void RecordLastSave(const std::string& file, const std::string& user, const File
         AppendLine(out, kDateFormMarker);
         AppendLine(out, dateForm);
     }
-    [[maybe_unused]] WriteOutcome ignored = WriteFileAtomically(LastSavePath(file), out);
+    // Written after every save: no flush of its own, see WriteRecordFile.
+    [[maybe_unused]] bool ignored = WriteRecordFile(LastSavePath(file), out);
 }
 
 std::optional<LastSaveInfo> LastSaveOf(const std::string& file) {

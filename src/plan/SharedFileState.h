@@ -24,6 +24,12 @@ struct SharedFileState {
     std::optional<FileStamp> Declined;
     // The encoding of its texts as last read: an edited text is stored in it.
     TextEncoding Encoding = TextEncoding::Utf8;
+    // What the change watch last saw of the file without reading it, the stamp its content
+    // had then, and when (this machine's clock, nanoseconds since the epoch) that content
+    // was read: a later look that sees the same needs no reading (see CheckForChanges).
+    std::optional<FileLook> Looked;
+    std::optional<FileStamp> LookedStamp;
+    std::int64_t LookedAt = 0;
     // What the writes of this file's saves are made to meet; none outside tests.
     WriteFaults Faults;
 

@@ -1,13 +1,69 @@
 // The one save flow of every shared file: Auto save, the read guard, the locked write, the conflict step.
 #include "plan/SharedSave.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <ctime>
 
 #include "plan/AtomicFile.h"
 #include "plan/LockHolder.h"
 #include "plan/SaveHistory.h"
+#include "plan/SharedPaths.h"
 
 namespace veldrin {
+
+namespace {
+
+// The file as it stands under the lock, read once for both the guard and History.
+struct OldFile {
+    std::optional<FileStamp> Stamp;  // without a hash when it was not read
+    std::string Bytes;
+    bool Read = false;
+};
+
+// Reads the file only where it is needed: History keeps its bytes, and the guard needs
+// their hash only when time and size are those last seen (a different time or size is
+// another save already). A file beyond what History keeps is never read whole here.
+OldFile LookAtOldFile(const std::string& path, const std::optional<FileStamp>& lastSeen, bool overwrite,
+                      bool keepHistory) {
+    OldFile old;
+    int err = 0;
+    const int fd = OpenSharedFile(path, O_RDONLY, false, err);
+    if (fd < 0) return old;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        ::close(fd);
+        return old;
+    }
+    FileStamp stamp{static_cast<std::int64_t>(st.st_mtim.tv_sec), static_cast<std::int64_t>(st.st_mtim.tv_nsec),
+                    static_cast<std::int64_t>(st.st_size), 0};
+    const bool sameTimeAndSize = lastSeen && lastSeen->Seconds == stamp.Seconds &&
+                                 lastSeen->Nanoseconds == stamp.Nanoseconds && lastSeen->Size == stamp.Size;
+    const bool small = static_cast<std::uint64_t>(st.st_size) <= kLargestKeptVersion;
+    if (small && (keepHistory || (!overwrite && sameTimeAndSize))) {
+        old.Bytes.resize(static_cast<size_t>(st.st_size));
+        size_t done = 0;
+        while (done < old.Bytes.size()) {
+            const ssize_t n = ::pread(fd, old.Bytes.data() + done, old.Bytes.size() - done, static_cast<off_t>(done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            done += static_cast<size_t>(n);
+        }
+        old.Read = done == old.Bytes.size();
+        if (old.Read) stamp.Hash = ContentHash(old.Bytes);
+    }
+    ::close(fd);
+    // A stamp without its hash can equal no stamp taken of a read file, so a file too large
+    // to read counts as another's save: the guard stays on the safe side.
+    if (old.Read || !sameTimeAndSize) old.Stamp = stamp;
+    else old.Stamp = FileStamp{stamp.Seconds, stamp.Nanoseconds, stamp.Size + 1, 0};
+    return old;
+}
+
+}  // namespace
 
 SaveResult SaveSharedFile(const std::string& path, std::string_view bytes, SharedFileLock& lock,
                           const std::optional<FileStamp>& lastSeen, bool overwrite, const std::string& what,
@@ -21,16 +77,18 @@ SaveResult SaveSharedFile(const std::string& path, std::string_view bytes, Share
                          ".";
         return result;
     }
-    std::optional<FileStamp> now = StampOf(path);
+    // A copy that says who it is keeps what it replaces, so that a team can go back to it.
+    const LockHolderRecord* who = lock.HolderRecord();
+    OldFile old = LookAtOldFile(path, lastSeen, overwrite, who != nullptr);
     // A file that has vanished since is no one's newer work; only a different existing one is.
-    if (!overwrite && now && now != lastSeen) {
+    if (!overwrite && old.Stamp && old.Stamp != lastSeen) {
         result.Conflict = true;
-        result.Stamp = now;
+        result.Stamp = old.Stamp;
         return result;
     }
-    // A copy that says who it is keeps what it replaces, so that a team can go back to it.
-    if (const LockHolderRecord* who = lock.HolderRecord())
-        KeepReplacedVersion(path, who->UserName ? who->UserName() : std::string(), std::time(nullptr));
+    if (who && old.Read)
+        KeepReplacedVersion(path, old.Bytes, who->UserName ? who->UserName() : std::string(), std::time(nullptr),
+                            old.Stamp ? std::optional<std::uint64_t>(old.Stamp->Hash) : std::nullopt);
     WriteOutcome written = WriteFileAtomically(path, bytes, faults);
     if (!written.Ok) {
         result.Failed = true;
@@ -39,23 +97,12 @@ SaveResult SaveSharedFile(const std::string& path, std::string_view bytes, Share
                                           : "The file is incomplete until its next reading completes it from "
                                             "the copy kept of your version") +
                          "; your changes are still in memory.";
-        result.Stamp = now;
+        result.Stamp = old.Stamp;
         return result;
     }
     result.Written = true;
     result.Stamp = StampOf(path, bytes);
     return result;
-}
-
-StampLook LookAtStamp(const std::string& path, SharedFileLock& lock) {
-    StampLook look;
-    LockHold hold(lock);
-    if (!hold.Ok()) {
-        look.GaveUp = true;
-        return look;
-    }
-    look.Stamp = StampOf(path);
-    return look;
 }
 
 std::string OverwriteQuestion(const std::string& path) {
@@ -107,8 +154,9 @@ SaveResult SaveShared(SharedFileState& file, const SharedFileSave& save, bool fo
     // the edits stay unsaved rather than the loop going on for ever.
     constexpr int kMergesAtMost = 10;
     for (int merges = 0;; ++merges) {
-        const std::string bytes = save.Content();
+        std::string bytes = save.Content();
         result = SaveSharedFile(save.Path, bytes, lock, file.Stamp, false, save.What, file.Faults);
+        if (result.Written) result.Bytes = std::move(bytes);
         if (!result.Conflict) break;
         const ConflictChoice choice = merges < kMergesAtMost ? step(save.Path) : ConflictChoice::KeepUnsaved;
         if (choice == ConflictChoice::Merged) continue;
@@ -122,6 +170,7 @@ SaveResult SaveShared(SharedFileState& file, const SharedFileSave& save, bool fo
             return result;
         }
         result = SaveSharedFile(save.Path, bytes, lock, file.Stamp, true, save.What, file.Faults);
+        if (result.Written) result.Bytes = std::move(bytes);
         break;
     }
     if (result.Failed && !result.Written && !save.FailedMessage.empty()) result.Message = save.FailedMessage;

@@ -24,6 +24,9 @@ struct SaveResult {
     bool Failed = false;    // the old file stays (or, after Written, the read-back failed)
     std::string Message;    // for the user when Refused or Failed
     std::optional<FileStamp> Stamp;  // the file's stamp after the save, or as found
+    // After Written through SaveShared: the bytes now in the file, so that the caller
+    // keeps them as its base without building the text a second time.
+    std::string Bytes;
 };
 
 // Rewrites a whole shared file under the lock. Unless overwrite is set, the file's stamp is
@@ -32,13 +35,6 @@ struct SaveResult {
 SaveResult SaveSharedFile(const std::string& path, std::string_view bytes, SharedFileLock& lock,
                           const std::optional<FileStamp>& lastSeen, bool overwrite,
                           const std::string& what = "The file", const WriteFaults& faults = {});
-
-// Just the stamp, taken under the lock (the change watch's single look at a file).
-struct StampLook {
-    bool GaveUp = false;
-    std::optional<FileStamp> Stamp;  // empty when the file does not exist
-};
-StampLook LookAtStamp(const std::string& path, SharedFileLock& lock);
 
 std::string OverwriteQuestion(const std::string& path);
 std::string NotSavedMessage(const std::string& path);

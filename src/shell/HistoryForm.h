@@ -10,11 +10,15 @@
 
 class QPushButton;
 class QTreeWidget;
+class QTreeWidgetItem;
 
 namespace veldrin {
 
 // File > History...: the versions of the plan file that saves replaced, newest first, with
-// when, who and what the save after each changed; one of them can be restored.
+// when, who the record says replaced each, the account that owns it, and what the save
+// after the chosen one changed; one of them can be restored. The rows come from History's
+// index alone: a version is read only once it is chosen, so the window opens as fast
+// with a thousand versions as with ten.
 class THistoryForm : public QDialog {
     Q_OBJECT
 public:
@@ -32,6 +36,9 @@ public slots:
 
 private:
     void Fill();
+    // Fills in the chosen row's "What that save changed", reading it and the version
+    // that replaced it.
+    void DescribeCurrent();
 
     const AppState& state_;
     std::vector<HistoryVersion> versions_;

@@ -43,6 +43,7 @@
 #include "plan/AtomicFile.h"
 #include "plan/DayNumber.h"
 #include "plan/LastSave.h"
+#include "plan/PlanFileSave.h"
 #include "planview/ViewState.h"
 #include "plan/ProjectFile.h"
 #include "plan/MountKind.h"
@@ -454,9 +455,9 @@ void TForm1::HistoryClick() {
 }
 
 void TForm1::RestoreVersion(const HistoryVersion& version) {
-    std::string bytes;
+    std::string bytes, why;
     auto restored = std::make_unique<Plan>();
-    if (!ReadWholeFile(version.Path, bytes) || !ParseProjectFile(bytes, *restored, *state_.FileDates)) {
+    if (!ReadVersion(version, bytes, why) || !ParseProjectFile(bytes, *restored, *state_.FileDates)) {
         prompts_->ShowMessage("The kept version " + version.Path +
                                   " could not be read as a plan. The plan stays as it is; choose another version.",
                               MessageIcon::Error);
@@ -766,6 +767,7 @@ SettingsValues TForm1::CollectSettings() const {
     v.ColumnWidths = appointmentSettings_->ColumnWidths();
     v.SharedDateForm = state_.SharedDateForm;
     v.TimerRoundingMinutes = static_cast<int>(timePage_->Rounding());
+    v.HistoryMegabytes = historyMegabytes_;
     return v;
 }
 
@@ -792,6 +794,10 @@ bool TForm1::LoadConfig() {
 
     state_.SharedDateForm = v.SharedDateForm;
     RebuildFileDates();
+    historyMegabytes_ = v.HistoryMegabytes;
+    HistoryLimits limits;
+    limits.MostBytes = static_cast<std::uint64_t>(historyMegabytes_) << 20;
+    SetHistoryLimits(limits);
     optionsPage_->ShowSharedDateForm(state_.SharedDateForm);
 
     state_.UserName = v.UserName;
@@ -884,18 +890,13 @@ void TForm1::SaveProjects(bool force) {
         state_.Shared.Plan.Unsaved = true;
         return;
     }
-    SharedFileSave save = ProjectFileSave(*state_.ThePlan, state_.ProjectFile, *state_.FileDates);
+    SharedFileSave save = PlanFileSave(*state_.ThePlan, state_.ProjectFile, *state_.FileDates, state_.UserName);
     save.LoadTheirs = [this] {
         SetSingleProjectViewOff();
         ReadProjects();
         DrawEverything();
     };
     save.SaveElsewhere = [this] { SavePlanElsewhere(); };
-    save.AfterWrite = [this](SaveResult& saved) {
-        if (saved.Stamp)
-            RecordLastSave(state_.ProjectFile, state_.UserName, *saved.Stamp,
-                           DateFormForUsers(state_.FileDates->Regional()));
-    };
     // Another user's save is merged in rather than written over or taken instead of mine.
     MergeTexts texts{[this](double day) { return state_.Dates->Format(day); },
                      [this](int catagory) { return state_.Catagories.NameFor(catagory); }};
@@ -907,10 +908,11 @@ void TForm1::SaveProjects(bool force) {
             return AskAboutConflicts(path, conflicts);
         },
         *prompts_, [&theirChanges](int changes) { theirChanges = changes; });
-    const SaveResult saved = ShowSaveFeedback(
-        this, SaveShared(state_.Shared.Plan, save, force, state_.AutoSave, *lock_, *prompts_), save.Path);
+    SaveResult saved = SaveShared(state_.Shared.Plan, save, force, state_.AutoSave, *lock_, *prompts_);
+    ShowSaveFeedback(this, saved, save.Path);
     if (saved.Written) {
-        state_.PlanBase = FormatProjectFile(*state_.ThePlan, *state_.FileDates);
+        // The bytes just written are the base: the text is not built a second time.
+        state_.PlanBase = std::move(saved.Bytes);
         reports_->PlanSaved();
     }
     if (theirChanges >= 0) {

@@ -260,6 +260,7 @@ private:
     QLabel* unsavedMark_ = nullptr;
     bool endingSession_ = false;
     bool closedWithoutSaving_ = false;  // the close question's No: the plan is not written
+    int historyMegabytes_ = 256;  // the "History size" setting, kept to be saved again
     bool minimizeWaiting_ = false;
     static constexpr int kMinimizeRetryMs = 300;
     QAction* reload_ = nullptr;   // Reload1: File > Reload

@@ -33,6 +33,8 @@ void LoadSettings(SettingsStore& store, SettingsValues& v) {
     v.UserName = Text(store, "User name");
     v.ProjectFile = Text(store, "Project File");
     v.SharedDateForm = Text(store, kSharedDateFormKey);
+    if (std::optional<int> megabytes = store.ReadInteger(kHistorySizeKey); megabytes && *megabytes > 0)
+        v.HistoryMegabytes = *megabytes;
 
     std::string mode = UpperAscii(Text(store, "View mode"));
     for (size_t i = 0; i < kViewModes.size(); ++i) {
@@ -84,6 +86,7 @@ bool SaveSettings(SettingsStore& store, const SettingsValues& v) {
     store.WriteString("User name", v.UserName);
     store.WriteString("Project File", v.ProjectFile);
     store.WriteString(kSharedDateFormKey, v.SharedDateForm);
+    store.WriteInteger(kHistorySizeKey, v.HistoryMegabytes);
     if (v.ViewModeIndex >= 0 && v.ViewModeIndex < static_cast<int>(kViewModes.size()))
         store.WriteString("View mode", kViewModes[static_cast<size_t>(v.ViewModeIndex)].Stored);
     store.WriteString("Display message", v.DisplayMessage ? "Yes" : "No");

@@ -13,6 +13,8 @@ inline constexpr int kStartHeight = 369;
 inline constexpr std::array<int, 3> kDefaultColumnWidths{140, 80, 125};
 // The team's date form of the shared files, beside the values the first version kept.
 inline constexpr const char* kSharedDateFormKey = "Shared date form";
+// How many megabytes of replaced versions History keeps of each shared file.
+inline constexpr const char* kHistorySizeKey = "History size";
 
 // The values the settings mirror, as the controls and variables hold them. Reading the
 // settings starts from what the controls show, because a value that is missing or
@@ -32,6 +34,7 @@ struct SettingsValues {
     std::array<int, 3> ColumnWidths = kDefaultColumnWidths;
     std::string SharedDateForm;  // "Date form of the shared files"; empty = regional
     int TimerRoundingMinutes = 1;  // "Timer rounding": the timer's time spent in whole units of this
+    int HistoryMegabytes = 256;  // kHistorySizeKey; a value that is not a positive number keeps this
 };
 
 // A settings file that cannot be written (a full disk, a read-only home) would otherwise

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "plan/AtomicFile.h"
+#include "plan/LockHolder.h"
 #include "plan/ChangeWatch.h"
 #include "plan/ProjectFile.h"
 #include "support/FakeDesktop.h"
@@ -187,4 +188,114 @@ TEST_F(ChangeWatchTest, SeesASaveThatACoarseClockHides) {
     ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), coarse, 0), 0);
     CheckForChanges(Files(), lock, desktop);
     EXPECT_EQ(reloads, std::vector<std::string>{"plan"});
+}
+
+namespace {
+
+std::int64_t TenSecondsOn() { return WallClockNs() + 10'000'000'000; }
+
+}  // namespace
+
+// A look that finds every file as it last read it reads none of them, takes no lock and
+// writes nothing: it runs to its end while another copy holds the lock, and the holder
+// record is not written. A change after that is seen and waits for the lock as before.
+TEST_F(ChangeWatchTest, AQuietLookTakesNoLockAndWritesNothing) {
+    Save("Projects.txt", "[Projects]\r\n0\r\n");
+    Save("TimePrjs.txt", "x");
+    Save("catagor.txt", "y");
+    LockHolderRecord record;
+    record.UserName = [] { return std::string("Ann"); };
+    lock.SetHolderRecord(&record);
+    CheckForChanges(Files(), lock, desktop, TenSecondsOn);
+    ASSERT_EQ(reloads.size(), 3u);
+    reloads.clear();
+    ::unlink(LockHolderPath(dir.Path()).c_str());
+
+    FakeDesktop otherDesktop;
+    SharedFileLock other(otherDesktop, otherDesktop);
+    other.SetDataDir(dir.Path());
+    ASSERT_TRUE(other.AcquireFileLock());
+    desktop.YesNoAnswers = {true};  // should it wait for the lock, it would give up at the question
+    for (int look = 0; look < 3; ++look) CheckForChanges(Files(), lock, desktop, TenSecondsOn);
+    EXPECT_TRUE(reloads.empty());
+    EXPECT_EQ(desktop.Pauses, 0);
+    EXPECT_TRUE(desktop.Questions.empty());
+    EXPECT_FALSE(FileExists(LockHolderPath(dir.Path())));
+    other.ReleaseFileLock();
+
+    Save("catagor.txt", "z");
+    CheckForChanges(Files(), lock, desktop, TenSecondsOn);
+    EXPECT_EQ(reloads, std::vector<std::string>{"catagories"});
+}
+
+// Writers that leave the file with the size and the modification time it had: one that
+// rewrites it in place, one that replaces it and sets the time back (as a copy with times
+// kept would). Each is seen at the next look, long after the last read settled.
+TEST_F(ChangeWatchTest, SeesAWriterThatKeepsTheSizeAndTheTime) {
+    const std::string file = dir.File("Projects.txt");
+    const auto keepTime = [](const std::string& path, const struct stat& was) {
+        struct timespec times[2] = {was.st_atim, was.st_mtim};
+        return ::utimensat(AT_FDCWD, path.c_str(), times, 0) == 0;
+    };
+    struct Writer {
+        const char* name;
+        std::function<bool(const std::string&, const struct stat&)> write;
+    } writers[] = {
+        {"in place",
+         [&](const std::string& path, const struct stat& was) {
+             const int fd = ::open(path.c_str(), O_WRONLY);
+             const bool ok = fd >= 0 && ::pwrite(fd, "[Projects]\r\n2\r\n", 15, 0) == 15;
+             if (fd >= 0) ::close(fd);
+             return ok && keepTime(path, was);
+         }},
+        {"replaced",
+         [&](const std::string& path, const struct stat& was) {
+             const std::string temp = path + ".new";
+             test::WriteFile(temp, "[Projects]\r\n3\r\n");
+             return keepTime(temp, was) && ::rename(temp.c_str(), path.c_str()) == 0;
+         }},
+    };
+    for (const Writer& w : writers) {
+        Save("Projects.txt", "[Projects]\r\n1\r\n");
+        CheckForChanges(Files(), lock, desktop, TenSecondsOn);
+        reloads.clear();
+        CheckForChanges(Files(), lock, desktop, TenSecondsOn);
+        ASSERT_TRUE(reloads.empty()) << w.name;
+        struct stat was {};
+        ASSERT_EQ(::stat(file.c_str(), &was), 0);
+        ASSERT_TRUE(w.write(file, was)) << w.name;
+        struct stat now {};
+        ASSERT_EQ(::stat(file.c_str(), &now), 0);
+        ASSERT_EQ(now.st_size, was.st_size) << w.name;
+        ASSERT_EQ(now.st_mtim.tv_nsec, was.st_mtim.tv_nsec) << w.name;
+        CheckForChanges(Files(), lock, desktop, TenSecondsOn);
+        EXPECT_EQ(reloads, std::vector<std::string>{"plan"}) << w.name;
+        EXPECT_EQ(projectTime, StampOf(file)) << w.name;
+    }
+}
+
+// When the metadata alone may be believed: only once the content was read a full step of
+// the file's clock after its newest time, and two-second clocks get the wider step.
+TEST(LookSettles, OnlyAStepAfterTheFilesNewestTime) {
+    constexpr std::int64_t s = 1'000'000'000;
+    const FileLook fine{1, 2, 10, 1000, 500, 1000, 700};
+    const FileLook coarse{1, 2, 10, 1000, 0, 1000, 0};
+    FileLook changedLater = fine;
+    changedLater.ChangedSeconds = 1003;  // a chmod or a write after the modification time was set back
+    struct Case {
+        const char* name;
+        FileLook look;
+        std::int64_t readAt;
+        bool settles;
+    } cases[] = {
+        {"fine, read at once", fine, 1000 * s + 700, false},
+        {"fine, read half a second on", fine, 1000 * s + s / 2, false},
+        {"fine, read two seconds on", fine, 1002 * s, true},
+        {"coarse, read two seconds on", coarse, 1002 * s, false},
+        {"coarse, read three seconds on", coarse, 1003 * s, false},
+        {"coarse, read five seconds on", coarse, 1005 * s, true},
+        {"change time counts", changedLater, 1002 * s, false},
+        {"read before the file's time", fine, 990 * s, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(LookSettles(c.look, c.readAt), c.settles) << c.name;
 }

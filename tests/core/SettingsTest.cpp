@@ -98,6 +98,15 @@ const LoadCase kLoadCases[] = {
          v.AutoSave = false; v.UserName.clear(); v.ProjectFile.clear(); v.DisplayMessage = false;
          v.WindowWidth = 700;
      }},
+    {"HistorySize", {{"History size", "64"}},
+     [](SettingsValues& v) {
+         v.AutoSave = false; v.UserName.clear(); v.ProjectFile.clear(); v.DisplayMessage = false;
+         v.HistoryMegabytes = 64;
+     }},
+    {"HistorySizeNotPositiveKeepsItsValue", {{"History size", "0"}},
+     [](SettingsValues& v) { v.AutoSave = false; v.UserName.clear(); v.ProjectFile.clear(); v.DisplayMessage = false; }},
+    {"HistorySizeNotANumberKeepsItsValue", {{"History size", "big"}},
+     [](SettingsValues& v) { v.AutoSave = false; v.UserName.clear(); v.ProjectFile.clear(); v.DisplayMessage = false; }},
 };
 
 class LoadSettingsTest : public ::testing::TestWithParam<LoadCase> {};
@@ -120,6 +129,7 @@ TEST_P(LoadSettingsTest, ReadsEachValueByItsRule) {
     EXPECT_EQ(got.StartMinimized, want.StartMinimized);
     EXPECT_EQ(got.WindowWidth, want.WindowWidth);
     EXPECT_EQ(got.WindowHeight, want.WindowHeight);
+    EXPECT_EQ(got.HistoryMegabytes, want.HistoryMegabytes);
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, LoadSettingsTest, ::testing::ValuesIn(kLoadCases),
@@ -182,6 +192,7 @@ TEST(SaveSettings, WritesEveryValueButTheVersion) {
     ASSERT_TRUE(SaveSettings(store, v));
     EXPECT_EQ(store.Values, (Values{{"Version info", "Version 1.0"},
                                     {"Shared date form", "dd.MM.yyyy"},
+                                    {"History size", "256"},
                                     {"Autosave", "No"},
                                     {"User name", "Ann"},
                                     {"Project File", "/srv/plan/Projects.txt"},
