@@ -105,7 +105,7 @@ e2e_start_display() {
         tries=0
         lock=""
         while e2e_running "$xvfb" && [ "$tries" -lt 300 ]; do
-            lock="$(tr -d ' \n' <"/tmp/.X$n-lock" 2>/dev/null || true)"
+            lock="$(tr -d ' \n' 2>/dev/null <"/tmp/.X$n-lock" || true)"
             [ "$lock" = "$xvfb" ] && DISPLAY=":$n" xdotool getdisplaygeometry >/dev/null 2>&1 && break
             sleep 0.1
             tries=$((tries + 1))
