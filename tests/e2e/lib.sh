@@ -349,7 +349,7 @@ e2e_program_for_others() {
 # e2e_reachable_by USER PATH: whether USER can reach PATH, or else skips the journey
 # saying why.
 e2e_reachable_by() {
-    runuser -u "$1" -- test -r "$2" && return 0
+    runuser -u "$1" -- test -x "$2" && return 0
     echo "skipped: the account $1 cannot reach $2 (a directory above it is closed to others)"
     exit "$E2E_SKIP"
 }
