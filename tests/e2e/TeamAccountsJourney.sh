@@ -25,7 +25,7 @@ cleanup_accounts() {
     done
     ! getent group "$team" >/dev/null || e2e_account_tool groupdel "$team" || true
 }
-trap 'rc=$?; cleanup_accounts; (exit $rc); e2e_end' EXIT
+trap 'rc=$?; cleanup_accounts; e2e_end "$rc"' EXIT
 e2e_account_tool groupadd "$team" || e2e_fail "groupadd $team"
 for who in "$ann" "$bo"; do
     e2e_account_tool groupadd "$who" && e2e_account_tool useradd -M -N -g "$who" -G "$team" -s /usr/sbin/nologin "$who" ||

@@ -149,8 +149,9 @@ e2e_tray_is_up() {
     return 1
 }
 
+# e2e_end [STATUS]: ends the journey with STATUS, by default that of the last command.
 e2e_end() {
-    local status=$?
+    local status=${1:-$?}
     local i
     for ((i = ${#e2e_pids[@]} - 1; i >= 0; i--)); do
         kill "${e2e_pids[$i]}" 2>/dev/null || true
