@@ -83,11 +83,16 @@ bool KeepReplacedVersion(const std::string& file, const std::string& user, std::
     const std::string dataDir = DataDirOf(file);
     const std::string folder = HistoryFolder(dataDir);
     if (!EnsureFolder(folder, dataDir)) return false;
-    const long nanoseconds = static_cast<long>(
+    const long long clock =
         std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
-            .count() %
-        1000000000);
-    const std::string version = folder + "/" + VersionName(BaseNameOf(file), now, nanoseconds, ::getpid());
+            .count();
+    const long nanoseconds = static_cast<long>(clock % 1000000000);
+    // The caller's second was read a moment before this clock, which may already be in the
+    // next one: its fraction beside the caller's second would sort this version before the
+    // one kept earlier in that second. A save of the present is named by this one reading.
+    const std::time_t clockSeconds = static_cast<std::time_t>(clock / 1000000000);
+    const std::time_t at = clockSeconds >= now && clockSeconds - now <= 2 ? clockSeconds : now;
+    const std::string version = folder + "/" + VersionName(BaseNameOf(file), at, nanoseconds, ::getpid());
     // The record goes first and the bytes last: a kill in between leaves a record with no
     // version, which the list does not show, never a version that claims the wrong saver.
     std::string who;
