@@ -401,13 +401,6 @@ std::optional<std::vector<IndexEntry>> ReadIndex(int folderFd, const std::string
     return ParseIndex(bytes, base);
 }
 
-long NanosecondsNow() {
-    return static_cast<long>(
-        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
-            .count() %
-        1000000000);
-}
-
 }  // namespace
 
 void SetHistoryLimits(const HistoryLimits& limits) {
@@ -457,14 +450,22 @@ bool KeepReplacedVersion(const std::string& file, std::string_view bytes, const 
         }
     }
 
-    const long nanoseconds = NanosecondsNow();
+    const long long clock =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    const long nanoseconds = static_cast<long>(clock % 1000000000);
+    // The caller's second was read a moment before this clock, which may already be in the
+    // next one: its fraction beside the caller's second would sort this version before the
+    // one kept earlier in that second. A save of the present is named by this one reading.
+    const std::time_t clockSeconds = static_cast<std::time_t>(clock / 1000000000);
+    const std::time_t at = clockSeconds >= now && clockSeconds - now <= 2 ? clockSeconds : now;
     IndexEntry entry;
-    entry.Name = VersionName(base, now, nanoseconds, ::getpid());
+    entry.Name = VersionName(base, at, nanoseconds, ::getpid());
     entry.Size = static_cast<std::int64_t>(bytes.size());
     entry.Hash = hash ? *hash : ContentHash(bytes);
     entry.User = user;
     entry.Machine = ThisMachine();
-    entry.At = now;
+    entry.At = at;
     entry.Nanoseconds = nanoseconds;
     entry.Count = last.Count + 1;
     entry.Total = last.Total + bytes.size();

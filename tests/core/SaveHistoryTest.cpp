@@ -245,6 +245,21 @@ TEST(SaveHistory, AHostileIndexNamesOnlyVersionsOfThisFileAndShowsTheirOwner) {
     EXPECT_EQ(test::ReadFile(dir.File("secret")), "theirs");
 }
 
+// A save's second is read before the file, and the clock may pass into the next second
+// while the file is read: the version kept then is still the newest in the list.
+TEST(SaveHistory, AVersionKeptAsTheSecondTurnsIsListedNewest) {
+    TempDir dir;
+    const std::string plan = dir.File("Projects.txt");
+    const std::time_t now = std::time(nullptr);
+    test::WriteFile(plan, "first");
+    ASSERT_TRUE(KeepReplacedVersion(plan, "Ann", now));
+    test::WriteFile(plan, "second");
+    ASSERT_TRUE(KeepReplacedVersion(plan, "Ann", now - 1));
+    const std::vector<HistoryVersion> versions = HistoryOf(plan);
+    ASSERT_EQ(versions.size(), 2u);
+    EXPECT_EQ(test::ReadFile(versions[0].Path), "second");
+}
+
 TEST(SaveHistory, SeveralProcessesSavingAtOnceEachKeepWhatTheyReplaced) {
     TempDir dir;
     const std::string plan = dir.File("Projects.txt");

@@ -16,12 +16,14 @@ sed 's/$/\r/' "$seeded" >"$rewritten"
 # Alt+F4 right after the window came up can reach it before it takes keys: ask again until the
 # question shows.
 ask_to_close() {
+    # The question may come late on a busy machine: a second Alt+F4 would then meet it.
     local tries
     for tries in 1 2 3 4 5; do
+        e2e_visible '^Veldrin$' && return 0
         e2e_focus "$main"
         e2e_key alt+F4
         local waited=0
-        while [ "$waited" -lt 30 ]; do
+        while [ "$waited" -lt 100 ]; do
             e2e_visible '^Veldrin$' && return 0
             sleep 0.1
             waited=$((waited + 1))

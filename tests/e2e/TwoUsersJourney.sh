@@ -17,9 +17,9 @@ e2e_start
 ann_program="$e2e_program"
 ann="$(e2e_window '^Veldrin - Overview$')"
 e2e_start_as bo
-bo_started=$SECONDS
 other_window() { xdotool search --onlyvisible --name '^Veldrin - Overview$' | grep -vx "$ann" | head -n1; }
 e2e_wait_for "Bo's window" eval '[ -n "$(other_window)" ]'
+bo_shown=$SECONDS
 bo="$(other_window)"
 e2e_running "$ann_program" || e2e_fail "Ann's copy ended when Bo started his"
 
@@ -30,10 +30,10 @@ e2e_type "Beta"
 e2e_key Return
 e2e_wait_for "Ann's save" eval 'tr -d "\r" <"$plan" | grep -qx Beta'
 
-# A copy first looks at the shared files ten seconds after its start-up is done, which on a
-# busy machine comes some seconds after the process began; the look itself shows nowhere but
-# on the screen, so give it room.
-while [ $((SECONDS - bo_started)) -lt 18 ]; do sleep 0.5; done
+# A copy first looks at the shared files ten seconds after its start-up is done, which its
+# window showing marks (on a busy machine some seconds after the process began); the look
+# itself shows nowhere but on the screen, so give it room.
+while [ $((SECONDS - bo_shown)) -lt 15 ]; do sleep 0.5; done
 e2e_focus "$bo"
 e2e_screenshot bo-sees-beta
 e2e_log "Bo saves everything"

@@ -57,41 +57,82 @@ e2e_begin() {
     e2e_settings="$XDG_CONFIG_HOME/Quillmere/Veldrin.conf"
     e2e_appdir="$XDG_DATA_HOME/Quillmere/Veldrin"
 
-    # Xvfb picks a free display itself and names it on the descriptor we give it. Two X
-    # servers starting at the same moment (other test runs on this machine) can both pick
-    # one display, and the loser names it and dies: then start again.
-    local displayfile="$e2e_scratch/display" xvfb="" attempt waited
-    for attempt in 1 2 3 4 5; do
-        : >"$displayfile"
-        Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$displayfile" \
-            >>"$e2e_artefacts/xvfb.log" 2>&1 &
-        xvfb=$!
-        waited=0
-        while [ ! -s "$displayfile" ] && e2e_running "$xvfb"; do
-            sleep 0.1
-            waited=$((waited + 1))
-            [ "$waited" -lt 100 ] || e2e_fail "Xvfb did not start"
-        done
-        sleep 0.5
-        e2e_running "$xvfb" && [ -s "$displayfile" ] && break
-        xvfb=""
-        sleep "0.$((RANDOM % 9 + 1))"
-    done
-    [ -n "$xvfb" ] || e2e_fail "Xvfb did not start"
-    e2e_pids+=("$xvfb")
-    export DISPLAY=":$(tr -d '\n' <"$displayfile")"
+    e2e_start_display
     e2e_log "display $DISPLAY, scratch $e2e_scratch"
-
-    # The descriptor is written a moment before the server answers on a busy machine, and a
-    # client started in that moment dies of "cannot open display".
-    e2e_wait_for "the display to answer" eval 'xdotool getdisplaygeometry >/dev/null 2>&1'
-    openbox --sm-disable >"$e2e_artefacts/openbox.log" 2>&1 &
-    e2e_pids+=($!)
+    e2e_start_window_manager
     e2e_start_tray
-    e2e_wait_for "a window manager" e2e_has_window_manager
+    e2e_wait_for "a window manager (openbox, log: $e2e_artefacts/openbox.log)" e2e_window_manager_is_up
     # A program started before the notification area is up minimises instead of going to
     # the tray, which is right for a desktop without one but not what the journeys test.
-    e2e_wait_for "a notification area" e2e_tray_is_up
+    e2e_wait_for "a notification area (trayer, log: $e2e_artefacts/trayer.log)" e2e_tray_is_up
+}
+
+# The display number of DISPLAY as the user had it (":0", "host:10.0"), empty without one.
+e2e_user_display_number() {
+    local d="${1#*:}"
+    [ "$d" != "$1" ] || return 0
+    echo "${d%%.*}"
+}
+
+# e2e_start_display: an X server of this journey's own, on a display no one else uses, in
+# DISPLAY. A display number is claimed by an exclusive lock on a claim file, held by this
+# journey (and the processes it starts) until they end, so two journeys never start on one
+# number; the server is started on that number, and the display counts as ours only once
+# the server's own lock file names the server we started and it answers. Servers that
+# other people started, the user's own display among them, leave their lock files and
+# sockets behind, and such a number is never tried.
+e2e_start_display() {
+    local own claims="/tmp/veldrin-e2e-displays" attempt n claim xvfb lock tries
+    own="$(e2e_user_display_number "${DISPLAY:-}")"
+    mkdir -p "$claims"
+    chmod 1777 "$claims" 2>/dev/null || true
+    for attempt in $(seq 1 40); do
+        # Far above the numbers that servers picking the first free one land on.
+        n=$((200 + (RANDOM * 32768 + RANDOM) % 3800))
+        [ "$n" != "$own" ] || continue
+        [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ] || continue
+        claim="$claims/$n.lock"
+        [ -n "${e2e_claim_fd:-}" ] && exec {e2e_claim_fd}>&-
+        exec {e2e_claim_fd}>>"$claim" || continue
+        chmod 666 "$claim" 2>/dev/null || true
+        flock -n "$e2e_claim_fd" || continue
+        # Claimed: between the checks above and the claim someone may have started a
+        # server there, which Xvfb refuses to share.
+        [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ] || continue
+        echo "--- display :$n, attempt $attempt" >>"$e2e_artefacts/xvfb.log"
+        Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >>"$e2e_artefacts/xvfb.log" 2>&1 &
+        xvfb=$!
+        tries=0
+        lock=""
+        while e2e_running "$xvfb" && [ "$tries" -lt 300 ]; do
+            lock="$(tr -d ' \n' 2>/dev/null <"/tmp/.X$n-lock" || true)"
+            [ "$lock" = "$xvfb" ] && DISPLAY=":$n" xdotool getdisplaygeometry >/dev/null 2>&1 && break
+            sleep 0.1
+            tries=$((tries + 1))
+        done
+        if e2e_running "$xvfb" && [ "$lock" = "$xvfb" ] && [ "$tries" -lt 300 ]; then
+            e2e_pids+=("$xvfb")
+            export DISPLAY=":$n"
+            return 0
+        fi
+        # Another server took the number first, or ours hung: give it up and try another.
+        kill "$xvfb" 2>/dev/null || true
+        wait "$xvfb" 2>/dev/null || true
+    done
+    e2e_fail "no X display of our own: Xvfb did not start on any free display (log: $e2e_artefacts/xvfb.log)"
+}
+
+e2e_start_window_manager() {
+    openbox --sm-disable >>"$e2e_artefacts/openbox.log" 2>&1 &
+    e2e_wm=$!
+    e2e_pids+=("$e2e_wm")
+}
+
+# Starts the window manager again when it died at its start.
+e2e_window_manager_is_up() {
+    e2e_has_window_manager && return 0
+    e2e_running "$e2e_wm" || e2e_start_window_manager
+    return 1
 }
 
 e2e_start_tray() {
@@ -108,8 +149,9 @@ e2e_tray_is_up() {
     return 1
 }
 
+# e2e_end [STATUS]: ends the journey with STATUS, by default that of the last command.
 e2e_end() {
-    local status=$?
+    local status=${1:-$?}
     local i
     for ((i = ${#e2e_pids[@]} - 1; i >= 0; i--)); do
         kill "${e2e_pids[$i]}" 2>/dev/null || true
@@ -148,14 +190,17 @@ sys.exit(0 if owner else 1)
 EOF
 }
 
-# e2e_wait_for WHAT COMMAND...: retries COMMAND for up to 20 seconds.
+# How long a wait lasts before it fails, in seconds: long enough for a machine busy with
+# other builds and journeys, since a wait that succeeds ends as soon as it can.
+e2e_patience=60
+
+# e2e_wait_for WHAT COMMAND...: retries COMMAND until it succeeds; fails naming WHAT.
 e2e_wait_for() {
     local what="$1"
     shift
-    local tries=0
+    local deadline=$((SECONDS + e2e_patience))
     until "$@"; do
-        tries=$((tries + 1))
-        [ "$tries" -lt 200 ] || e2e_fail "timed out waiting for $what"
+        [ "$SECONDS" -lt "$deadline" ] || e2e_fail "timed out after ${e2e_patience}s waiting for $what"
         sleep 0.1
     done
 }
@@ -191,10 +236,9 @@ e2e_running() { kill -0 "$1" 2>/dev/null; }
 # e2e_window TITLE-REGEX: the id of the visible window whose title matches, waiting for it.
 e2e_window() {
     local regex="$1" id=""
-    local tries=0
+    local deadline=$((SECONDS + e2e_patience))
     until id="$(xdotool search --onlyvisible --name "$regex" 2>/dev/null | head -n1)" && [ -n "$id" ]; do
-        tries=$((tries + 1))
-        [ "$tries" -lt 200 ] || e2e_fail "no window titled /$regex/"
+        [ "$SECONDS" -lt "$deadline" ] || e2e_fail "no window titled /$regex/ after ${e2e_patience}s"
         sleep 0.1
     done
     echo "$id"
@@ -254,4 +298,59 @@ e2e_expect_line() {
 e2e_expect_setting() {
     e2e_expect_file "$e2e_settings"
     grep -qxF -- "$1=$2" "$e2e_settings" || e2e_fail "setting $1 is not '$2'"
+}
+
+# Accounts of this machine are made and removed under one lock, the one the reliability
+# tests take too, so that tests running side by side never write /etc/passwd together.
+e2e_accounts_lock() {
+    if [ -d /run/lock ] && [ -w /run/lock ]; then echo /run/lock/veldrin-accounts.lock; else echo /tmp/veldrin-accounts.lock; fi
+}
+
+# e2e_account_tool COMMAND ARGS...: runs groupadd, useradd, userdel or groupdel under the
+# accounts lock. Programs outside these tests may hold the system's own lock on the account
+# files for a moment, which the tools report as "cannot lock" instead of waiting: only then
+# is the command given again.
+e2e_account_tool() {
+    local lock out rc tries=0
+    lock="$(e2e_accounts_lock)"
+    while :; do
+        rc=0
+        out="$(flock "$lock" "$@" 2>&1)" || rc=$?
+        [ "$rc" -ne 0 ] && grep -qi "cannot lock\|try again later" <<<"$out" && [ "$tries" -lt 100 ] || break
+        tries=$((tries + 1))
+        sleep 0.2
+    done
+    [ -z "$out" ] || echo "$out" >&2
+    return "$rc"
+}
+
+# e2e_program_for_others: a copy of the program, with the files it loads from beside it
+# (VELDRIN_LOADS, paths separated by ':'), where every account may run it, its path in
+# e2e_shared_program. The build tree may sit where only its owner can reach, such as a
+# directory made by mktemp -d.
+e2e_program_for_others() {
+    local top="$e2e_scratch/program" bindir file rel
+    bindir="$(dirname "$VELDRIN")"
+    chmod 755 "$e2e_scratch"
+    mkdir -p "$top/bin"
+    cp "$VELDRIN" "$top/bin/"
+    local IFS=:
+    for file in ${VELDRIN_LOADS:-}; do
+        [ -n "$file" ] || continue
+        [ -f "$file" ] || e2e_fail "the program's file $file is missing: build it first"
+        rel="$(realpath -m --relative-to="$bindir" "$file")"
+        mkdir -p "$(dirname "$(realpath -m "$top/bin/$rel")")"
+        cp "$file" "$(realpath -m "$top/bin/$rel")"
+    done
+    unset IFS
+    chmod -R a+rX,go-w "$top"
+    e2e_shared_program="$top/bin/$(basename "$VELDRIN")"
+}
+
+# e2e_reachable_by USER PATH: whether USER can reach PATH, or else skips the journey
+# saying why.
+e2e_reachable_by() {
+    runuser -u "$1" -- test -x "$2" && return 0
+    echo "skipped: the account $1 cannot reach $2 (a directory above it is closed to others)"
+    exit "$E2E_SKIP"
 }

@@ -178,8 +178,8 @@ TEST(KillDuringSave, EveryFileIsWholeAfterEachKill) {
 // place. Killed at any moment of it, the file is the old or the new content once this
 // member's next copy has read it: a cut file is completed from the copy kept aside.
 TEST(KillDuringSave, InPlaceRewritesAreWholeAfterTheNextReading) {
-    TeamAccounts team;
-    if (!team.Ready()) GTEST_SKIP() << "needs root and useradd";
+    TeamAccounts team({VELDRIN_STRESS_WORKER});
+    if (!team.Ready()) GTEST_SKIP() << team.Why();
     const std::string dir = team.Root() + "/share";
     ASSERT_EQ(::mkdir(dir.c_str(), 02770), 0);
     ASSERT_EQ(::chown(dir.c_str(), 0, team.Group()), 0);
@@ -208,7 +208,7 @@ TEST(KillDuringSave, InPlaceRewritesAreWholeAfterTheNextReading) {
     for (int round = 0; round < kInPlaceKills; ++round) {
         std::vector<Begin> begins;
         {
-            WorkerProcess worker({VELDRIN_STRESS_WORKER, "kill-loop", dir, std::to_string(random()), "100000"}, &setup);
+            WorkerProcess worker({team.Program(0), "kill-loop", dir, std::to_string(random()), "100000"}, &setup);
             ASSERT_TRUE(worker.WaitForLine("ready", 60)) << worker.Output();
             std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
             worker.Kill();

@@ -78,7 +78,7 @@ class TeamShare : public ::testing::TestWithParam<ShareCase> {};
 // writable by the group, so the other member's next turn reads, saves and locks as well.
 TEST_P(TeamShare, EachMemberReadsSavesAndLocksAfterTheOther) {
     TeamAccounts team;
-    if (!team.Ready()) GTEST_SKIP() << "needs root and useradd";
+    if (!team.Ready()) GTEST_SKIP() << team.Why();
     const ShareCase& c = GetParam();
     const std::string dir = MakeShare(team, "share", c.DirMode);
     for (int turn = 0; turn < 4; ++turn) {
@@ -106,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(Directories, TeamShare,
 // points to is untouched, and the link is refused with a message, at once.
 TEST(TeamShareHostile, LinksPlantedByAMemberCannotReachAnotherMembersFile) {
     TeamAccounts team;
-    if (!team.Ready()) GTEST_SKIP() << "needs root and useradd";
+    if (!team.Ready()) GTEST_SKIP() << team.Why();
     const std::string secret = team[0].Home + "/private.txt";
     {
         std::ofstream(secret) << "the victim's own words\r\n";
@@ -177,7 +177,7 @@ TEST(TeamShareHostile, LinksPlantedByAMemberCannotReachAnotherMembersFile) {
 // lock is refused at once with a message saying whom to ask.
 TEST(TeamShareReadOnly, FilesAreRewrittenInPlaceAndAMissingLockFileIsReported) {
     TeamAccounts team;
-    if (!team.Ready()) GTEST_SKIP() << "needs root and useradd";
+    if (!team.Ready()) GTEST_SKIP() << team.Why();
     const std::string dir = MakeShare(team, "share", 02770);
     ASSERT_EQ(team.RunAs(0, 022, [&] { return ReadSaveAndLock(dir, 1); }), "");
     ::chmod(dir.c_str(), 02750);
