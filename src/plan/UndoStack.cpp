@@ -328,12 +328,15 @@ void UndoStack::Push(UndoStep step) {
 }
 
 bool UndoStack::Record(const Plan& plan) {
-    PlanCopy now = CopyOfPlan(plan);
-    std::optional<UndoStep> step = StepBetween(plan_, now);
+    // Every save records, so the copy is made into the room the last one left: a full plan
+    // is tens of thousands of texts, and allocating them anew each time cost more than the
+    // save's write.
+    CopyOfPlanInto(plan, scratch_);
+    std::optional<UndoStep> step = StepBetween(plan_, scratch_);
     std::string name = std::exchange(nextName_, {});
     if (!step) return false;
     if (!name.empty()) step->Name = std::move(name);
-    plan_ = std::move(now);
+    std::swap(plan_, scratch_);
     Push(std::move(*step));
     return true;
 }

@@ -113,6 +113,7 @@ private:
 
     std::vector<UndoStep> undo_, redo_;
     PlanCopy plan_;
+    PlanCopy scratch_;  // the next look's copy, keeping its room between looks
     CategoryTable table_;
     std::string nextName_;
     int dropped_ = 0;
