@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "plan/FileStamp.h"
 #include "plan/LastSave.h"
@@ -229,12 +230,24 @@ TEST(LastSave, TheRecordKeepsTheDateFormWhereOlderCopiesPassItOver) {
     ASSERT_TRUE(LastSaveOf(plan));
     EXPECT_EQ(LastSaveOf(plan)->DateForm, "dd.MM.yyyy");
     EXPECT_EQ(LastSaveOf(plan)->User, "Ann");
-    // Line for line what an older record holds (but the time), then the form.
-    auto withoutTime = [](std::string record) {
-        const size_t a = record.find("\r\n", record.find("\r\n") + 2) + 2;
-        return record.erase(a, record.find("\r\n", a) - a);
+    // Line for line what an older record holds (but the time), then the form. A record may
+    // be padded with empty lines where it was written over in place; readers skip them.
+    auto linesOf = [](const std::string& record) {
+        std::vector<std::string> lines;
+        for (size_t at = 0; at < record.size();) {
+            const size_t end = record.find("\r\n", at);
+            if (end == std::string::npos) break;
+            lines.push_back(record.substr(at, end - at));
+            at = end + 2;
+        }
+        while (!lines.empty() && lines.back().empty()) lines.pop_back();
+        if (lines.size() > 2) lines[2].clear();  // the time of the save
+        return lines;
     };
-    EXPECT_EQ(withoutTime(newer).rfind(withoutTime(older), 0), 0u);
-    EXPECT_EQ(newer.substr(older.size()), "[Date form]\r\ndd.MM.yyyy\r\n");
+    const std::vector<std::string> was = linesOf(older), is = linesOf(newer);
+    ASSERT_EQ(is.size(), was.size() + 2);
+    EXPECT_TRUE(std::equal(was.begin(), was.end(), is.begin()));
+    EXPECT_EQ(is[was.size()], "[Date form]");
+    EXPECT_EQ(is[was.size() + 1], "dd.MM.yyyy");
 }
 

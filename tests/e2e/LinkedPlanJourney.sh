@@ -12,22 +12,29 @@ team="vlk$$"
 ann="vlka$$"
 bo="vlkb$$"
 cleanup_accounts() {
+    # The copies first: an account still running a process is not removed.
     local i
     for i in "${e2e_pids[@]}"; do kill "$i" 2>/dev/null || true; done
     for i in "${e2e_pids[@]}"; do wait "$i" 2>/dev/null || true; done
-    userdel "$ann" 2>/dev/null || userdel -f "$ann" 2>/dev/null || true
-    userdel "$bo" 2>/dev/null || userdel -f "$bo" 2>/dev/null || true
-    groupdel "$ann" 2>/dev/null || true
-    groupdel "$bo" 2>/dev/null || true
-    groupdel "$team" 2>/dev/null || true
+    local who
+    for who in "$ann" "$bo"; do
+        if id "$who" >/dev/null 2>&1; then
+            e2e_account_tool userdel "$who" || e2e_account_tool userdel -f "$who" || true
+        fi
+        ! getent group "$who" >/dev/null || e2e_account_tool groupdel "$who" || true
+    done
+    ! getent group "$team" >/dev/null || e2e_account_tool groupdel "$team" || true
 }
-trap 'rc=$?; cleanup_accounts; (exit $rc); e2e_end' EXIT
-groupadd "$team" || e2e_fail "groupadd"
+trap 'rc=$?; cleanup_accounts; e2e_end "$rc"' EXIT
+e2e_account_tool groupadd "$team" || e2e_fail "groupadd $team"
 for who in "$ann" "$bo"; do
-    groupadd "$who" && useradd -M -N -g "$who" -G "$team" -s /usr/sbin/nologin "$who" || e2e_fail "useradd $who"
+    e2e_account_tool groupadd "$who" && e2e_account_tool useradd -M -N -g "$who" -G "$team" -s /usr/sbin/nologin "$who" ||
+        e2e_fail "useradd $who"
 done
 
-chmod 755 "$e2e_scratch"
+# The build tree may be closed to the team's accounts: they run a copy of the program.
+e2e_program_for_others
+for who in "$ann" "$bo"; do e2e_reachable_by "$who" "$e2e_shared_program"; done
 shared="$e2e_scratch/team"
 mkdir "$shared"
 chown root:"$team" "$shared"
@@ -52,7 +59,7 @@ before="$(ls -A "$home/private" | tr '\n' ' ') $(sha256sum <"$secret")"
 log="$e2e_artefacts/veldrin-$ann.log"
 runuser -u "$ann" -- sh -c 'umask 022; exec env "$@"' sh HOME="$home" XDG_CONFIG_HOME="$home/config" \
     XDG_DATA_HOME="$home/data" XDG_RUNTIME_DIR="$home/runtime" DISPLAY="$DISPLAY" QT_QPA_PLATFORM=xcb \
-    LC_TIME=en_US.UTF-8 "$VELDRIN" >"$log" 2>&1 &
+    LC_TIME=en_US.UTF-8 "$e2e_shared_program" >"$log" 2>&1 &
 e2e_program=$!
 e2e_pids+=("$e2e_program")
 

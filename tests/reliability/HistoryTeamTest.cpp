@@ -47,7 +47,7 @@ std::string Check(const std::string& path, gid_t group, mode_t bits) {
 // does not make the versions writable for all: every version follows the data directory.
 TEST(HistoryTeam, FolderAndVersionsFollowTheDataDirectoryNotTheCreator) {
     TeamAccounts team;
-    if (!team.Ready()) GTEST_SKIP() << "needs root and useradd";
+    if (!team.Ready()) GTEST_SKIP() << team.Why();
     enum class Folder { MadeBySave, LeftPrivate, MadeOpenByTeammate };
     for (const Folder start : {Folder::MadeBySave, Folder::LeftPrivate, Folder::MadeOpenByTeammate}) {
         const bool teammateMadeItOpen = start == Folder::MadeOpenByTeammate;

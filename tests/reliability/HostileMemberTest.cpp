@@ -52,15 +52,17 @@ std::string MakeShare(const TeamAccounts& team, mode_t mode) {
     return dir;
 }
 
-Plan OnePlan(const std::string& name) {
-    Plan plan;
-    plan.NrProjects = 1;
-    plan.Projects[0].Name = name;
+// On the heap: a plan of every slot is megabytes, more than a test's stack should carry
+// (under the address sanitizer, whose frames are larger, it overflowed).
+std::unique_ptr<Plan> OnePlan(const std::string& name) {
+    auto plan = std::make_unique<Plan>();
+    plan->NrProjects = 1;
+    plan->Projects[0].Name = name;
     return plan;
 }
 
 std::string SavePlan(Session& s, const std::string& name, const WriteFaults& faults = {}) {
-    auto plan = std::make_unique<Plan>(OnePlan(name));
+    auto plan = OnePlan(name);
     SaveResult saved = SaveProjects(*plan, true, false, s.PathOf("Projects.txt"), s.Lock, s.Dates, std::nullopt, faults);
     return saved.Written ? "" : "the plan was not saved: " + saved.Message;
 }
@@ -91,7 +93,7 @@ class SecondNames : public ::testing::TestWithParam<LinkCase> {};
 // refused with a message naming the file and the hard link.
 TEST_P(SecondNames, NothingIsWrittenThroughASecondName) {
     TeamAccounts team;
-    if (!team.Ready()) GTEST_SKIP() << "needs root and useradd";
+    if (!team.Ready()) GTEST_SKIP() << team.Why();
     const LinkCase& c = GetParam();
     const std::string dir = MakeShare(team, 02770);
     ASSERT_EQ(team.RunAs(kVictim, 022, [&] {
@@ -158,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(
 // refuse it, and the private file is neither shown nor copied into the shared directory.
 TEST(HostileUsageFile, ALinkIsNeverReadNorCopied) {
     TeamAccounts team;
-    if (!team.Ready()) GTEST_SKIP() << "needs root and useradd";
+    if (!team.Ready()) GTEST_SKIP() << team.Why();
     const std::string dir = MakeShare(team, 02770);
     const std::string secret = team[kVictim].Home + "/private.txt";
     ASSERT_EQ(team.RunAs(kVictim, 077,
@@ -205,7 +207,7 @@ class HostileInPlaceIn : public ::testing::TestWithParam<mode_t> {};
 
 TEST_P(HostileInPlaceIn, TheNextMemberToLockCompletesACutRewrite) {
     TeamAccounts team;
-    if (!team.Ready()) GTEST_SKIP() << "needs root and useradd";
+    if (!team.Ready()) GTEST_SKIP() << team.Why();
     const std::string dir = MakeShare(team, GetParam());
     // The other member's files, in its own group and open to everyone: only in place.
     ASSERT_EQ(team.RunAs(kOther, 0,
@@ -226,12 +228,12 @@ TEST_P(HostileInPlaceIn, TheNextMemberToLockCompletesACutRewrite) {
     const std::string usageBefore = Slurp(dir + "/TimeUse.txt");
     const std::string planBefore = Slurp(dir + "/Projects.txt");
     Session here(dir);  // the children's results come back as files, never as variables
-    const std::string planAfter = FormatProjectFile(OnePlan(std::string(200, 'V')), here.Dates);
+    const std::string planAfter = FormatProjectFile(*OnePlan(std::string(200, 'V')), here.Dates);
     ASSERT_EQ(team.RunAs(kVictim, 022,
                          [&]() -> std::string {
                              Session s(dir);
                              s.Faults.StopInPlaceAfterBytes = 20;
-                             auto plan = std::make_unique<Plan>(OnePlan(std::string(200, 'V')));
+                             auto plan = OnePlan(std::string(200, 'V'));
                              SaveResult saved = SaveProjects(*plan, true, false, s.PathOf("Projects.txt"), s.Lock,
                                                              s.Dates, std::nullopt, s.Faults);
                              if (saved.Written) return "the cut save said it was written";
@@ -266,7 +268,7 @@ TEST_P(HostileInPlaceIn, TheNextMemberToLockCompletesACutRewrite) {
         Session s(dir);
         return SavePlan(s, "After the roll");
     }), "");
-    EXPECT_EQ(Slurp(dir + "/Projects.txt"), FormatProjectFile(OnePlan("After the roll"), here.Dates));
+    EXPECT_EQ(Slurp(dir + "/Projects.txt"), FormatProjectFile(*OnePlan("After the roll"), here.Dates));
     struct stat st {};
     ASSERT_EQ(::stat((dir + "/Projects.txt").c_str(), &st), 0);
     EXPECT_EQ(st.st_uid, team[kOther].Uid);
@@ -282,7 +284,7 @@ INSTANTIATE_TEST_SUITE_P(Directories, HostileInPlaceIn, ::testing::Values(mode_t
 // it, their save stays, and the saver's version is kept as a recovered file and told.
 TEST(HostileInPlace, AKeptCopyNeverWritesOverALaterSave) {
     TeamAccounts team;
-    if (!team.Ready()) GTEST_SKIP() << "needs root and useradd";
+    if (!team.Ready()) GTEST_SKIP() << team.Why();
     const std::string dir = MakeShare(team, 02770);
     ASSERT_EQ(team.RunAs(kOther, 022, [&] {
         Session s(dir);
@@ -290,8 +292,8 @@ TEST(HostileInPlace, AKeptCopyNeverWritesOverALaterSave) {
     }), "");
     ::chmod(dir.c_str(), 02750);
     Session here(dir);
-    const std::string victims = FormatProjectFile(OnePlan(std::string(300, 'V')), here.Dates);
-    const std::string theirs = FormatProjectFile(OnePlan("Merged by the other member"), here.Dates);
+    const std::string victims = FormatProjectFile(*OnePlan(std::string(300, 'V')), here.Dates);
+    const std::string theirs = FormatProjectFile(*OnePlan("Merged by the other member"), here.Dates);
     ASSERT_EQ(team.RunAs(kVictim, 022,
                          [&]() -> std::string {
                              Session s(dir);
@@ -335,7 +337,7 @@ TEST(HostileInPlace, AKeptCopyNeverWritesOverALaterSave) {
 // they are read, the victim's plan in memory unchanged, and neither saved over.
 TEST(HostileSize, FilesLargerThanVeldrinWritesAreRefusedUnread) {
     TeamAccounts team;
-    if (!team.Ready()) GTEST_SKIP() << "needs root and useradd";
+    if (!team.Ready()) GTEST_SKIP() << team.Why();
     const std::string dir = MakeShare(team, 02770);
     ASSERT_EQ(team.RunAs(kVictim, 022, [&] {
         Session s(dir);
@@ -357,7 +359,7 @@ TEST(HostileSize, FilesLargerThanVeldrinWritesAreRefusedUnread) {
     ASSERT_EQ(team.RunAs(kVictim, 022,
                          [&]() -> std::string {
                              Session s(dir);
-                             auto plan = std::make_unique<Plan>(OnePlan("In memory"));
+                             auto plan = OnePlan("In memory");
                              ReadProjectsResult read = ReadProjects(*plan, s.PathOf("Projects.txt"), s.Lock, s.Dates);
                              if (read.Status != ReadProjectsResult::Status::Failed) return "the huge plan was read";
                              if (read.Message.find(s.PathOf("Projects.txt")) == std::string::npos ||
@@ -383,7 +385,7 @@ TEST(HostileSize, FilesLargerThanVeldrinWritesAreRefusedUnread) {
 // other member's copy replaces it in turn and the waiting copies name the right holder.
 TEST(HostileBits, TheHolderRecordIsTheTeamsInADirectoryWithoutSetgid) {
     TeamAccounts team;
-    if (!team.Ready()) GTEST_SKIP() << "needs root and useradd";
+    if (!team.Ready()) GTEST_SKIP() << team.Why();
     const std::string dir = MakeShare(team, 0770);
     for (int member : {kVictim, kOther, kVictim}) {
         ASSERT_EQ(team.RunAs(member, 022,

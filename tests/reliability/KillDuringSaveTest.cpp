@@ -256,8 +256,8 @@ TEST(KillDuringSave, InPlaceRewritesAreWholeAfterTheNextReading) {
 // Killed at any moment, the file is the old or the new content once any other member's
 // copy has merely taken the lock: the saver's next start is not needed.
 TEST(KillDuringSave, InPlaceRewritesAreWholeOnceAnotherMemberTakesTheLock) {
-    TeamAccounts team;
-    if (!team.Ready()) GTEST_SKIP() << "needs root and useradd";
+    TeamAccounts team({VELDRIN_STRESS_WORKER});
+    if (!team.Ready()) GTEST_SKIP() << team.Why();
     const std::string dir = team.Root() + "/share";
     ASSERT_EQ(::mkdir(dir.c_str(), 02770), 0);
     ASSERT_EQ(::chown(dir.c_str(), 0, team.Group()), 0);
@@ -292,7 +292,7 @@ TEST(KillDuringSave, InPlaceRewritesAreWholeOnceAnotherMemberTakesTheLock) {
     for (int round = 0; round < kInPlaceKills; ++round) {
         std::vector<Begin> begins;
         {
-            WorkerProcess worker({VELDRIN_STRESS_WORKER, "kill-loop", dir, std::to_string(random()), "100000"}, &setup);
+            WorkerProcess worker({team.Program(0), "kill-loop", dir, std::to_string(random()), "100000"}, &setup);
             ASSERT_TRUE(worker.WaitForLine("ready", 60)) << worker.Output();
             std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
             worker.Kill();
