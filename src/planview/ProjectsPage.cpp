@@ -692,23 +692,29 @@ private:
 
 }  // namespace
 
-void ProjectsPage::ProjectBar1MouseDown(int row, Qt::MouseButton button) {
-    drag_.reset();
+std::optional<ProjectsPage::Drag> ProjectsPage::HoldEvent(int row) const {
     const ViewState& view = state_.View;
-    if (button != Qt::LeftButton || !view.SingleProjectView || view.CurrentRow != row || view.CurrentEvent < 0) return;
-    if (edits_[static_cast<size_t>(row)]->text().isEmpty()) return;
+    if (!view.SingleProjectView || view.CurrentRow != row || view.CurrentEvent < 0) return std::nullopt;
+    if (edits_[static_cast<size_t>(row)]->text().isEmpty()) return std::nullopt;
     const Process& p = state_.ThePlan->Projects[static_cast<size_t>(view.CurrentProject)]
                            .Processes[static_cast<size_t>(view.CurrentProcess)];
-    if (view.CurrentEvent >= std::min(p.NrEvents, kEventSlots)) return;
+    if (view.CurrentEvent >= std::min(p.NrEvents, kEventSlots)) return std::nullopt;
     Drag drag;
     drag.Row = row;
     drag.Project = view.CurrentProject;
     drag.Process = view.CurrentProcess;
     drag.Index = view.CurrentEvent;
     drag.Held = p.Events[static_cast<size_t>(view.CurrentEvent)];
-    drag.Grip = GripAt(drag.Held, view.PointerDate);
-    drag.From = drag.To = view.PointerDate;
-    drag_ = drag;
+    return drag;
+}
+
+void ProjectsPage::ProjectBar1MouseDown(int row, Qt::MouseButton button) {
+    drag_.reset();
+    if (button != Qt::LeftButton) return;
+    drag_ = HoldEvent(row);
+    if (!drag_) return;
+    drag_->Grip = GripAt(drag_->Held, state_.View.PointerDate);
+    drag_->From = drag_->To = state_.View.PointerDate;
 }
 
 void ProjectsPage::DragTo(int row, int x) {
@@ -780,21 +786,12 @@ bool ProjectsPage::ApplyDrag(const Drag& drag, DaySpan span) {
 
 bool ProjectsPage::NudgeEvent(int row, bool end, int days) {
     EndNameEdit();
-    const ViewState& view = state_.View;
-    if (!view.SingleProjectView || view.CurrentRow != row || view.CurrentEvent < 0) return false;
-    const Process& p = state_.ThePlan->Projects[static_cast<size_t>(view.CurrentProject)]
-                           .Processes[static_cast<size_t>(view.CurrentProcess)];
-    if (view.CurrentEvent >= std::min(p.NrEvents, kEventSlots)) return false;
-    Drag drag;
-    drag.Row = row;
-    drag.Project = view.CurrentProject;
-    drag.Process = view.CurrentProcess;
-    drag.Index = view.CurrentEvent;
-    drag.Held = p.Events[static_cast<size_t>(view.CurrentEvent)];
-    drag.Grip = end ? DragGrip::End : DragGrip::Move;
-    drag.From = end ? drag.Held.EndDate : drag.Held.StartDate;
-    drag.To = drag.From + days;
-    return ApplyDrag(drag, DraggedSpan(drag.Held, drag.Grip, drag.From, drag.To));
+    std::optional<Drag> drag = HoldEvent(row);
+    if (!drag) return false;
+    drag->Grip = end ? DragGrip::End : DragGrip::Move;
+    drag->From = end ? drag->Held.EndDate : drag->Held.StartDate;
+    drag->To = drag->From + days;
+    return ApplyDrag(*drag, DraggedSpan(drag->Held, drag->Grip, drag->From, drag->To));
 }
 
 void ProjectsPage::ShowHint(int row, int k, int pitch, const std::string& text) {

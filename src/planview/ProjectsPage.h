@@ -212,6 +212,8 @@ private:
     };
     std::optional<Drag> drag_;
     QObject* escapeWatch_ = nullptr;
+    // The event of the row the pointer or the day cursor was last on, ready to be dragged.
+    std::optional<Drag> HoldEvent(int row) const;
     void DragTo(int row, int x);
     void CancelDrag();
     void EndDrag();

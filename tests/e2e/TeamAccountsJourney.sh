@@ -4,37 +4,12 @@
 # starts, and his Ctrl+S saves over them without a word; Ann reloads and saves again. Every
 # file stays the team's, readable and writable by the group.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
-[ "$(id -u)" = 0 ] && command -v useradd >/dev/null && command -v runuser >/dev/null ||
-    { echo "skipped: needs root, useradd and runuser"; exit "$E2E_SKIP"; }
 e2e_begin TeamAccountsJourney
 
 team="vlj$$"
 ann="vlja$$"
 bo="vljb$$"
-cleanup_accounts() {
-    # The copies first: an account still running a process is not removed.
-    local i
-    for i in "${e2e_pids[@]}"; do kill "$i" 2>/dev/null || true; done
-    for i in "${e2e_pids[@]}"; do wait "$i" 2>/dev/null || true; done
-    local who
-    for who in "$ann" "$bo"; do
-        if id "$who" >/dev/null 2>&1; then
-            e2e_account_tool userdel "$who" || e2e_account_tool userdel -f "$who" || true
-        fi
-        ! getent group "$who" >/dev/null || e2e_account_tool groupdel "$who" || true
-    done
-    ! getent group "$team" >/dev/null || e2e_account_tool groupdel "$team" || true
-}
-trap 'rc=$?; cleanup_accounts; e2e_end "$rc"' EXIT
-e2e_account_tool groupadd "$team" || e2e_fail "groupadd $team"
-for who in "$ann" "$bo"; do
-    e2e_account_tool groupadd "$who" && e2e_account_tool useradd -M -N -g "$who" -G "$team" -s /usr/sbin/nologin "$who" ||
-        e2e_fail "useradd $who"
-done
-
-# The build tree may be closed to the team's accounts: they run a copy of the program.
-e2e_program_for_others
-for who in "$ann" "$bo"; do e2e_reachable_by "$who" "$e2e_shared_program"; done
+e2e_make_team "$team" "$ann" "$bo"
 shared="$e2e_scratch/team"
 mkdir "$shared"
 chown root:"$team" "$shared"

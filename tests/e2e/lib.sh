@@ -354,3 +354,39 @@ e2e_reachable_by() {
     echo "skipped: the account $1 cannot reach $2 (a directory above it is closed to others)"
     exit "$E2E_SKIP"
 }
+
+# e2e_make_team TEAM MEMBER...: a group and, for each member, an account with a group of its
+# own, the team's beside it, removed again when the journey ends (after the copies it ran).
+# The members run a copy of the program they can reach: $e2e_shared_program.
+e2e_make_team() {
+    [ "$(id -u)" = 0 ] && command -v useradd >/dev/null && command -v runuser >/dev/null ||
+        { echo "skipped: needs root, useradd and runuser"; exit "$E2E_SKIP"; }
+    e2e_team="$1"
+    shift
+    e2e_members=("$@")
+    trap 'rc=$?; e2e_remove_team; e2e_end "$rc"' EXIT
+    e2e_account_tool groupadd "$e2e_team" || e2e_fail "groupadd $e2e_team"
+    local who
+    for who in "${e2e_members[@]}"; do
+        e2e_account_tool groupadd "$who" &&
+            e2e_account_tool useradd -M -N -g "$who" -G "$e2e_team" -s /usr/sbin/nologin "$who" ||
+            e2e_fail "useradd $who"
+    done
+    # The build tree may be closed to the team's accounts.
+    e2e_program_for_others
+    for who in "${e2e_members[@]}"; do e2e_reachable_by "$who" "$e2e_shared_program"; done
+}
+
+e2e_remove_team() {
+    # The copies first: an account still running a process is not removed.
+    local i who
+    for i in "${e2e_pids[@]}"; do kill "$i" 2>/dev/null || true; done
+    for i in "${e2e_pids[@]}"; do wait "$i" 2>/dev/null || true; done
+    for who in "${e2e_members[@]}"; do
+        if id "$who" >/dev/null 2>&1; then
+            e2e_account_tool userdel "$who" || e2e_account_tool userdel -f "$who" || true
+        fi
+        ! getent group "$who" >/dev/null || e2e_account_tool groupdel "$who" || true
+    done
+    ! getent group "$e2e_team" >/dev/null || e2e_account_tool groupdel "$e2e_team" || true
+}
