@@ -46,6 +46,7 @@ TGoToDateForm::TGoToDateForm(const RegionalSettings& regional, UserPrompts& prom
 std::optional<double> TGoToDateForm::Ask(double shown, const DateText& dates) {
     dates_ = &dates;
     chosen_.reset();
+    setResult(QDialog::Rejected);
     field_->SetText(ToQt(dates.Format(shown)));
     field_->setFocus(Qt::OtherFocusReason);
     field_->selectAll();
