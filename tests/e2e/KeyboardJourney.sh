@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# A user plans an event with the keyboard alone: Tab to the project's row button and Space
+# A user plans an event with the keyboard alone: Shift+Tab to the project's row button and Space
 # enter the project, Tab reaches the process's bar, the arrow keys move the day cursor and
 # Enter opens the event dialog on that day; Tab, typing and Enter fill it in and create the
 # event, which Auto save writes at once. Alt+Left leaves the project; Esc in a name box being
@@ -24,9 +24,9 @@ main="$(e2e_window '^Veldrin - Overview$')"
 e2e_focus "$main"
 sleep 0.5
 
-e2e_log "Tab to Alpha's row button, Space enters the project"
-e2e_key ctrl+Tab ctrl+shift+Tab    # the focus on the page tabs, on "Projects"
-e2e_key Tab Tab                    # Alpha's name box, then its row button
+e2e_log "Shift+Tab to Alpha's row button, Space enters the project"
+e2e_key ctrl+Tab ctrl+shift+Tab    # to Catagories and back: the focus comes back to where it was
+e2e_key shift+Tab                  # from Alpha's bar, where the focus starts, to its row button
 e2e_key space
 e2e_window '^Veldrin - Alpha$' >/dev/null
 
@@ -37,7 +37,7 @@ e2e_screenshot cursor
 e2e_key Return
 dialog="$(e2e_window '^Create new event$')"
 e2e_screenshot create-dialog
-e2e_key Tab Tab Tab                # from the end date past both calendar buttons
+e2e_key Tab Tab                    # from the end date past its calendar button
 e2e_type "Mock-ups"
 e2e_key Tab Down Down              # the category list: its second entry
 e2e_key Return
