@@ -50,9 +50,33 @@ e2e_wait_for "the event in the plan" cmp -s "$plan" "$expected"
 sleep 0.3
 e2e_screenshot event-created
 
+e2e_log "Ctrl+G to a typed date, and Insert makes a one-day event there"
+target="$(LC_ALL=C date -d "40 days" +%m/%d/%y)"
+e2e_key ctrl+g
+e2e_window '^Go to date$' >/dev/null
+e2e_key Home
+e2e_type "${target//\//}"
+e2e_key Return
+e2e_wait_for "the date dialog to close" eval '! e2e_visible "^Go to date$"'
+e2e_key Insert
+e2e_window '^Create new event$' >/dev/null
+e2e_key Tab Tab                    # from the end date past its calendar button
+e2e_type "Review"
+e2e_key Tab Down Down
+e2e_key Return
+e2e_wait_for "the dialog to close" eval '! e2e_visible "^Create new event$"'
+printf '[Projects]\r\n1\r\n\r\n[Name]\r\nAlpha\r\n[NrProcesses]\r\n1\r\nDesign\r\n[NrEvents]\r\n2\r\nMock-ups\r\n1\r\n%s\r\n%s\r\nReview\r\n1\r\n%s\r\n%s\r\n' \
+    "$start" "$end" "$target" "$target" >"$expected"
+e2e_wait_for "the one-day event in the plan" cmp -s "$plan" "$expected"
+
 e2e_log "Alt+Left leaves the project"
 e2e_key alt+Left
 e2e_window '^Veldrin - Overview$' >/dev/null
+
+e2e_log "A menu left with Esc gives the focus back, and the Esc after it keeps the window"
+e2e_key alt+f
+e2e_key Escape Escape
+e2e_visible '^Veldrin - Overview$' || e2e_fail "the Esc after a menu put the window away"
 
 e2e_log "Esc in a name box being typed into puts the window away, and the typing stays"
 e2e_key shift+Tab shift+Tab         # from the bar back past the row button to the name box
