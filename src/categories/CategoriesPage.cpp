@@ -1,7 +1,9 @@
 // The Categories page: the list of catagor.txt's categories and their colours.
 #include "categories/CategoriesPage.h"
 
+#include <QContextMenuEvent>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -55,6 +57,31 @@ CategoriesPage::CategoriesPage(AppState& state, SharedFileLock& lock, UserPrompt
         DrawCatagories();
     };
     connect(list_, &QListWidget::itemDoubleClicked, this, &CategoriesPage::ListView1DblClick);
+    list_->installEventFilter(this);
+}
+
+bool CategoriesPage::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != list_) return QWidget::eventFilter(watched, event);
+    // The keyboard's ways to the editor of the item under the cursor: what a double click
+    // does with the mouse.
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+        if (plain && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_F2 ||
+                      key->key() == Qt::Key_Menu)) {
+            event->accept();
+            ListView1DblClick();
+            return true;
+        }
+    }
+    // Shift+F10 and a menu key the platform turns into a request for the context menu.
+    if (event->type() == QEvent::ContextMenu &&
+        static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard) {
+        event->accept();
+        ListView1DblClick();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void CategoriesPage::InitCatagories() {

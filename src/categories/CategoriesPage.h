@@ -17,7 +17,7 @@ namespace veldrin {
 class TForm2;
 
 // The "Catagories" page: the list of the first fifty categories with their colours;
-// a double click opens the editor on one.
+// a double click opens the editor on one, and so do Enter, F2 and the context-menu key.
 class CategoriesPage : public QWidget {
     Q_OBJECT
 public:
@@ -33,6 +33,9 @@ public:
 
 public slots:
     void ListView1DblClick();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     AppState& state_;

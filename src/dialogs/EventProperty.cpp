@@ -221,6 +221,19 @@ TEventProperty::TEventProperty(AppState& state, UserPrompts& prompts, Clock& clo
          })
         widget->setObjectName(QString::fromLatin1(name));
 
+    // Reading order: each date with its calendar button, then the fields below them, and
+    // the buttons of the last row from the left.
+    {
+        QWidget* previous = nullptr;
+        for (QWidget* w : std::initializer_list<QWidget*>{MaskDate1, CalendarButton1, MaskDate2, CalendarButton2,
+                                                           Description, ComboBox1, MoveEvents, Donotmove,
+                                                           ShortLeaveEvent, ShortMoveEvent, DeleteEvent, okbutton,
+                                                           CancelButton}) {
+            if (previous) QWidget::setTabOrder(previous, w);
+            previous = w;
+        }
+    }
+
     connect(MaskDate1, &TMaskEdit::Changed, this, &TEventProperty::MaskDate1Change);
     connect(MaskDate2, &TMaskEdit::Changed, this, &TEventProperty::MaskDate2Change);
     connect(CalendarButton1, &QPushButton::clicked, this, &TEventProperty::MaskDate1Click);
@@ -279,6 +292,8 @@ bool TEventProperty::PrepareModify(int project, int process, int event) {
     MaskDate1->SetText(ToQt(Dates().Format(e.StartDate)));
     MaskDate2->SetText(ToQt(Dates().Format(e.EndDate)));
     Description->setText(ToQt(e.Description));
+    // A long description shows its beginning, not its end.
+    Description->setCursorPosition(0);
     originalDescription_ = e.Description;
     ShortLeaveEvent->setEnabled(true);
     ShortMoveEvent->setEnabled(true);
@@ -313,6 +328,7 @@ void TEventProperty::PutFields(const EventDialogFields& f) {
     MaskDate1->SetText(ToQt(f.Start));
     MaskDate2->SetText(ToQt(f.End));
     Description->setText(ToQt(f.Description));
+    Description->setCursorPosition(0);
     if (f.Catagory >= 0 && f.Catagory < CategoryTable::Size()) keptCatagory_ = f.Catagory;
 }
 

@@ -87,6 +87,21 @@ void PlanKeyboard::Refresh() {
     }
 }
 
+void PlanKeyboard::PutCursorOn(int day) {
+    cursorDay_ = std::clamp(day, 0, std::max(0, state_.View.ViewDays - 1));
+    for (int r = 0; r < kRowCount; ++r)
+        if (page_.ProjectBar(r)->hasFocus()) {
+            MoveCursor(r, cursorDay_);
+            return;
+        }
+    for (int r = 0; r < kRowCount; ++r)
+        if (page_.ProjectBar(r)->focusPolicy() != Qt::NoFocus) {
+            // Taking the focus places the cursor on the day set above.
+            page_.ProjectBar(r)->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+}
+
 void PlanKeyboard::PlaceMark(int row) {
     PaintBox* bar = page_.ProjectBar(row);
     const int pitch = DayPitch(bar->width(), state_.View.ViewDays);
@@ -175,6 +190,13 @@ bool PlanKeyboard::BarKey(int row, int key, Qt::KeyboardModifiers modifiers) {
             }
             return true;
         }
+        case Qt::Key_Insert:
+        case Qt::Key_N:
+            if (modifiers & Qt::ShiftModifier) return false;
+            // Outside a project a row is a project, not a process an event could go on.
+            if (!state_.View.SingleProjectView) return true;
+            page_.CreateEventOnDay(row, state_.View.FirstDate + cursorDay_);
+            return true;
         case Qt::Key_Return:
         case Qt::Key_Enter:
         case Qt::Key_Space:
@@ -201,6 +223,10 @@ bool PlanKeyboard::eventFilter(QObject* watched, QEvent* event) {
                 // A click: the cursor goes where the pointer is, and the click does the rest.
                 const double day = state_.View.PointerDate - state_.View.FirstDate;
                 if (day >= 0 && day < state_.View.ViewDays) cursorDay_ = static_cast<int>(day);
+                PlaceMark(bar);
+            } else if (static_cast<QFocusEvent*>(event)->reason() == Qt::ActiveWindowFocusReason) {
+                // The window coming to the front (also at the start) shows where the cursor
+                // is, without a hint popping up over a day nobody moved to.
                 PlaceMark(bar);
             } else {
                 MoveCursor(bar, cursorDay_);

@@ -18,7 +18,8 @@ class ProjectsPage;
 // hint and the status bar follow it as they follow the pointer. Enter or Space on a day acts
 // as a click there, Alt+Right enters the row's project and Alt+Left leaves it. Inside a
 // project Ctrl+Left and Ctrl+Right move the event under the cursor a day, and with Shift
-// they move its last day, as dragging it with the mouse does.
+// they move its last day, as dragging it with the mouse does; Insert or N there creates an
+// event of that one day on the row's process.
 class PlanKeyboard : public QObject {
     Q_OBJECT
 public:
@@ -29,6 +30,9 @@ public:
     void Refresh();
     // The day of the view (0-based) the cursor stands on.
     int CursorDay() const { return cursorDay_; }
+    // The cursor onto a day of the view, on the bar that has the focus, or else on the first
+    // bar that shows something, which takes the focus.
+    void PutCursorOn(int day);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

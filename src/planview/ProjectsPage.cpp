@@ -28,7 +28,9 @@
 #include "dialogs/DeleteUnit.h"
 #include "dialogs/DialogPlacement.h"
 #include "dialogs/EventProperty.h"
+#include "dialogs/GoToDate.h"
 #include "dialogs/MoveProjectOrProcessunit.h"
+#include "plan/DayNumber.h"
 #include "plan/SharedPaths.h"
 #include "platform/HelpTopic.h"
 #include "planview/BarDrawing.h"
@@ -119,6 +121,32 @@ ProjectsPage::ProjectsPage(AppState& state, Clock& clock, UserPrompts& prompts, 
     LayOut();
     SetRowButtonPictures();
     keyboard_ = new PlanKeyboard(*this, state_);
+}
+
+void ProjectsPage::FocusFirstRow() {
+    if (bars_[0]->focusPolicy() != Qt::NoFocus && !edits_[0]->text().isEmpty())
+        bars_[0]->setFocus(Qt::OtherFocusReason);
+    else
+        edits_[0]->setFocus(Qt::OtherFocusReason);
+}
+
+TGoToDateForm& ProjectsPage::GoToDateForm() {
+    if (!goToDate_) goToDate_ = new TGoToDateForm(state_.Regional, prompts_, this);
+    return *goToDate_;
+}
+
+void ProjectsPage::GoToDateClick() {
+    EndNameEdit();
+    ViewState& view = state_.View;
+    std::unique_ptr<DateText> own;
+    const DateText* dates = state_.Dates.get();
+    if (!dates) dates = (own = std::make_unique<DateText>(state_.Regional, DecodeDate(clock_.Now()).Year)).get();
+    const std::optional<double> day =
+        GoToDateForm().Ask(view.FirstDate + (keyboard_ ? keyboard_->CursorDay() : 0), *dates);
+    if (!day) return;
+    veldrin::TodayJump(view, *day);
+    DrawEverything();
+    if (keyboard_) keyboard_->PutCursorOn(static_cast<int>(*day - view.FirstDate));
 }
 
 void ProjectsPage::BuildRows() {
@@ -310,6 +338,8 @@ void ProjectsPage::DrawEverything() {
     DrawTimeLine();
     for (int r = 0; r < kRowCount; ++r) {
         edits_[static_cast<size_t>(r)]->setText(ToQt(RowName(state_.View, *state_.ThePlan, r)));
+        // The beginning of a long name, which says what it is, rather than its end.
+        edits_[static_cast<size_t>(r)]->setCursorPosition(0);
         bars_[static_cast<size_t>(r)]->update();
     }
     if (editingRow_ >= 0) PointBoxAtItsRow(editingRow_);
@@ -455,6 +485,19 @@ bool ProjectsPage::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::MouseMove:
             if (watched == yellow_ || watched == yellowLabel_ || RowOf(watched) >= 0) YellowLabelMouseMove();
             break;
+        case QEvent::KeyPress: {
+            // A box that got the focus with the window (at the start, or coming back to a box
+            // left before the edit began) has not been entered yet: the first key enters it,
+            // so that what is typed there is stored like any name.
+            const int row = RowOf(watched);
+            if (row >= 0 && editingRow_ != row && !static_cast<QKeyEvent*>(event)->text().isEmpty() &&
+                edits_[static_cast<size_t>(row)]->hasFocus()) {
+                Edit1Enter(row);
+                // Refused (an empty slot): the key goes nowhere either.
+                if (!edits_[static_cast<size_t>(row)]->hasFocus()) return true;
+            }
+            break;
+        }
         case QEvent::FocusIn:
         case QEvent::FocusOut: {
             int row = RowOf(watched);
@@ -467,6 +510,8 @@ bool ProjectsPage::eventFilter(QObject* watched, QEvent* event) {
                 Edit1Enter(row);
             else if (editingRow_ == row)
                 Edit1Exit(row);
+            // A long name left behind shows its beginning again, as the other rows do.
+            if (event->type() == QEvent::FocusOut) edits_[static_cast<size_t>(row)]->setCursorPosition(0);
             break;
         }
         default:
@@ -855,13 +900,7 @@ void ProjectsPage::ProjectBar3MouseUp(int row, Qt::MouseButton button) {
     OpenEventDialog(row);
 }
 
-void ProjectsPage::OpenEventDialog(int row) {
-    if (!event_) return;
-    ViewState& view = state_.View;
-    const int project = view.CurrentProject;
-    const int process = view.CurrentProcess;
-    const Process& shown = state_.ThePlan->Projects[static_cast<size_t>(project)].Processes[static_cast<size_t>(process)];
-
+void ProjectsPage::PlaceEventDialog(int row) {
     // Below the row, centred a little right of the window's middle, kept on the screen:
     // worked out from the size the dialog shows with, also on its first opening.
     BringToShownSize(*event_);
@@ -874,6 +913,37 @@ void ProjectsPage::OpenEventDialog(int row) {
     }
     const int left = window->x() + (window->width() - event_->width()) / 2 + 50;
     event_->move(left, top);
+}
+
+bool ProjectsPage::CreateEventOnDay(int row, double day) {
+    if (!event_ || row < 0 || row >= kRowCount) return false;
+    ViewState& view = state_.View;
+    if (!view.SingleProjectView || edits_[static_cast<size_t>(row)]->text().isEmpty()) return false;
+    EndNameEdit();
+    const int project = view.CurrentProject;
+    const int process = view.TopProcess + row;
+    const Plan& plan = *state_.ThePlan;
+    if (project < 0 || project >= std::min(plan.NrProjects, kProjectSlots)) return false;
+    const Project& shown = plan.Projects[static_cast<size_t>(project)];
+    if (process < 0 || process >= std::min(shown.NrProcesses, kProcessSlots)) return false;
+    view.CurrentRow = row;
+    view.CurrentProcess = static_cast<std::int8_t>(process);
+    view.CurrentEvent = -1;
+    // One day, start and end alike: the day asked for is the event unless the user widens it.
+    if (!event_->PrepareCreate(project, process, day, day)) return false;
+    PlaceEventDialog(row);
+    DrawBox(row, day, day);
+    event_->Open();
+    return true;
+}
+
+void ProjectsPage::OpenEventDialog(int row) {
+    if (!event_) return;
+    ViewState& view = state_.View;
+    const int project = view.CurrentProject;
+    const int process = view.CurrentProcess;
+    const Process& shown = state_.ThePlan->Projects[static_cast<size_t>(project)].Processes[static_cast<size_t>(process)];
+    PlaceEventDialog(row);
 
     if (view.CurrentEvent != -1) {
         if (view.CurrentEvent < 0 || view.CurrentEvent >= shown.NrEvents) return;

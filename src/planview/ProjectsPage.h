@@ -29,6 +29,7 @@ class PaintBox;
 class PlanKeyboard;
 class TDeleteForm;
 class TEventProperty;
+class TGoToDateForm;
 class TMoveProjectOrProcess;
 
 // The "Projects" page: eight rows of name box, bar and enter/leave button under the date
@@ -97,6 +98,18 @@ public:
     // The event under the keyboard's day cursor moved by days (its end only, with end):
     // the same change a drag makes. False when no event is there or the rules refused it.
     bool NudgeEvent(int row, bool end, int days);
+    // Opens "Create new event" on the process of the row over one day (start and end that
+    // day), as the keyboard's Insert asks. False where no event can be made: outside a
+    // project, on an empty row, or once the process holds the most events editing allows.
+    bool CreateEventOnDay(int row, double day);
+    // The first control of the page takes the focus: the first bar when the plan shows a
+    // row, else the first name box, where the first name goes.
+    void FocusFirstRow();
+    // View > Go to date... (Ctrl+G): asks for a date and shows the plan from three days before it, the keyboard's
+    // day cursor on it, as "Today" does for today.
+    void GoToDateClick();
+    // The dialog GoToDateClick asks with, made at its first use.
+    TGoToDateForm& GoToDateForm();
     // A drag is under way (held and moved, not yet released or put back).
     bool Dragging() const { return drag_ && drag_->Moved && !drag_->Cancelled; }
 
@@ -149,6 +162,7 @@ private:
     void LeaveProjectView();
     void ShowHint(int row, int k, int pitch, const std::string& text);
     void OpenEventDialog(int row);
+    void PlaceEventDialog(int row);
     // The box being entered keeps the focus through a redraw that was not asked from it,
     // and from then on names what its row shows.
     void PointBoxAtItsRow(int row);
@@ -197,6 +211,7 @@ private:
     };
     std::optional<Box> box_;
     PlanKeyboard* keyboard_ = nullptr;
+    TGoToDateForm* goToDate_ = nullptr;
 
     struct Drag {
         int Row = -1;

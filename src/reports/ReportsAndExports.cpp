@@ -104,17 +104,17 @@ ReportsAndExports::ReportsAndExports(TForm1& window) : QObject(&window), window_
     // A menu of its own, before Help.
     QMenuBar* bar = window_.menuBar();
     QList<QAction*> menus = bar->actions();
-    ReportsMenu = new QMenu(QStringLiteral("Repor&ts"), bar);
+    ReportsMenu = new QMenu(QStringLiteral("Rep&orts"), bar);
     bar->insertMenu(menus.isEmpty() ? nullptr : menus.last(), ReportsMenu);
-    ExportUsageCsv = ReportsMenu->addAction(QStringLiteral("Export usage list as CSV..."));
-    ExportTotalsCsv = ReportsMenu->addAction(QStringLiteral("Export totals as CSV..."));
+    ExportUsageCsv = ReportsMenu->addAction(QStringLiteral("Export &usage list as CSV..."));
+    ExportTotalsCsv = ReportsMenu->addAction(QStringLiteral("Export &totals as CSV..."));
     ReportsMenu->addSeparator();
-    ExportPlanIcs = ReportsMenu->addAction(QStringLiteral("Export plan events as iCalendar..."));
-    ExportAppointmentsIcs = ReportsMenu->addAction(QStringLiteral("Export appointments as iCalendar..."));
-    ImportAppointmentsIcs = ReportsMenu->addAction(QStringLiteral("Import appointments from iCalendar..."));
+    ExportPlanIcs = ReportsMenu->addAction(QStringLiteral("Export plan events as &iCalendar..."));
+    ExportAppointmentsIcs = ReportsMenu->addAction(QStringLiteral("Export &appointments as iCalendar..."));
+    ImportAppointmentsIcs = ReportsMenu->addAction(QStringLiteral("I&mport appointments from iCalendar..."));
     ReportsMenu->addSeparator();
-    ExportPlanPdf = ReportsMenu->addAction(QStringLiteral("Export plan as PDF..."));
-    ExportPlanPng = ReportsMenu->addAction(QStringLiteral("Export plan as PNG..."));
+    ExportPlanPdf = ReportsMenu->addAction(QStringLiteral("Export plan as P&DF..."));
+    ExportPlanPng = ReportsMenu->addAction(QStringLiteral("Export plan as P&NG..."));
     connect(ExportUsageCsv, &QAction::triggered, this, &ReportsAndExports::ExportUsageCsvClick);
     connect(ExportTotalsCsv, &QAction::triggered, this, &ReportsAndExports::ExportTotalsCsvClick);
     connect(ExportPlanIcs, &QAction::triggered, this, &ReportsAndExports::ExportPlanIcsClick);
@@ -133,7 +133,7 @@ ReportsAndExports::ReportsAndExports(TForm1& window) : QObject(&window), window_
     // The option lives with the other exports rather than on the Options page, whose layout
     // the window's first size is measured by.
     ReportsMenu->addSeparator();
-    KeepPlanCalendar = ReportsMenu->addAction(QStringLiteral("Keep Plan.ics of the plan's events at every save"));
+    KeepPlanCalendar = ReportsMenu->addAction(QStringLiteral("&Keep Plan.ics of the plan's events at every save"));
     KeepPlanCalendar->setCheckable(true);
     KeepPlanCalendar->setChecked(window_.Settings().ReadString(kPlanCalendarSetting).value_or("") == "Yes");
     connect(KeepPlanCalendar, &QAction::toggled, this, [this](bool on) {

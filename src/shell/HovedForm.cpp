@@ -23,6 +23,7 @@
 #include <QShowEvent>
 #include <QStandardPaths>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QUrl>
@@ -152,6 +153,11 @@ TForm1::TForm1(const TForm1Services& services, QWidget* parent) : QMainWindow(pa
     connect(projectsView_, &ProjectsPage::StatusTextChanged, this,
             [this](int panel, const QString& text) { statusPanels_.at(static_cast<size_t>(panel))->setText(text); });
     connect(projectsView_, &ProjectsPage::CaptionChanged, this, &QWidget::setWindowTitle);
+    connect(goToDate_, &QAction::triggered, this, [this] {
+        // The plan's dates are on the Projects page: the view goes there first.
+        pageControl_->setCurrentIndex(ProjectsPageIndex);
+        projectsView_->GoToDateClick();
+    });
     const double factors[4] = {0.1, 0.5, 0.75, 1.0};
     for (size_t i = 0; i < 4; ++i)
         connect(scales_[i], &QAction::triggered, this, [this, f = factors[i]] { ScaleWindowFixed(this, f); });
@@ -178,11 +184,11 @@ TForm1::TForm1(const TForm1Services& services, QWidget* parent) : QMainWindow(pa
     // stops it without bringing the window back.
     connect(timePage_, &TimeManagementPage::TimerChanged, this, [this](const QString& text) {
         trayIcon1_->SetHint(text.isEmpty() ? QStringLiteral("Veldrin") : QStringLiteral("Veldrin - ") + text);
-        trayTimer_->setText(text.isEmpty() ? QStringLiteral("Start timer") : QStringLiteral("Stop timer"));
+        trayTimer_->setText(text.isEmpty() ? QStringLiteral("&Start timer") : QStringLiteral("S&top timer"));
     });
     trayMenu_ = new QMenu(this);
     trayMenu_->setObjectName(QStringLiteral("TrayMenu"));
-    trayTimer_ = trayMenu_->addAction(QStringLiteral("Start timer"));
+    trayTimer_ = trayMenu_->addAction(QStringLiteral("&Start timer"));
     trayTimer_->setObjectName(QStringLiteral("TrayTimer"));
     connect(trayTimer_, &QAction::triggered, timePage_, &TimeManagementPage::ToggleTimer);
     trayIcon1_->OnRightClick = [this](TTrayIcon*, int x, int y) { trayMenu_->popup(QPoint(x, y)); };
@@ -353,26 +359,26 @@ TForm1::~TForm1() {
 
 void TForm1::BuildMenus() {
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
-    reload_ = file->addAction(QStringLiteral("Reload"));
+    reload_ = file->addAction(QStringLiteral("&Reload"));
     reload_->setObjectName(QStringLiteral("Reload1"));
     reload_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
-    save_ = file->addAction(QStringLiteral("Save"));
+    save_ = file->addAction(QStringLiteral("&Save"));
     save_->setObjectName(QStringLiteral("Save1"));
     save_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
-    history_ = file->addAction(QStringLiteral("History..."));
+    history_ = file->addAction(QStringLiteral("&History..."));
     history_->setObjectName(QStringLiteral("History1"));
     connect(history_, &QAction::triggered, this, &TForm1::HistoryClick);
     file->addSeparator();
-    print_ = file->addAction(QStringLiteral("Print"));
+    print_ = file->addAction(QStringLiteral("&Print"));
     print_->setObjectName(QStringLiteral("Print1"));
     print_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
     print_->setEnabled(false);
 
     QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
-    undo_ = edit->addAction(QStringLiteral("Undo"));
+    undo_ = edit->addAction(QStringLiteral("&Undo"));
     undo_->setObjectName(QStringLiteral("Undo1"));
     undo_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
-    redo_ = edit->addAction(QStringLiteral("Redo"));
+    redo_ = edit->addAction(QStringLiteral("&Redo"));
     redo_->setObjectName(QStringLiteral("Redo1"));
     redo_->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
     connect(undo_, &QAction::triggered, this, &TForm1::UndoClick);
@@ -381,18 +387,22 @@ void TForm1::BuildMenus() {
     UpdateUndoActions();
 
     QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
-    const char* scales[4] = {"Scale smallest", "Scale 50%", "Scale 75%", "Scale 100%"};
+    const char* scales[4] = {"Scale &smallest", "Scale &50%", "Scale &75%", "Scale &100%"};
     const char* scaleNames[4] = {"ScaleSmallest1", "Scale501", "Scale751", "Scale1001"};
     for (size_t i = 0; i < 4; ++i) {
         scales_[i] = view->addAction(QString::fromLatin1(scales[i]));
         scales_[i]->setObjectName(QString::fromLatin1(scaleNames[i]));
     }
+    view->addSeparator();
+    goToDate_ = view->addAction(QStringLiteral("&Go to date..."));
+    goToDate_->setObjectName(QStringLiteral("GoToDate1"));
+    goToDate_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
-    contents_ = help->addAction(QStringLiteral("Contents"));
+    contents_ = help->addAction(QStringLiteral("&Contents"));
     contents_->setObjectName(QStringLiteral("Verysoon1"));
     connect(contents_, &QAction::triggered, this, &TForm1::Verysoon1Click);
-    about_ = help->addAction(QStringLiteral("About Veldrin"));
+    about_ = help->addAction(QStringLiteral("&About Veldrin"));
     about_->setObjectName(QStringLiteral("About1"));
     connect(about_, &QAction::triggered, this, [this] {
         // Plain text: the licence line holds nothing to lay out.
@@ -402,7 +412,10 @@ void TForm1::BuildMenus() {
 
 void TForm1::UpdateUndoActions() {
     // A name with "&" in it would otherwise lose it to a mnemonic.
-    auto menuText = [](const std::string& text) { return ToQt(text).replace(QLatin1Char('&'), QStringLiteral("&&")); };
+    // Its first letter, U or R, is the item's mnemonic.
+    auto menuText = [](const std::string& text) {
+        return QStringLiteral("&") + ToQt(text).replace(QLatin1Char('&'), QStringLiteral("&&"));
+    };
     undo_->setText(menuText(state_.Undo.UndoText()));
     undo_->setEnabled(state_.Undo.CanUndo());
     redo_->setText(menuText(state_.Undo.RedoText()));
@@ -735,6 +748,8 @@ void TForm1::FormShow() {
     pageControl_->setCurrentIndex(AppointmentsPageIndex);
     appointmentSettings_->SetColumnWidths(ReadColumnWidths(*settings_));
     pageControl_->setCurrentIndex(ProjectsPageIndex);
+    // The keyboard starts on the plan, not nowhere.
+    projectsView_->FocusFirstRow();
     if (optionsPage_->StartMinimized()) {
         // This runs inside the first show, which maps the window only after it: a hide from
         // here would not hold. Put the window away once the show is done.
@@ -1048,14 +1063,66 @@ bool TForm1::FormKeyDown(int key) {
     return false;
 }
 
+void TForm1::LeaveMenuBar() {
+    QMenuBar* bar = menuBar();
+    // Another of its menus open (Left or Right moved on to it): still in the menus.
+    if (QApplication::activePopupWidget() || !bar->hasFocus()) return;
+    // The bar's own Esc: it leaves its keyboard mode and focuses what had the focus before.
+    QKeyEvent leave(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(bar, &leave);
+    if (bar->hasFocus()) {
+        // Nothing had the focus before the menu: the page's first control takes it.
+        if (pageControl_->currentIndex() == ProjectsPageIndex)
+            projectsView_->FocusFirstRow();
+        else
+            pageControl_->tabBar()->setFocus(Qt::OtherFocusReason);
+    }
+    escapeAfterMenu_ = true;
+}
+
+bool TForm1::PageKey(const QKeyEvent& key) {
+    // Ctrl+Tab and Ctrl+Shift+Tab run through the five pages wherever the focus is; the
+    // page control inside Time management would otherwise take them for its own tabs.
+    const Qt::KeyboardModifiers mods = key.modifiers() & ~Qt::KeypadModifier;
+    const bool forward = key.key() == Qt::Key_Tab && mods == Qt::ControlModifier;
+    const bool back = (key.key() == Qt::Key_Backtab || key.key() == Qt::Key_Tab) &&
+                      mods == (Qt::ControlModifier | Qt::ShiftModifier);
+    if (!forward && !back) return false;
+    const int count = pageControl_->count();
+    pageControl_->setCurrentIndex((pageControl_->currentIndex() + (forward ? 1 : count - 1)) % count);
+    return true;
+}
+
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Show && qobject_cast<QDialog*>(watched) && !qobject_cast<QMessageBox*>(watched))
         WidenToTitle(*static_cast<QWidget*>(watched));
+    if (event->type() == QEvent::MouseButtonPress) escapeAfterMenu_ = false;
     if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
         auto* widget = qobject_cast<QWidget*>(watched);
+        // Esc closing one of the menu bar's menus leaves the bar in its keyboard mode, holding
+        // the focus: Tab would do nothing and the next Esc would put the window away. The
+        // focus goes back where it was once the menu has closed.
+        if (auto* menu = qobject_cast<QMenu*>(watched); menu && key->key() == Qt::Key_Escape) {
+            if (menuBar()->actions().contains(menu->menuAction()))
+                QMetaObject::invokeMethod(this, &TForm1::LeaveMenuBar, Qt::QueuedConnection);
+            return QMainWindow::eventFilter(watched, event);
+        }
         // Only keys meant for this window: a dialog in front of it keeps its own Esc.
         if (widget && widget->window() == this && widget->isVisible()) {
-            if (FormKeyDown(static_cast<QKeyEvent*>(event)->key())) return true;
+            // The menu bar's own Esc leaves its keyboard mode and gives the focus back.
+            if (qobject_cast<QMenuBar*>(widget) && key->key() == Qt::Key_Escape) {
+                escapeAfterMenu_ = false;
+                return QMainWindow::eventFilter(watched, event);
+            }
+            // The Esc that follows the one that closed a menu is the habit of leaving the menu
+            // bar, which has already been left: it does not put the window away as well.
+            if (escapeAfterMenu_) {
+                escapeAfterMenu_ = false;
+                if (key->key() == Qt::Key_Escape) return true;
+            }
+            if (PageKey(*key)) return true;
+            if (FormKeyDown(key->key())) return true;
         }
     }
     return QMainWindow::eventFilter(watched, event);

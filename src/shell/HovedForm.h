@@ -29,6 +29,7 @@ namespace veldrin {
 class MergeConflictDialog;
 }
 class QEvent;
+class QKeyEvent;
 class QLabel;
 class QTabWidget;
 class QUrl;
@@ -97,7 +98,8 @@ public:
     TEventProperty* EventDialog() const { return eventProperty_; }
     // File > Print, which the reports enable on the Projects page only. The other menu
     // items are found by their object names ("Reload1", "Save1", "History1", "Undo1",
-    // "Redo1", "ScaleSmallest1", "Scale501", "Scale751", "Scale1001", "Verysoon1", "About1").
+    // "Redo1", "ScaleSmallest1", "Scale501", "Scale751", "Scale1001", "GoToDate1", "Verysoon1",
+    // "About1").
     QAction* Print1() const { return print_; }
 
     void SetAppointmentSettingsLink(AppointmentSettingsLink* link);
@@ -201,6 +203,10 @@ private:
     bool FormCloseQuery();
     // Esc and F1 wherever the focus is in this window; true when the key was used.
     bool FormKeyDown(int key);
+    // Ctrl+Tab and Ctrl+Shift+Tab: the next or previous page; true when the key was used.
+    bool PageKey(const QKeyEvent& key);
+    // After Esc closed one of the menu bar's menus: the focus back where it was.
+    void LeaveMenuBar();
     void ShowHelpTopic(int topic);
     void EndAtOnce();
     void AfterProjectFileChanged();
@@ -262,6 +268,7 @@ private:
     bool closedWithoutSaving_ = false;  // the close question's No: the plan is not written
     int historyMegabytes_ = 256;  // the "History size" setting, kept to be saved again
     bool minimizeWaiting_ = false;
+    bool escapeAfterMenu_ = false;  // a menu was just left with Esc
     static constexpr int kMinimizeRetryMs = 300;
     QAction* reload_ = nullptr;   // Reload1: File > Reload
     QAction* save_ = nullptr;     // Save1: File > Save
@@ -270,6 +277,7 @@ private:
     QAction* undo_ = nullptr;     // Undo1: Edit > Undo
     QAction* redo_ = nullptr;     // Redo1: Edit > Redo
     std::array<QAction*, 4> scales_{};  // View > Scale smallest, 50%, 75%, 100%
+    QAction* goToDate_ = nullptr;        // GoToDate1: View > Go to date...
     QAction* contents_ = nullptr;  // Verysoon1: Help > Contents
     QAction* about_ = nullptr;     // About1: Help > About Veldrin
 

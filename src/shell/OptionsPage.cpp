@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -200,6 +201,15 @@ bool OptionsPage::eventFilter(QObject* watched, QEvent* event) {
     if (watched == edit9_ && event->type() == QEvent::MouseButtonDblClick) {
         Edit9DblClick();
         return true;
+    }
+    // The field is read-only: Enter is the keyboard's double click on it.
+    if (watched == edit9_ && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            Edit9DblClick();
+            return true;
+        }
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -201,6 +201,8 @@ void TimeManagementPage::BuildUsagePage() {
     TimeUsageList->setSelectionBehavior(QAbstractItemView::SelectRows);
     TimeUsageList->setSelectionMode(QAbstractItemView::ExtendedSelection);
     TimeUsageList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // A read-only list has no cell to tab to: Tab and Shift+Tab go on to the next control.
+    TimeUsageList->setTabKeyNavigation(false);
     TimeUsageList->setSortingEnabled(false);  // sorted by our own rule, on each click
     TimeUsageList->setShowGrid(false);
     TimeUsageList->setWordWrap(false);

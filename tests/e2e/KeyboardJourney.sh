@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# A user plans an event with the keyboard alone: Tab to the project's row button and Space
+# A user plans an event with the keyboard alone: Shift+Tab to the project's row button and Space
 # enter the project, Tab reaches the process's bar, the arrow keys move the day cursor and
 # Enter opens the event dialog on that day; Tab, typing and Enter fill it in and create the
 # event, which Auto save writes at once. Alt+Left leaves the project; Esc in a name box being
@@ -24,9 +24,9 @@ main="$(e2e_window '^Veldrin - Overview$')"
 e2e_focus "$main"
 sleep 0.5
 
-e2e_log "Tab to Alpha's row button, Space enters the project"
-e2e_key ctrl+Tab ctrl+shift+Tab    # the focus on the page tabs, on "Projects"
-e2e_key Tab Tab                    # Alpha's name box, then its row button
+e2e_log "Shift+Tab to Alpha's row button, Space enters the project"
+e2e_key ctrl+Tab ctrl+shift+Tab    # to Catagories and back: the focus comes back to where it was
+e2e_key shift+Tab                  # from Alpha's bar, where the focus starts, to its row button
 e2e_key space
 e2e_window '^Veldrin - Alpha$' >/dev/null
 
@@ -37,7 +37,7 @@ e2e_screenshot cursor
 e2e_key Return
 dialog="$(e2e_window '^Create new event$')"
 e2e_screenshot create-dialog
-e2e_key Tab Tab Tab                # from the end date past both calendar buttons
+e2e_key Tab Tab                    # from the end date past its calendar button
 e2e_type "Mock-ups"
 e2e_key Tab Down Down              # the category list: its second entry
 e2e_key Return
@@ -50,9 +50,33 @@ e2e_wait_for "the event in the plan" cmp -s "$plan" "$expected"
 sleep 0.3
 e2e_screenshot event-created
 
+e2e_log "Ctrl+G to a typed date, and Insert makes a one-day event there"
+target="$(LC_ALL=C date -d "40 days" +%m/%d/%y)"
+e2e_key ctrl+g
+e2e_window '^Go to date$' >/dev/null
+e2e_key Home
+e2e_type "${target//\//}"
+e2e_key Return
+e2e_wait_for "the date dialog to close" eval '! e2e_visible "^Go to date$"'
+e2e_key Insert
+e2e_window '^Create new event$' >/dev/null
+e2e_key Tab Tab                    # from the end date past its calendar button
+e2e_type "Review"
+e2e_key Tab Down Down
+e2e_key Return
+e2e_wait_for "the dialog to close" eval '! e2e_visible "^Create new event$"'
+printf '[Projects]\r\n1\r\n\r\n[Name]\r\nAlpha\r\n[NrProcesses]\r\n1\r\nDesign\r\n[NrEvents]\r\n2\r\nMock-ups\r\n1\r\n%s\r\n%s\r\nReview\r\n1\r\n%s\r\n%s\r\n' \
+    "$start" "$end" "$target" "$target" >"$expected"
+e2e_wait_for "the one-day event in the plan" cmp -s "$plan" "$expected"
+
 e2e_log "Alt+Left leaves the project"
 e2e_key alt+Left
 e2e_window '^Veldrin - Overview$' >/dev/null
+
+e2e_log "A menu left with Esc gives the focus back, and the Esc after it keeps the window"
+e2e_key alt+f
+e2e_key Escape Escape
+e2e_visible '^Veldrin - Overview$' || e2e_fail "the Esc after a menu put the window away"
 
 e2e_log "Esc in a name box being typed into puts the window away, and the typing stays"
 e2e_key shift+Tab shift+Tab         # from the bar back past the row button to the name box

@@ -24,6 +24,7 @@
 #include "support/GuiTestSupport.h"
 #include "support/MainWindowStart.h"
 #include "support/MemorySettingsStore.h"
+#include "support/RequiredTexts.h"
 #include "support/TempDir.h"
 
 #include "timemgmt/TimeManagementPage.h"
@@ -96,11 +97,11 @@ private slots:
         QCOMPARE(form->TrayIcon1()->Hint(), QStringLiteral("Veldrin - Timer 0:00 on Web, Design"));
         auto* item = form->findChild<QAction*>(QStringLiteral("TrayTimer"));
         QVERIFY(item);
-        QCOMPARE(item->text(), QStringLiteral("Stop timer"));
+        QCOMPARE(test::ShownText(item->text()), QStringLiteral("Stop timer"));
         item->trigger();
         QVERIFY(!time->TimerRunning());
         QCOMPARE(form->TrayIcon1()->Hint(), QStringLiteral("Veldrin"));
-        QCOMPARE(item->text(), QStringLiteral("Start timer"));
+        QCOMPARE(test::ShownText(item->text()), QStringLiteral("Start timer"));
         QCOMPARE(time->TimeUsageMask->Text(), QStringLiteral("00,02"));
         std::filesystem::remove(dir->File("TimePrjs.txt"));
         std::filesystem::remove(dir->File("TimeTypes.txt"));

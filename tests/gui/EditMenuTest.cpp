@@ -25,6 +25,7 @@
 #include "support/WindowParts.h"
 #include "support/MainWindowStart.h"
 #include "support/MemorySettingsStore.h"
+#include "support/RequiredTexts.h"
 #include "support/TempDir.h"
 
 using namespace veldrin;
@@ -91,7 +92,7 @@ private slots:
         const QList<QAction*> menus = form->menuBar()->actions();
         QVERIFY(menus.size() >= 2);
         QCOMPARE(menus[1]->text(), QStringLiteral("&Edit"));
-        QCOMPARE(test::MenuAction(*form, "Undo1")->text(), QStringLiteral("Undo"));
+        QCOMPARE(test::ShownText(test::MenuAction(*form, "Undo1")->text()), QStringLiteral("Undo"));
         QVERIFY(!test::MenuAction(*form, "Undo1")->isEnabled());
         QVERIFY(!test::MenuAction(*form, "Redo1")->isEnabled());
         QCOMPARE(test::MenuAction(*form, "Undo1")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
@@ -100,11 +101,11 @@ private slots:
 
         DeleteLayout(*form);
         QVERIFY(test::MenuAction(*form, "Undo1")->isEnabled());
-        QCOMPARE(test::MenuAction(*form, "Undo1")->text(), QStringLiteral("Undo delete event 'Layout'"));
+        QCOMPARE(test::ShownText(test::MenuAction(*form, "Undo1")->text()), QStringLiteral("Undo delete event 'Layout'"));
         // A name with "&" in it shows as written, not as a mnemonic.
         form->State().ThePlan->Projects[0].Name = "R&D 2";
         form->SaveProjects(false);
-        QCOMPARE(test::MenuAction(*form, "Undo1")->text(), QStringLiteral("Undo rename project 'R&&D'"));
+        QCOMPARE(test::ShownText(test::MenuAction(*form, "Undo1")->text()), QStringLiteral("Undo rename project 'R&D'"));
     }
 
     void keysUndoAndRedoAndAutoSaveWritesEach() {
@@ -120,7 +121,7 @@ private slots:
         QCOMPARE(Design(*form).Events[0].Description, std::string("Layout"));
         QVERIFY(FileHasLayout());
         QVERIFY(!form->State().Shared.Plan.Unsaved);
-        QCOMPARE(test::MenuAction(*form, "Redo1")->text(), QStringLiteral("Redo delete event 'Layout'"));
+        QCOMPARE(test::ShownText(test::MenuAction(*form, "Redo1")->text()), QStringLiteral("Redo delete event 'Layout'"));
 
         Press(form.get(), Qt::Key_Y, Qt::ControlModifier);
         QCOMPARE(Design(*form).NrEvents, 1);
@@ -183,7 +184,7 @@ private slots:
         QVERIFY(WriteFileAtomically(planFile, FormatProjectFile(plan, dates)).Ok);
         form->statusBar()->clearMessage();
         test::MenuAction(*form, "Reload1")->trigger();
-        QCOMPARE(test::MenuAction(*form, "Undo1")->text(), QStringLiteral("Undo rename project 'R&&D'"));
+        QCOMPARE(test::ShownText(test::MenuAction(*form, "Undo1")->text()), QStringLiteral("Undo rename project 'R&D'"));
         QTRY_VERIFY(form->statusBar()->currentMessage().contains(QStringLiteral("Last saved by ")));
         QVERIFY(!form->statusBar()->currentMessage().contains(QStringLiteral("dropped")));
         test::MenuAction(*form, "Undo1")->trigger();
@@ -197,13 +198,13 @@ private slots:
         const std::int32_t before = form->State().Catagories[2].Color;
         form->State().Catagories[2].Color = ColorOfRgb(1, 2, 3);
         form->CategoriesView()->Editor()->SaveCatagories(false);
-        QCOMPARE(test::MenuAction(*form, "Undo1")->text(), QStringLiteral("Undo change colour of 'Debugging'"));
+        QCOMPARE(test::ShownText(test::MenuAction(*form, "Undo1")->text()), QStringLiteral("Undo change colour of 'Debugging'"));
         test::MenuAction(*form, "Undo1")->trigger();
         QCOMPARE(form->State().Catagories[2].Color, before);
         CategoryTable onDisk;
         ParseCategoryFile(test::ReadFile(dir->File("catagor.txt")), onDisk);
         QCOMPARE(onDisk[2].Color, before);
-        QCOMPARE(test::MenuAction(*form, "Redo1")->text(), QStringLiteral("Redo change colour of 'Debugging'"));
+        QCOMPARE(test::ShownText(test::MenuAction(*form, "Redo1")->text()), QStringLiteral("Redo change colour of 'Debugging'"));
     }
 
     void everyLoadSaysWhoSavedLast() {

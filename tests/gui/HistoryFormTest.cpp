@@ -17,6 +17,7 @@
 #include "support/MainWindowStart.h"
 #include "support/WindowParts.h"
 #include "support/MemorySettingsStore.h"
+#include "support/RequiredTexts.h"
 #include "support/TempDir.h"
 
 using namespace veldrin;
@@ -99,7 +100,7 @@ private slots:
         // The restore was a save: what it replaced is kept in turn, and it can be undone.
         QCOMPARE(HistoryOf(planFile).size(), size_t(3));
         QCOMPARE(test::ReadFile(HistoryOf(planFile)[0].Path), PlanOf({"Alpha", "Beta", "Gamma"}));
-        QVERIFY(test::MenuAction(*form, "Undo1")->text().startsWith(QStringLiteral("Undo restore the version of ")));
+        QVERIFY(test::ShownText(test::MenuAction(*form, "Undo1")->text()).startsWith(QStringLiteral("Undo restore the version of ")));
         test::MenuAction(*form, "Undo1")->trigger();
         QCOMPARE(test::ReadFile(planFile), PlanOf({"Alpha", "Beta", "Gamma"}));
         QVERIFY(desktop.Messages.empty());

@@ -1,3 +1,4 @@
+#include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
 #include <QGroupBox>
@@ -98,7 +99,7 @@ std::string RecoveredPlans(const std::string& appDir) {
 
 QStringList MenuTexts(QMenu* menu) {
     QStringList out;
-    for (QAction* a : menu->actions()) out << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    for (QAction* a : menu->actions()) out << (a->isSeparator() ? QStringLiteral("-") : test::ShownText(a->text()));
     return out;
 }
 
@@ -211,12 +212,13 @@ private slots:
         QList<QAction*> menus = form.menuBar()->actions();
         QCOMPARE(menus.size(), 5);
         VELDRIN_REQUIRE_TEXTS({"File menu", menus[0]->text(), "&File"}, {"Edit menu", menus[1]->text(), "&Edit"},
-                              {"View menu", menus[2]->text(), "&View"}, {"Reports menu", menus[3]->text(), "Repor&ts"},
+                              {"View menu", menus[2]->text(), "&View"}, {"Reports menu", menus[3]->text(), "Rep&orts"},
                               {"Help menu", menus[4]->text(), "&Help"});
         QCOMPARE(MenuTexts(menus[0]->menu()), (QStringList{"Reload", "Save", "History...", "-", "Print"}));
         QCOMPARE(MenuTexts(menus[1]->menu()), (QStringList{"Undo", "Redo"}));
         QCOMPARE(MenuTexts(menus[2]->menu()),
-                 (QStringList{"Scale smallest", "Scale 50%", "Scale 75%", "Scale 100%"}));
+                 (QStringList{"Scale smallest", "Scale 50%", "Scale 75%", "Scale 100%", "-", "Go to date..."}));
+        QCOMPARE(test::MenuAction(form, "GoToDate1")->shortcut(), QKeySequence(QStringLiteral("Ctrl+G")));
         QCOMPARE(MenuTexts(menus[4]->menu()), (QStringList{"Contents", "About Veldrin"}));
         QCOMPARE(test::MenuAction(form, "Reload1")->shortcut(), QKeySequence(QStringLiteral("Ctrl+L")));
         QCOMPARE(test::MenuAction(form, "Save1")->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
@@ -231,6 +233,52 @@ private slots:
         form.PageControl1()->setCurrentIndex(TForm1::ProjectsPageIndex);
         QVERIFY(form.Print1()->isEnabled());
         QVERIFY(test::MenuAction(form, "Reload1")->isEnabled());
+    }
+
+    // Every menu and every item in it has a mnemonic of its own, and no menu's letter is
+    // taken by a control of any page (or of the inner pages of Time management): Alt with
+    // that letter would then do neither.
+    void menusHaveMnemonicsThatNoPageTakes() {
+        TForm1 form(Services());
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QSet<QChar> menuLetters;
+        for (QAction* menu : form.menuBar()->actions()) {
+            const QChar letter = test::MnemonicOf(menu->text());
+            QVERIFY2(!letter.isNull(), qPrintable(menu->text()));
+            QVERIFY2(!menuLetters.contains(letter), qPrintable(menu->text()));
+            menuLetters.insert(letter);
+            QSet<QChar> itemLetters;
+            for (QAction* item : menu->menu()->actions()) {
+                if (item->isSeparator()) continue;
+                const QChar itemLetter = test::MnemonicOf(item->text());
+                QVERIFY2(!itemLetter.isNull(), qPrintable(item->text()));
+                QVERIFY2(!itemLetters.contains(itemLetter), qPrintable(item->text()));
+                itemLetters.insert(itemLetter);
+            }
+        }
+        auto* tray = form.findChild<QMenu*>(QStringLiteral("TrayMenu"));
+        QVERIFY(tray);
+        QCOMPARE(test::MnemonicOf(tray->actions().value(0)->text()), QChar('S'));
+        auto* inner = form.TimePage()->PageControl2;
+        for (int page = 0; page < form.PageControl1()->count(); ++page) {
+            form.PageControl1()->setCurrentIndex(page);
+            for (int sub = 0; sub < (page == TForm1::TimeManagementPageIndex ? inner->count() : 1); ++sub) {
+                if (page == TForm1::TimeManagementPageIndex) inner->setCurrentIndex(sub);
+                QStringList captions;
+                for (QAbstractButton* b : form.centralWidget()->findChildren<QAbstractButton*>())
+                    if (b->isVisibleTo(&form)) captions << b->text();
+                for (QLabel* l : form.centralWidget()->findChildren<QLabel*>())
+                    if (l->buddy() && l->isVisibleTo(&form)) captions << l->text();
+                for (const QString& caption : captions) {
+                    const QChar letter = test::MnemonicOf(caption);
+                    QVERIFY2(letter.isNull() || !menuLetters.contains(letter),
+                             qPrintable(QStringLiteral("page %1.%2: %3").arg(page).arg(sub).arg(caption)));
+                }
+            }
+        }
+        // Alt+T is the time management page's "Start timer", not a menu.
+        QVERIFY(!menuLetters.contains(QChar('T')));
     }
 
     void optionsPageDefaults() {

@@ -12,6 +12,26 @@ struct RequiredText {
     QString Required;
 };
 
+// A caption as it shows: the "&" that marks its mnemonic dropped, "&&" one "&".
+inline QString ShownText(const QString& caption) {
+    QString shown;
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption[i] == QLatin1Char('&') && i + 1 < caption.size()) ++i;
+        shown += caption[i];
+    }
+    return shown;
+}
+
+// The letter a caption's mnemonic gives (upper case), or none.
+inline QChar MnemonicOf(const QString& caption) {
+    for (qsizetype i = 0; i + 1 < caption.size(); ++i) {
+        if (caption[i] != QLatin1Char('&')) continue;
+        if (caption[i + 1] != QLatin1Char('&')) return caption[i + 1].toUpper();
+        ++i;
+    }
+    return {};
+}
+
 // The rows whose shown text is not the required one, each as: what: "shown", not "required".
 inline QStringList WrongTexts(std::initializer_list<RequiredText> texts) {
     QStringList wrong;
