@@ -167,6 +167,15 @@ void TAddTimeProjectForm::OKClick() {
         (reading == &projectRate ? RateEdit : ClientRateEdit)->setFocus(Qt::OtherFocusReason);
         return;
     }
+    // Such a name would read back as a client's rate, of another project's client.
+    if (projectRate.Rate && name.rfind(kClientRatePrefix, 0) == 0) {
+        prompts_.ShowMessage("The time project \"" + name + "\" cannot have a rate of its own: a name that begins with \"" +
+                                 kClientRatePrefix +
+                                 "\" stands for a client in the rates file. Rename the project, or give its client a rate.",
+                             MessageIcon::Warning);
+        RateEdit->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     const std::string oldName = known ? list.Names[at] : std::string();
     const std::string oldClient = known ? list.Clients[at] : std::string();
     if (modifying) {

@@ -122,6 +122,22 @@ private slots:
                   {QStringLiteral("Website"), QStringLiteral("Acme"), QStringLiteral("P-1")});
         QCOMPARE(test::ReadFile(ratesFile), std::string("[Rates]\r\nclient:Acme\r\n100.00\r\nUSD\r\n"));
         QCOMPARE(desktop.Messages.size(), size_t{1});
+
+        // A project named like a client's key gets no rate of its own, and is not added.
+        form.RunModal = [&] {
+            name->setText(QStringLiteral("client:Acme"));
+            client->setText(QStringLiteral("Birk"));
+            id->setText(QStringLiteral("P-2"));
+            rate->setText(QStringLiteral("1 EUR"));
+            form.OKClick();
+            form.reject();
+            return form.result();
+        };
+        form.Open(TAddTimeProjectForm::Mode::Add);
+        QCOMPARE(desktop.Messages.size(), size_t{2});
+        QVERIFY(desktop.Messages[1].Text.find("cannot have a rate of its own") != std::string::npos);
+        QCOMPARE(state.TimeManagement.Projects.Size(), size_t{1});
+        QCOMPARE(test::ReadFile(ratesFile), std::string("[Rates]\r\nclient:Acme\r\n100.00\r\nUSD\r\n"));
     }
 };
 
