@@ -92,6 +92,8 @@ ReportsAndExports::ReportsAndExports(TForm1& window) : QObject(&window), window_
     totals_ = new TotalsPanel(timePage.UsageModel(), state.Dates, [this] { return window_.Time().Now(); },
                               timePage.PageControl2);
     timePage.PageControl2->addTab(totals_, QStringLiteral("Totals"));
+    totals_->SetRates(&state.TimeRates);
+    connect(&timePage, &TimeManagementPage::RatesChanged, totals_, &TotalsPanel::UpdateTotals);
     SetHelpTopic(totals_, kTotalsHelpTopic);
     totals_->DecimalMark = DecimalMarkOf(NumberLocale());
     for (size_t column = 0; column < kUsageColumnFields.size(); ++column)

@@ -22,6 +22,11 @@
 #include "timemgmt/UsageListModel.h"
 
 namespace veldrin {
+namespace {
+
+constexpr int kTotalsColumns = 6;
+
+}  // namespace
 
 TotalsPanel::TotalsPanel(const UsageListModel& usage, const std::unique_ptr<DateText>& dates, std::function<double()> today,
                          QWidget* parent)
@@ -48,12 +53,13 @@ TotalsPanel::TotalsPanel(const UsageListModel& usage, const std::unique_ptr<Date
     TotalsList = new QTreeWidget(this);
     TotalsList->setRootIsDecorated(false);
     TotalsList->setHeaderLabels({QStringLiteral("Project"), QStringLiteral("Chargeable"),
-                                 QStringLiteral("Not chargeable"), QStringLiteral("Hours"), QStringLiteral("Records")});
+                                 QStringLiteral("Not chargeable"), QStringLiteral("Hours"), QStringLiteral("Records"),
+                                 QStringLiteral("Amount")});
     TotalsList->header()->setStretchLastSection(false);
     // The group's names keep some room even in a narrow window; the list scrolls sideways.
     TotalsList->header()->setMinimumSectionSize(80);
     TotalsList->header()->setSectionResizeMode(0, QHeaderView::Stretch);
-    for (int c = 1; c < 5; ++c) TotalsList->header()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+    for (int c = 1; c < kTotalsColumns; ++c) TotalsList->header()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
     NotCounted = new QLabel(this);
     NotCounted->setWordWrap(true);
     PrintTotals = new QPushButton(QStringLiteral("P&rint totals"), this);
@@ -126,6 +132,11 @@ TotalsPanel::TotalsPanel(const UsageListModel& usage, const std::unique_ptr<Date
     Recalculate();
 }
 
+void TotalsPanel::SetRates(const TimeRateTable* rates) {
+    rates_ = rates;
+    Recalculate();
+}
+
 void TotalsPanel::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (stale_) UpdateTotals();
@@ -138,7 +149,8 @@ void TotalsPanel::ListChanged() {
 }
 
 void TotalsPanel::UpdateTotals() {
-    if (!sums_ || sumsDates_ != dates_.get()) {
+    // Rates changed (edited here or read from another user's save): every amount may differ.
+    if (!sums_ || sumsDates_ != dates_.get() || (rates_ && !(*rates_ == pricedWith_))) {
         Recalculate();
         return;
     }
@@ -176,7 +188,8 @@ void TotalsPanel::ApplyPreset(PeriodPreset preset) {
 }
 
 void TotalsPanel::Recalculate() {
-    sums_ = std::make_unique<RunningUsageTotals>(*dates_, Period(), Grouping());
+    if (rates_) pricedWith_ = *rates_;
+    sums_ = std::make_unique<RunningUsageTotals>(*dates_, Period(), Grouping(), rates_ ? &pricedWith_ : nullptr);
     sumsDates_ = dates_.get();
     // A list that was not read yet has nothing to sum; the panel still shows its note.
     sums_->Update(usage_.Rows());
@@ -195,11 +208,12 @@ void TotalsPanel::ShowTotals() {
         item->setText(2, ToQt(FormatHundredths(row.NotChargeable, DecimalMark)));
         item->setText(3, ToQt(FormatHundredths(row.Total(), DecimalMark)));
         item->setText(4, QString::number(row.Records));
-        for (int c = 1; c < 5; ++c) item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
+        item->setText(5, ToQt(AmountsText(row.Charged, DecimalMark)));
+        for (int c = 1; c < kTotalsColumns; ++c) item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
         if (bold) {
             QFont f = item->font(0);
             f.setBold(true);
-            for (int c = 0; c < 5; ++c) item->setFont(c, f);
+            for (int c = 0; c < kTotalsColumns; ++c) item->setFont(c, f);
         }
     };
     for (const TotalsRow& row : totals.Rows) add(row, ToQt(row.Group), false);
@@ -212,6 +226,11 @@ void TotalsPanel::ShowTotals() {
     if (totals.BadDate > 0)
         note += (note.isEmpty() ? QString() : QStringLiteral(" ")) +
                 QStringLiteral("%1 record(s) with a date that cannot be read are outside every period.").arg(totals.BadDate);
+    if (totals.Unpriced > 0)
+        note += (note.isEmpty() ? QString() : QStringLiteral(" ")) +
+                QStringLiteral("%1 chargeable record(s) of time projects without a rate (their own or their client's) "
+                               "have no amount.")
+                    .arg(totals.Unpriced);
     NotCounted->setText(note);
 }
 

@@ -30,6 +30,10 @@ public:
     TotalsPanel(const UsageListModel& usage, const std::unique_ptr<DateText>& dates, std::function<double()> today,
                 QWidget* parent = nullptr);
 
+    // The rates that price the chargeable hours; the panel sums anew when they differ from
+    // those it last priced with. Null: no amounts.
+    void SetRates(const TimeRateTable* rates);
+
     std::optional<UsagePeriod> Period() const;
     TotalsGrouping Grouping() const;
     // The sums as last brought up to date; UpdateTotals first where the list may have
@@ -76,6 +80,9 @@ private:
     const std::unique_ptr<DateText>& dates_;
     std::function<double()> today_;
     std::unique_ptr<RunningUsageTotals> sums_;
+    const TimeRateTable* rates_ = nullptr;
+    // The rates as the sums priced with them: the sums keep no copy of their own.
+    TimeRateTable pricedWith_;
     const DateText* sumsDates_ = nullptr;
     bool stale_ = true;     // the list changed since the sums were last brought to it
     bool deleting_ = false;  // between the two signals of a deletion

@@ -7,7 +7,7 @@ namespace veldrin {
 namespace {
 
 // Shares of the usable width in hundredths: the group's name gets the room.
-constexpr std::array<int, 5> kShares = {40, 16, 16, 16, 12};
+constexpr std::array<int, 6> kShares = {30, 12, 13, 10, 9, 26};
 
 }  // namespace
 
@@ -19,7 +19,7 @@ int PrintTotalsReport(ReportCanvas& canvas, const UsageTotals& totals, TotalsGro
     int pages = 1;
     const int size = ReportFontSize(fontSize);
 
-    auto line = [&](const std::array<std::string, 5>& cells) {
+    auto line = [&](const std::array<std::string, 6>& cells) {
         int x = kReportLeft;
         for (size_t c = 0; c < cells.size(); ++c) {
             const int w = usable * kShares[c] / 100;
@@ -43,14 +43,16 @@ int PrintTotalsReport(ReportCanvas& canvas, const UsageTotals& totals, TotalsGro
         y += 2 * canvas.LineHeight();
     }
     canvas.SetFont(size, true);
-    line({GroupingHeader(grouping), "Chargeable", "Not chargeable", "Hours", "Records"});
+    line({GroupingHeader(grouping), "Chargeable", "Not chargeable", "Hours", "Records", "Amount"});
     canvas.SetFont(size, false);
     for (const TotalsRow& row : totals.Rows)
         line({row.Group, FormatHundredths(row.Chargeable, decimalMark), FormatHundredths(row.NotChargeable, decimalMark),
-              FormatHundredths(row.Total(), decimalMark), std::to_string(row.Records)});
+              FormatHundredths(row.Total(), decimalMark), std::to_string(row.Records),
+              AmountsText(row.Charged, decimalMark)});
     canvas.SetFont(size, true);
     line({"Total", FormatHundredths(totals.Overall.Chargeable, decimalMark), FormatHundredths(totals.Overall.NotChargeable, decimalMark),
-          FormatHundredths(totals.Overall.Total(), decimalMark), std::to_string(totals.Overall.Records)});
+          FormatHundredths(totals.Overall.Total(), decimalMark), std::to_string(totals.Overall.Records),
+          AmountsText(totals.Overall.Charged, decimalMark)});
     return pages;
 }
 

@@ -1,6 +1,7 @@
 // The usage list and its totals as CSV text.
 #include "reports/UsageCsv.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "plan/DayNumber.h"
@@ -140,6 +141,16 @@ std::string FormatTotalsCsv(const UsageTotals& totals, TotalsGrouping grouping,
     std::string out = form.ByteOrderMark ? kUtf8ByteOrderMark : "";
     std::vector<std::string> header = {GroupingHeader(grouping), "Chargeable hours", "Not chargeable hours",
                                        "Hours", "Records"};
+    // One column a currency, so that each holds numbers a spreadsheet sums.
+    std::vector<std::string> currencies;
+    for (const auto& [currency, exact] : totals.Overall.Charged)
+        if (exact != 0) currencies.push_back(currency);
+    for (const TotalsRow& row : totals.Rows)
+        for (const auto& [currency, exact] : row.Charged)
+            if (exact != 0 && std::find(currencies.begin(), currencies.end(), currency) == currencies.end())
+                currencies.push_back(currency);
+    std::sort(currencies.begin(), currencies.end());
+    for (const std::string& currency : currencies) header.push_back("Amount " + currency);
     if (period) {
         header.push_back("From");
         header.push_back("To");
@@ -149,6 +160,10 @@ std::string FormatTotalsCsv(const UsageTotals& totals, TotalsGrouping grouping,
         std::vector<std::string> fields = {name, FormatHundredths(row.Chargeable, mark),
                                            FormatHundredths(row.NotChargeable, mark), FormatHundredths(row.Total(), mark),
                                            std::to_string(row.Records)};
+        for (const std::string& currency : currencies) {
+            auto it = row.Charged.find(currency);
+            fields.push_back(FormatAmount(it == row.Charged.end() ? 0 : it->second, mark));
+        }
         if (period) {
             fields.push_back(IsoDate(period->From));
             fields.push_back(IsoDate(period->To));

@@ -60,7 +60,8 @@ std::string FormatUsageCsv(const UsageRows& rows, const UsageCsvSelection& selec
                            const CsvForm& form);
 
 // The totals: one line per group and one for all, hours chargeable, not chargeable and
-// together, and the period in the first line's place when there is one.
+// together, the amounts of the chargeable hours in a column per currency ("Amount EUR"),
+// and the period in the first line's place when there is one.
 std::string FormatTotalsCsv(const UsageTotals& totals, TotalsGrouping grouping,
                             const std::optional<UsagePeriod>& period, const CsvForm& form);
 

@@ -102,9 +102,31 @@ const char* GroupingHeader(TotalsGrouping grouping) {
     return "Project";
 }
 
+std::string FormatAmount(long long exact, char decimalMark) {
+    const unsigned long long magnitude =
+        exact < 0 ? 0ULL - static_cast<unsigned long long>(exact) : static_cast<unsigned long long>(exact);
+    const unsigned long long cents = (magnitude + 50) / 100;
+    std::string out = exact < 0 && cents > 0 ? "-" : "";
+    out += std::to_string(cents / 100);
+    out += decimalMark;
+    out += static_cast<char>('0' + cents % 100 / 10);
+    out += static_cast<char>('0' + cents % 10);
+    return out;
+}
+
+std::string AmountsText(const Amounts& amounts, char decimalMark) {
+    std::string out;
+    for (const auto& [currency, exact] : amounts) {
+        if (exact == 0) continue;
+        if (!out.empty()) out += "; ";
+        out += FormatAmount(exact, decimalMark) + " " + currency;
+    }
+    return out;
+}
+
 UsageTotals SumUsage(const UsageRows& rows, const DateText& dates, const std::optional<UsagePeriod>& period,
-                     TotalsGrouping grouping) {
-    RunningUsageTotals sums(dates, period, grouping);
+                     TotalsGrouping grouping, const TimeRateTable* rates) {
+    RunningUsageTotals sums(dates, period, grouping, rates);
     sums.Update(rows);
     return sums.Totals();
 }
@@ -145,8 +167,8 @@ bool RunningUsageTotals::GroupLess::operator()(std::string_view a, std::string_v
 }
 
 RunningUsageTotals::RunningUsageTotals(const DateText& dates, std::optional<UsagePeriod> period,
-                                       TotalsGrouping grouping)
-    : dates_(dates), period_(period), grouping_(grouping) {}
+                                       TotalsGrouping grouping, const TimeRateTable* rates)
+    : dates_(dates), period_(period), grouping_(grouping), rates_(rates) {}
 
 void RunningUsageTotals::Clear() {
     groups_.clear();
@@ -230,6 +252,18 @@ void RunningUsageTotals::AddRows(const UsageRows& rows, size_t count, const std:
         const bool chargeable = IsChargeable(rows.Field(r, kUsageChargeable));
         const long long signedHours = sign * *hours;
         (chargeable ? row.Chargeable : row.NotChargeable) += signedHours;
+        if (chargeable && rates_) {
+            const TimeRate* rate = RateFor(*rates_, rows.Field(r, kUsageProject), rows.Field(r, kUsageClient));
+            long long amount = 0;
+            // Hours are at most nine digits and rates seven: a product beyond a long long
+            // is no real record, and it is left unpriced rather than wrapped round.
+            if (!rate || __builtin_mul_overflow(signedHours, rate->Cents, &amount)) {
+                totals_.Unpriced += sign;
+            } else {
+                row.Charged[rate->Currency] += amount;
+                totals_.Overall.Charged[rate->Currency] += amount;
+            }
+        }
         (chargeable ? totals_.Overall.Chargeable : totals_.Overall.NotChargeable) += signedHours;
         row.Records += sign;
         totals_.Overall.Records += sign;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "plan/DateText.h"
+#include "timemgmt/TimeRates.h"
 #include "timemgmt/UsageRecords.h"
 
 namespace veldrin {
@@ -39,11 +40,22 @@ inline constexpr const char* kTotalsGroupingNames[4] = {"By time project", "By c
 // The group column's header in the totals table and its CSV.
 const char* GroupingHeader(TotalsGrouping grouping);
 
+// Money per currency code, in hundredths of an hour times cents: the exact sum of hours
+// times rates, rounded to cents only when shown.
+using Amounts = std::map<std::string, long long>;
+
+// "1234.57": an exact amount rounded half away from zero to cents.
+std::string FormatAmount(long long exact, char decimalMark = '.');
+// "150.00 EUR; 20.00 USD", the currencies in code order; empty for none.
+std::string AmountsText(const Amounts& amounts, char decimalMark = '.');
+
 struct TotalsRow {
     std::string Group;
     long long Chargeable = 0;     // hundredths
     long long NotChargeable = 0;  // hundredths
     int Records = 0;
+    // What the chargeable hours come to at their time projects' (or clients') rates.
+    Amounts Charged;
     long long Total() const { return Chargeable + NotChargeable; }
 };
 
@@ -54,12 +66,16 @@ struct UsageTotals {
     // time that is not a number, or (with a period) a date that does not read as a date.
     int BadTime = 0;
     int BadDate = 0;
+    // Chargeable records of a time project with no rate, its own or its client's.
+    int Unpriced = 0;
 };
 
 // Sums the records, all of them or those of the period, by the group's field. A record is
 // chargeable when its field says "Yes", as the entry writes it.
+// With rates, each chargeable record's hours are priced at its project's rate, else its
+// client's.
 UsageTotals SumUsage(const UsageRows& rows, const DateText& dates, const std::optional<UsagePeriod>& period,
-                     TotalsGrouping grouping);
+                     TotalsGrouping grouping, const TimeRateTable* rates = nullptr);
 
 // The same sums kept from one state of the usage list to the next, so that a list of years
 // is not summed again for every change: records that came at the end of the file are added
@@ -68,7 +84,10 @@ UsageTotals SumUsage(const UsageRows& rows, const DateText& dates, const std::op
 // other change, which needs a new sum.
 class RunningUsageTotals {
 public:
-    RunningUsageTotals(const DateText& dates, std::optional<UsagePeriod> period, TotalsGrouping grouping);
+    // rates (may be null) must stay as they are while these sums live: a change of them
+    // needs new sums.
+    RunningUsageTotals(const DateText& dates, std::optional<UsagePeriod> period, TotalsGrouping grouping,
+                       const TimeRateTable* rates = nullptr);
 
     // Brings the sums to rows: adds the rows past those counted when rows are the counted
     // ones with more at the end, else sums them all anew. True when only the end was added.
@@ -97,6 +116,7 @@ private:
     const DateText& dates_;
     std::optional<UsagePeriod> period_;
     TotalsGrouping grouping_;
+    const TimeRateTable* rates_ = nullptr;
     struct GroupLess {
         using is_transparent = void;
         bool operator()(std::string_view a, std::string_view b) const;

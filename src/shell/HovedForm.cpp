@@ -294,6 +294,7 @@ void TForm1::BuildSharedFilesSync() {
     hooks.InitCatagories = [this] { InitCatagories(); };
     hooks.DrawCatagories = [this] { DrawCatagories(); };
     hooks.LoadTimeManagement = [this] { LoadTimeManagement(); };
+    hooks.LoadTimeRates = [this] { timePage_->LoadTimeRates(); };
     hooks.SaveTimeCategories = [this](bool force) { timePage_->SaveCatagories(force); };
     hooks.SaveProjects = [this](bool force) { SaveProjects(force); };
     hooks.SaveCatagories = [this](bool force) { catagoriesView_->Editor()->SaveCatagories(force); };

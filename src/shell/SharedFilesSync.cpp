@@ -13,6 +13,7 @@
 #include "shell/StatusFeedback.h"
 #include "timemgmt/TimeListFiles.h"
 #include "timemgmt/TimeListMerge.h"
+#include "timemgmt/TimeRates.h"
 
 namespace veldrin {
 namespace {
@@ -80,6 +81,10 @@ void SharedFilesSync::CheckForChangesTimerTimer() {
              Call(hooks_.DrawCatagories);
          },
          nullptr, merge(hooks_.MergeCategories, &SharedFilesSync::MergeCategoriesKeepingUnsaved)},
+        // Rates are written at once, so they are unsaved only after a failed save: then the
+        // watch asks before it reads another user's over them.
+        {TimeRatesFilePath(state_.DataDir), &state_.Shared.TimeRates, [this] { Call(hooks_.LoadTimeRates); }, nullptr,
+         nullptr},
     };
     CheckForChanges(files, lock_, prompts_);
     inTick_ = false;

@@ -26,6 +26,7 @@ public:
         std::function<void()> InitCatagories;
         std::function<void()> DrawCatagories;
         std::function<void()> LoadTimeManagement;
+        std::function<void()> LoadTimeRates;  // TimeRates.txt
         std::function<void(bool force)> SaveTimeCategories;  // TimeTypes.txt
         std::function<void(bool force)> SaveProjects;
         std::function<void(bool force)> SaveCatagories;      // catagor.txt

@@ -15,6 +15,7 @@
 #include "planview/ViewState.h"
 #include "plan/RegionalSettings.h"
 #include "timemgmt/TimeLists.h"
+#include "timemgmt/TimeRates.h"
 
 namespace veldrin {
 
@@ -35,6 +36,7 @@ struct AppState {
         SharedFileState Catagories;      // catagor.txt
         SharedFileState TimeProjects;    // TimePrjs.txt
         SharedFileState TimeCategories;  // TimeTypes.txt
+        SharedFileState TimeRates;       // TimeRates.txt
     } Shared;
 
     // Settings values.
@@ -60,6 +62,9 @@ struct AppState {
     // The time lists as this copy last read or wrote their files.
     TimeProjectList TimeProjectBase;
     std::vector<std::string> TimeCategoryBase;
+    // The rates per time project or client, and the rates file as last read or written.
+    TimeRateTable TimeRates;
+    TimeRateTable TimeRateBase;
 
     // Goes up whenever something changes that the kept copy of unsaved edits holds and that
     // the undo stack does not see (the time lists, merges, a restore), so that the copy is

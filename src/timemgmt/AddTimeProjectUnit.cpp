@@ -9,12 +9,14 @@
 #include <QShowEvent>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "timemgmt/TimeListMerge.h"
 #include "plan/SharedSave.h"
 #include "platform/QtConvert.h"
 #include "shell/StatusFeedback.h"
 #include "timemgmt/TimeListFiles.h"
+#include "timemgmt/TimeRates.h"
 #include "timemgmt/TimeTextRules.h"
 
 namespace veldrin {
@@ -45,6 +47,20 @@ TAddTimeProjectForm::TAddTimeProjectForm(AppState& state, SharedFileLock& lock, 
     Label6->setBuddy(Edit2);
     Label9->setBuddy(Edit4);
 
+    RateLabel = new QLabel(QStringLiteral("Rate:"), TabSheet1);
+    RateEdit = new QLineEdit(TabSheet1);
+    RateEdit->setObjectName(QStringLiteral("RateEdit"));
+    RateEdit->setPlaceholderText(QStringLiteral("85.50 EUR"));
+    RateEdit->setToolTip(QStringLiteral("Money per chargeable hour and its currency; empty for none"));
+    RateEdit->setMaximumWidth(160);
+    RateLabel->setBuddy(RateEdit);
+    ClientRateLabel = new QLabel(QStringLiteral("Client rate:"), TabSheet1);
+    ClientRateEdit = new QLineEdit(TabSheet1);
+    ClientRateEdit->setObjectName(QStringLiteral("ClientRateEdit"));
+    ClientRateEdit->setToolTip(QStringLiteral("The client's rate, for its projects without a rate of their own"));
+    ClientRateEdit->setMaximumWidth(160);
+    ClientRateLabel->setBuddy(ClientRateEdit);
+
     auto* grid = new QGridLayout(TabSheet1);
     grid->addWidget(Label7, 0, 0);
     grid->addWidget(Edit1, 0, 1);
@@ -52,6 +68,10 @@ TAddTimeProjectForm::TAddTimeProjectForm(AppState& state, SharedFileLock& lock, 
     grid->addWidget(Edit2, 1, 1);
     grid->addWidget(Label9, 2, 0);
     grid->addWidget(Edit4, 2, 1, Qt::AlignLeft);
+    grid->addWidget(RateLabel, 3, 0);
+    grid->addWidget(RateEdit, 3, 1, Qt::AlignLeft);
+    grid->addWidget(ClientRateLabel, 4, 0);
+    grid->addWidget(ClientRateEdit, 4, 1, Qt::AlignLeft);
 
     OK = new QPushButton(QStringLiteral("&OK"), this);
     Cancel = new QPushButton(QStringLiteral("&Cancel"), this);
@@ -70,7 +90,9 @@ TAddTimeProjectForm::TAddTimeProjectForm(AppState& state, SharedFileLock& lock, 
 
     setTabOrder(Edit1, Edit2);
     setTabOrder(Edit2, Edit4);
-    setTabOrder(Edit4, OK);
+    setTabOrder(Edit4, RateEdit);
+    setTabOrder(RateEdit, ClientRateEdit);
+    setTabOrder(ClientRateEdit, OK);
     setTabOrder(OK, Cancel);
 
     connect(OK, &QPushButton::clicked, this, &TAddTimeProjectForm::OKClick);
@@ -88,6 +110,13 @@ int TAddTimeProjectForm::Open(Mode mode, int modifyIndex, const Values& values) 
         Edit1->setText(values.Name);
         Edit2->setText(values.Client);
         Edit4->setText(values.ProjectId);
+    }
+    // The rates as the table holds them now; another user's may have come in since.
+    const TimeProjectList& list = state_.TimeManagement.Projects;
+    const auto at = static_cast<size_t>(modifyIndex);
+    if (modifying && modifyIndex >= 0 && at < list.Size()) {
+        RateEdit->setText(ToQt(RateText(state_.TimeRates.Find(ProjectRateKey(list.Names[at])))));
+        ClientRateEdit->setText(ToQt(RateText(state_.TimeRates.Find(ClientRateKey(list.Clients[at])))));
     }
     return RunModal ? RunModal() : exec();
 }
@@ -129,12 +158,45 @@ void TAddTimeProjectForm::OKClick() {
         prompts_.ShowMessage(problem, MessageIcon::Warning);
         return;
     }
+    // Both rates are read before anything changes, so a slip in one leaves all as it was.
+    const RateTextReading projectRate = ReadRateText(FromQt(RateEdit->text()), "The rate");
+    const RateTextReading clientRate = ReadRateText(FromQt(ClientRateEdit->text()), "The client rate");
+    for (const RateTextReading* reading : {&projectRate, &clientRate}) {
+        if (reading->Problem.empty()) continue;
+        prompts_.ShowMessage(reading->Problem, MessageIcon::Warning);
+        (reading == &projectRate ? RateEdit : ClientRateEdit)->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    // Such a name would read back as a client's rate, of another project's client.
+    if (projectRate.Rate && name.rfind(kClientRatePrefix, 0) == 0) {
+        prompts_.ShowMessage("The time project \"" + name + "\" cannot have a rate of its own: a name that begins with \"" +
+                                 kClientRatePrefix +
+                                 "\" stands for a client in the rates file. Rename the project, or give its client a rate.",
+                             MessageIcon::Warning);
+        RateEdit->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    const std::string oldName = known ? list.Names[at] : std::string();
+    const std::string oldClient = known ? list.Clients[at] : std::string();
     if (modifying) {
         if (modifyIndex_ >= 0) list.Replace(static_cast<size_t>(modifyIndex_), name, client, prjId);
     } else {
         list.Append(name, client, prjId);
     }
     SaveTimeProjects(false);
+
+    TimeRateTable& rates = state_.TimeRates;
+    const TimeRateTable before = rates;
+    if (known || projectRate.Rate) rates.Set(ProjectRateKey(name), projectRate.Rate);
+    // A renamed project takes its rate along, unless another project still has the old name.
+    if (known && oldName != name &&
+        std::find(list.Names.begin(), list.Names.end(), oldName) == list.Names.end())
+        rates.Set(ProjectRateKey(oldName), std::nullopt);
+    // The client's rate is shared by all its projects: changed only where the user touched
+    // it, or where the project moved to another client with the rate shown in the field.
+    if (ClientRateEdit->isModified() || (known && oldClient != client && clientRate.Rate))
+        rates.Set(ClientRateKey(client), clientRate.Rate);
+    if (!(rates == before)) SaveTimeRates();
     accept();
 }
 
@@ -166,10 +228,27 @@ void TAddTimeProjectForm::SaveTimeProjects(bool force) {
     if (theirChanges >= 0 && Merged) Merged(theirChanges, saved.Written);
 }
 
+void TAddTimeProjectForm::SaveTimeRates() {
+    ++state_.EditGeneration;
+    SharedFileSave save = TimeRatesSave(state_.TimeRates, state_.DataDir, lock_, state_.Shared.TimeRates);
+    int theirChanges = -1;
+    save.OnConflict = MergingStep(MergeableTimeRates(save.Path, state_.TimeRates, state_.TimeRateBase),
+                                  state_.Shared.TimeRates, lock_, ResolveConflicts, prompts_,
+                                  [&theirChanges](int changes) { theirChanges = changes; });
+    // A rate goes down at once, as a usage record does: the amounts of the whole team's
+    // totals depend on it, and a rate kept back would price their hours differently.
+    const SaveResult saved = ShowSaveFeedback(
+        parentWidget(), SaveShared(state_.Shared.TimeRates, save, true, state_.AutoSave, lock_, prompts_), save.Path);
+    if (saved.Written) state_.TimeRateBase = state_.TimeRates;
+    if (theirChanges >= 0 && Merged) Merged(theirChanges, saved.Written);
+}
+
 void TAddTimeProjectForm::FormDeactivate() {
     Edit1->clear();
     Edit2->clear();
     Edit4->clear();
+    RateEdit->clear();
+    ClientRateEdit->clear();
 }
 
 // The fields are emptied when the dialog closes, not whenever it loses the activation:

@@ -45,6 +45,9 @@ public:
     // Writes the time projects through the shared save flow (force, or Auto save on) and
     // reads them back. Then ListsChanged runs, so the page shows the lists.
     void SaveTimeProjects(bool force);
+    // Writes the rates at once (they are not held back for File > Save), merging another
+    // user's save of them as the time lists are merged.
+    void SaveTimeRates();
     std::function<void(bool reloaded)> ListsChanged;
     // Asks about what another user's save and these edits both changed; empty: where they
     // do not combine nothing is merged and the edits stay unsaved.
@@ -78,6 +81,10 @@ private:
     QLineEdit* Edit2 = nullptr;          // the client
     QLabel* Label9 = nullptr;            // "Project ID:"
     QLineEdit* Edit4 = nullptr;          // the project ID
+    QLabel* RateLabel = nullptr;         // "Rate:"
+    QLineEdit* RateEdit = nullptr;       // the project's rate, "85.50 EUR"; empty for none
+    QLabel* ClientRateLabel = nullptr;   // "Client rate:"
+    QLineEdit* ClientRateEdit = nullptr; // the client's rate, for its projects without their own
     QPushButton* OK = nullptr;           // "&OK" when adding, "&Modify" when modifying
     QPushButton* Cancel = nullptr;
 };

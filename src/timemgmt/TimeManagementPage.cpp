@@ -37,6 +37,7 @@
 #include "timemgmt/PrintTimeUsageFormUnit.h"
 #include "timemgmt/PrinterReportCanvas.h"
 #include "timemgmt/TimeListFiles.h"
+#include "timemgmt/TimeRates.h"
 #include "timemgmt/TimeTextRules.h"
 #include "timemgmt/UsageFile.h"
 #include "timemgmt/UsageListModel.h"
@@ -313,6 +314,15 @@ void TimeManagementPage::LoadTimeManagement() {
     }
     ShowTimeProjects(false);
     ShowTimeCategories(false);
+    LoadTimeRates();
+}
+
+void TimeManagementPage::LoadTimeRates() {
+    const LoadRatesResult loaded =
+        veldrin::LoadTimeRates(state_.TimeRates, state_.DataDir, lock_, state_.Shared.TimeRates);
+    if (!loaded.GaveUp && !state_.Shared.TimeRates.Unread()) state_.TimeRateBase = state_.TimeRates;
+    if (!loaded.Message.empty()) prompts_.ShowMessage(loaded.Message, MessageIcon::Warning);
+    emit RatesChanged();
 }
 
 std::string TimeManagementPage::TimerPath() const { return state_.AppDir + "/" + std::string(kTimerFileName); }
@@ -442,6 +452,7 @@ void TimeManagementPage::SaveCatagories(bool force) {
 
 void TimeManagementPage::AddTimeProjectClick() {
     addTimeProjectForm_->Open(TAddTimeProjectForm::Mode::Add);
+    emit RatesChanged();
 }
 
 void TimeManagementPage::ModifyTimeProjectClick() {
@@ -452,6 +463,7 @@ void TimeManagementPage::ModifyTimeProjectClick() {
     }
     addTimeProjectForm_->Open(TAddTimeProjectForm::Mode::Modify, index,
                               {TimeProjects->itemText(index), Client->text(), ProjectID->text()});
+    emit RatesChanged();
 }
 
 void TimeManagementPage::DeleteTimeProjectClick() {

@@ -51,6 +51,8 @@ public:
     // Main-window operations on the time lists: each shows its own failure messages and
     // leaves the drop-downs showing the lists.
     void LoadTimeManagement();
+    // Reads TimeRates.txt anew (with the time lists, and when another user saved it).
+    void LoadTimeRates();
     void SaveTimeProjects(bool force);
     void SaveCatagories(bool force);
     // Edits of either list that no save has written yet; a reload would drop them.
@@ -116,6 +118,8 @@ public:
 signals:
     // "Timer 0:25 on Website, Design" while it runs, empty when it stops: for the tray's tip.
     void TimerChanged(const QString& text);
+    // The rates may have changed: read anew, or the time project dialog closed.
+    void RatesChanged();
 
 public slots:
     void TimeProjectsChange(int index);

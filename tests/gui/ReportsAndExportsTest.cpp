@@ -403,6 +403,65 @@ private slots:
                              "Total;7,55;1,25;8,80;3;2026-12-01;2026-12-31\r\n"));
     }
 
+    // Chargeable hours priced at their project's rate, else their client's, per currency,
+    // in the list, on paper and in the CSV; rates read anew price the totals anew.
+    void totalsShowAmountsOfTheChargeableHours() {
+        auto form = Started();
+        QVERIFY(form);
+        test::WriteFile(dir->File("TimeUse.txt"),
+                        "\"Acme\";\"Web\";1;12/01/26;\"kari\";\"Design\";\" 7,50\";\"Yes\";\"\"\r\n"
+                        "\"Acme\";\"Web\";1;12/02/26;\"ola\";\"Design\";\"01,25\";\"No\";\"\"\r\n"
+                        "\"Acme\";\"Audit\";3;12/02/26;\"ola\";\"Design\";\"02,00\";\"Yes\";\"\"\r\n"
+                        "\"Birk\";\"Archive\";2;12/22/26;\"kari\";\"Meetings\";\"00,05\";\"Yes\";\"\"\r\n");
+        test::WriteFile(dir->File("TimeRates.txt"),
+                        "[Rates]\r\nArchive\r\n33.33\r\nUSD\r\nWeb\r\n80.00\r\nEUR\r\n"
+                        "client:Acme\r\n100.00\r\nEUR\r\n");
+        TimeManagementPage& page = *form->TimePage();
+        page.LoadTimeRates();
+        page.RefreshUsageListClick();
+        TotalsPanel* totals = form->Reports()->Totals();
+        form->show();
+        form->PageControl1()->setCurrentIndex(TForm1::TimeManagementPageIndex);
+        page.PageControl2->setCurrentWidget(totals);
+        QTreeWidget* list = totals->TotalsList;
+        QCOMPARE(list->headerItem()->text(5), QStringLiteral("Amount"));
+        QCOMPARE(list->topLevelItemCount(), 4);  // Archive, Audit, Web, Total
+        QCOMPARE(list->topLevelItem(0)->text(5), QStringLiteral("1.67 USD"));    // 0.05 h at 33.33
+        QCOMPARE(list->topLevelItem(1)->text(5), QStringLiteral("200.00 EUR"));  // the client's rate
+        QCOMPARE(list->topLevelItem(2)->text(5), QStringLiteral("600.00 EUR"));  // chargeable hours only
+        QCOMPARE(list->topLevelItem(3)->text(5), QStringLiteral("800.00 EUR; 1.67 USD"));
+        QVERIFY(totals->NotCounted->text().isEmpty());
+
+        const std::string pdf = dir->File("amounts.pdf");
+        page.RunPrintDialog = [pdf](QPrinter& printer) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(QString::fromStdString(pdf));
+            return true;
+        };
+        totals->PrintTotals->click();
+        const std::string text = PdfText(pdf);
+        QVERIFY2(text.find("Amount") != std::string::npos, text.c_str());
+        QVERIFY2(text.find("600.00 EUR") != std::string::npos, text.c_str());
+
+        form->Reports()->RunCsvForm = [](TExportCsvForm&) { return true; };
+        form->RunFileDialog = [this](QWidget*, const FileDialogRequest&) -> std::optional<QString> {
+            return QString::fromStdString(dir->File("amounts.csv"));
+        };
+        totals->ExportTotals->click();
+        const std::string csv = test::ReadFile(dir->File("amounts.csv"));
+        QVERIFY2(csv.find("Project,Chargeable hours,Not chargeable hours,Hours,Records,Amount EUR,Amount USD\r\n") !=
+                     std::string::npos,
+                 csv.c_str());
+        QVERIFY2(csv.find("Total,9.55,1.25,10.80,4,800.00,1.67\r\n") != std::string::npos, csv.c_str());
+
+        // Another user's rates, read by the change watch or Reload: the totals follow.
+        test::WriteFile(dir->File("TimeRates.txt"), "[Rates]\r\nWeb\r\n10.00\r\nEUR\r\n");
+        page.LoadTimeRates();
+        QCOMPARE(list->topLevelItem(2)->text(5), QStringLiteral("75.00 EUR"));
+        QCOMPARE(list->topLevelItem(0)->text(5), QString());
+        QVERIFY(totals->NotCounted->text().contains(QStringLiteral("2 chargeable record(s)")));
+    }
+
     void usageCsvOfTheSelectedRowsInListOrder() {
         auto form = Started();
         QVERIFY(form);

@@ -15,6 +15,7 @@
 #include "plan/SharedPaths.h"
 #include "timemgmt/TimeListFiles.h"
 #include "timemgmt/TimeLists.h"
+#include "timemgmt/TimeRates.h"
 #include "timemgmt/UsageFile.h"
 #include "timemgmt/UsageRecords.h"
 #include "support/FileSizeLimit.h"
@@ -188,6 +189,41 @@ SharedFileKind TimeProjectFileKind() {
     return kind;
 }
 
+// Rates of projects and clients, in the key order the table keeps.
+TimeRateTable TimeRatesFor(std::uint64_t step) {
+    Draw draw(step);
+    TimeRateTable table;
+    static const char* const currencies[] = {"EUR", "USD", "NOK"};
+    int n = draw.Below(60);
+    for (int i = 0; i < n; ++i) {
+        const std::string key = draw.Below(4) == 0 ? ClientRateKey("C" + draw.Text(30)) : "R" + draw.Text(30);
+        table.Set(key, TimeRate{key, static_cast<long long>(draw.Next() % 100000000), currencies[draw.Below(3)]});
+    }
+    return table;
+}
+
+SharedFileKind TimeRateFileKind() {
+    SharedFileKind kind;
+    kind.Name = kTimeRatesFileName;
+    kind.After = [](Session&, const std::string&, std::uint64_t step) { return FormatTimeRates(TimeRatesFor(step)); };
+    kind.Apply = [](Session& s, std::uint64_t step) {
+        TimeRateTable table = TimeRatesFor(step);
+        SharedFileState state;
+        state.Faults = s.Faults;
+        const SharedFileSave save = TimeRatesSave(table, s.DataDir, s.Lock, state);
+        // Written whatever the file holds, as one copy that asks no one.
+        SaveResult saved = SaveSharedFile(save.Path, save.Content(), s.Lock, std::nullopt, true, save.What, s.Faults);
+        return SaveReport{saved.Written, saved.Message, table == TimeRatesFor(step)};
+    };
+    kind.Parses = [](Session&, const std::string& bytes) {
+        TimeRateTable table;
+        int bad = -1;
+        ParseTimeRates(bytes, table, &bad);
+        return bad == 0 && FormatTimeRates(table) == bytes;
+    };
+    return kind;
+}
+
 SharedFileKind TimeCategoryFileKind() {
     SharedFileKind kind;
     kind.Name = kTimeCategoriesFileName;
@@ -330,7 +366,7 @@ SharedFileKind AppointmentFileKind() {
 const std::vector<SharedFileKind>& SharedFileKinds() {
     static const std::vector<SharedFileKind> kinds = {
         ProjectFileKind(), CategoryFileKind(), TimeProjectFileKind(), TimeCategoryFileKind(),
-        UsageFileKind(),   AppointmentFileKind(),
+        UsageFileKind(),   AppointmentFileKind(), TimeRateFileKind(),
     };
     return kinds;
 }
