@@ -2,6 +2,7 @@
 #include "appointments/AppointmentsPage.h"
 
 #include <QAction>
+#include <cmath>
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -274,7 +275,7 @@ int AppointmentsPage::SelectedRow() const {
 }
 
 TAppointmentForm::Field AppointmentsPage::ReadForm(const TAppointmentForm::Result& answer, double& when,
-                                                   double& warn) {
+                                                   double& warn, RepeatRule& repeat) {
     using Field = TAppointmentForm::Field;
     // A place left empty is half typed: "00:1_" is not one minute, whatever it reads as.
     auto date = answer.DateLeftEmpty ? std::nullopt : state_.Dates->Parse(FromQt(answer.Date));
@@ -292,6 +293,15 @@ TAppointmentForm::Field AppointmentsPage::ReadForm(const TAppointmentForm::Resul
         prompts_.ShowMessage(InvalidTimeMessage(FromQt(answer.WarnBefore)), MessageIcon::Error);
         return Field::WarnBefore;
     }
+    repeat = answer.Repeat;
+    if (repeat.End == RepeatEnd::Until) {
+        auto until = answer.RepeatUntilLeftEmpty ? std::nullopt : state_.Dates->Parse(FromQt(answer.RepeatUntil));
+        if (!until) {
+            prompts_.ShowMessage(InvalidDateMessage(FromQt(answer.RepeatUntil)), MessageIcon::Error);
+            return Field::RepeatUntil;
+        }
+        repeat.UntilDay = *until;
+    }
     when = CombineDateAndTime(*date, *time);
     warn = *warnTime;
     return Field::None;
@@ -302,7 +312,8 @@ TAppointmentForm::Check AppointmentsPage::CheckOnOk(bool onlyWhenEdited) {
         // Modify without an edit stores nothing, so there is nothing to check.
         if (onlyWhenEdited && !answer.Edited) return TAppointmentForm::Field::None;
         double when = 0, warn = 0;
-        return ReadForm(answer, when, warn);
+        RepeatRule repeat;
+        return ReadForm(answer, when, warn, repeat);
     };
 }
 
@@ -312,11 +323,13 @@ void AppointmentsPage::AddAppointmentClick() {
     const std::optional<TAppointmentForm::Result> answer =
         AppointmentForm().Ask(TAppointmentForm::Mode::Add,
                               {ToQt(state_.Dates->Format(proposed)), ToQt(TimeFieldText(proposed, state_.Regional)),
-                               QStringLiteral("00:10"), std::nullopt},
+                               QStringLiteral("00:10"), std::nullopt, RepeatRule{},
+                               ToQt(state_.Dates->Format(std::floor(proposed)))},
                               CheckOnOk(false));
     if (answer) {
         double when = 0, warn = 0;
-        if (ReadForm(*answer, when, warn) != TAppointmentForm::Field::None) return;
+        RepeatRule repeat;
+        if (ReadForm(*answer, when, warn, repeat) != TAppointmentForm::Field::None) return;
         if (state_.Appointments.Full()) {
             prompts_.ShowMessage(std::string(kAppointmentTableFull));
         } else {
@@ -324,6 +337,7 @@ void AppointmentsPage::AddAppointmentClick() {
             a.AppointmentTime = when;
             a.Description = FromQt(answer->Description);
             a.WarnBefore = warn;
+            a.Repeat = std::move(repeat);
             veldrin::AddAppointment(state_.Appointments, std::move(a));
         }
     }
@@ -341,13 +355,17 @@ void AppointmentsPage::ModifyAppointmentClick() {
         AppointmentForm().Ask(TAppointmentForm::Mode::Modify,
                               {ToQt(state_.Dates->Format(a.AppointmentTime)),
                                ToQt(TimeFieldText(a.AppointmentTime, state_.Regional)),
-                               ToQt(WarnFieldText(a.WarnBefore, state_.Regional)), ToQt(a.Description)},
+                               ToQt(WarnFieldText(a.WarnBefore, state_.Regional)), ToQt(a.Description), a.Repeat,
+                               ToQt(state_.Dates->Format(a.Repeat.End == RepeatEnd::Until
+                                                             ? a.Repeat.UntilDay
+                                                             : std::floor(a.AppointmentTime)))},
                               CheckOnOk(true));
     if (!answer || !answer->Edited) return;
     double when = 0, warn = 0;
-    // All three are converted before any is stored, so a field that does not convert
-    // leaves the appointment as it was.
-    if (ReadForm(*answer, when, warn) != TAppointmentForm::Field::None) return;
+    RepeatRule repeat;
+    // All are converted before any is stored, so a field that does not convert leaves the
+    // appointment as it was.
+    if (ReadForm(*answer, when, warn, repeat) != TAppointmentForm::Field::None) return;
     TAppointment& slot = table.Appointments[static_cast<size_t>(k)];
     slot.AppointmentTime = when;
     // An unchanged description keeps its bytes; a changed one of single-byte text stays
@@ -355,6 +373,7 @@ void AppointmentsPage::ModifyAppointmentClick() {
     slot.Description = FromQtAs(answer->Description, slot.Description, EncodingOf(slot.Description))
                            .value_or(FromQt(answer->Description));
     slot.WarnBefore = warn;
+    slot.Repeat = std::move(repeat);
     SaveAppointments();
     UpdateAppointments();
 }

@@ -117,7 +117,8 @@ private:
     void WidenColumnsToContent();
     // The editor's fields as an appointment's moment and warn time; the field that does not
     // convert (the user told why) or Field::None.
-    TAppointmentForm::Field ReadForm(const TAppointmentForm::Result& answer, double& when, double& warn);
+    TAppointmentForm::Field ReadForm(const TAppointmentForm::Result& answer, double& when, double& warn,
+                                     RepeatRule& repeat);
     TAppointmentForm::Check CheckOnOk(bool onlyWhenEdited);
 
     AppState& state_;
