@@ -2,6 +2,7 @@
 #include "appointments/AppointmentsPage.h"
 
 #include <QAction>
+#include <algorithm>
 #include <cmath>
 #include <QCheckBox>
 #include <QFileInfo>
@@ -143,6 +144,11 @@ AppointmentsPage::AppointmentsPage(AppState& state, UserPrompts& prompts, const 
     Modifyappointment1 = PopupMenu1->addAction(QStringLiteral("Modify appointment"));
     Deleteappointment1 = PopupMenu1->addAction(QStringLiteral("Delete appointment"));
     Deleteappointment1->setShortcut(QKeySequence(Qt::Key_Delete));
+    Skipnextoccurrence1 = PopupMenu1->addAction(QStringLiteral("Skip next occurrence"));
+    connect(PopupMenu1, &QMenu::aboutToShow, this, [this] {
+        const int k = SelectedRow();
+        Skipnextoccurrence1->setEnabled(k >= 0 && state_.Appointments.Appointments[static_cast<size_t>(k)].Repeat.Repeats());
+    });
     // The menu's shortcuts work while the list has the focus, as a pop-up menu's do.
     for (QAction* action : {Addnewappointment1, Modifyappointment1, Deleteappointment1}) {
         action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
@@ -167,6 +173,7 @@ AppointmentsPage::AppointmentsPage(AppState& state, UserPrompts& prompts, const 
     connect(Addnewappointment1, &QAction::triggered, this, &AppointmentsPage::AddAppointmentClick);
     connect(Modifyappointment1, &QAction::triggered, this, &AppointmentsPage::ModifyAppointmentClick);
     connect(Deleteappointment1, &QAction::triggered, this, &AppointmentsPage::DeleteAppointmentClick);
+    connect(Skipnextoccurrence1, &QAction::triggered, this, &AppointmentsPage::SkipNextOccurrenceClick);
 
     rowPictures_ = {RowPicture(QColor(150, 150, 150)), RowPicture(QColor(40, 160, 60)),
                     RowPicture(QColor(40, 90, 190))};
@@ -383,6 +390,20 @@ void AppointmentsPage::DeleteAppointmentClick() {
     if (k < 0) return;
     if (state_.Appointments.Alerting == k) StopReminderAlert();
     veldrin::DeleteAppointment(state_.Appointments, k);
+    SaveAppointments();
+    UpdateAppointments();
+}
+
+void AppointmentsPage::SkipNextOccurrenceClick() {
+    const int k = SelectedRow();
+    if (k < 0) return;
+    TAppointment& a = state_.Appointments.Appointments[static_cast<size_t>(k)];
+    if (!a.Repeat.Repeats()) return;
+    const std::optional<double> next = NextOccurrence(a.AppointmentTime, a.Repeat, clock_.Now());
+    if (!next) return;
+    const double day = static_cast<double>(SplitMoment(*next).Day);
+    std::vector<double>& skipped = a.Repeat.Skipped;
+    skipped.insert(std::upper_bound(skipped.begin(), skipped.end(), day), day);
     SaveAppointments();
     UpdateAppointments();
 }

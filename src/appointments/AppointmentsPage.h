@@ -89,6 +89,7 @@ public:
     QAction* Addnewappointment1 = nullptr;    // "Add new appointment" (Insert)
     QAction* Modifyappointment1 = nullptr;    // "Modify appointment"
     QAction* Deleteappointment1 = nullptr;    // "Delete appointment" (Delete)
+    QAction* Skipnextoccurrence1 = nullptr;   // "Skip next occurrence" of a repeating one
     // The reminder check: 5 seconds after the start, then every minute.
     QTimer* AppointTimer = nullptr;
     // The flasher's timer, which it owns; on while the icons flash.
@@ -102,6 +103,8 @@ public slots:
     void AddAppointmentClick();
     void ModifyAppointmentClick();
     void DeleteAppointmentClick();
+    // Leaves the selected repeating appointment's next occurrence out; nothing for another.
+    void SkipNextOccurrenceClick();
     void UpdateAppointments();
     void AppointTimerTimer();
     void StopReminderAlert();

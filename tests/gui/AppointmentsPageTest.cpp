@@ -544,6 +544,24 @@ private slots:
         QCOMPARE(kept.Skipped, std::vector<double>{*EncodeDate(2027, 3, 9)});
         QVERIFY(test::ReadFile(RepeatFilePath(rig.State.AppDir)).find("FREQ=MONTHLY;BYDAY=2TU;UNTIL=20270630T235959") !=
                 std::string::npos);
+
+        // The next occurrence from now (14:37 on 21 December 2026) is 12 January; left out, then
+        // the next is 9 February, as 9 March was already.
+        rig.Select(0);
+        rig.Page->Skipnextoccurrence1->trigger();
+        rig.Select(0);
+        rig.Page->Skipnextoccurrence1->trigger();
+        const RepeatRule& skipping = rig.State.Appointments.Appointments[0].Repeat;
+        QCOMPARE(skipping.Skipped, (std::vector<double>{*EncodeDate(2027, 1, 12), *EncodeDate(2027, 2, 9),
+                                                        *EncodeDate(2027, 3, 9)}));
+        QVERIFY(test::ReadFile(RepeatFilePath(rig.State.AppDir)).find("\r\n20270112,20270209,20270309\r\n") !=
+                std::string::npos);
+        // One that does not repeat has nothing to skip.
+        rig.Add(At(2027, 2, 1, 9, 0), "Once");
+        rig.Page->UpdateAppointments();
+        rig.Select(1);
+        rig.Page->Skipnextoccurrence1->trigger();
+        QVERIFY(rig.State.Appointments.Appointments[1].Repeat.Skipped.empty());
     }
 
     void modifyAndDeleteNeedASelection() {
