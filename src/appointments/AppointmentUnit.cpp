@@ -1,4 +1,4 @@
-// The appointment editor: date, time, warn time and description of one appointment.
+// The appointment editor: date, time, warn time, description and repeat of one appointment.
 #include "appointments/AppointmentUnit.h"
 
 #include <QCheckBox>

@@ -1,5 +1,5 @@
 #pragma once
-// The appointment editor: date, time, warn time and description of one appointment.
+// The appointment editor: date, time, warn time, description and repeat of one appointment.
 #include <QDialog>
 #include <QString>
 #include <array>

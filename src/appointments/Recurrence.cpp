@@ -247,6 +247,7 @@ std::optional<RepeatRule> ParseRepeatRule(std::string_view text) {
     RepeatRule rule;
     std::string freq;
     std::string byDay, byMonthDay, byMonth;
+    std::string weekStart = "MO";
     bool hasCount = false, hasUntil = false;
     for (std::string_view part : Split(text, ';')) {
         if (part.empty()) continue;
@@ -274,14 +275,14 @@ std::optional<RepeatRule> ParseRepeatRule(std::string_view text) {
         } else if (name == "BYDAY") byDay = value;
         else if (name == "BYMONTHDAY") byMonthDay = value;
         else if (name == "BYMONTH") byMonth = value;
-        else if (name == "WKST") {
-            // The week's start changes nothing for the rules kept here unless weeks are skipped.
-            if (value != "MO" && rule.Interval > 1) return std::nullopt;
-        } else {
+        else if (name == "WKST") weekStart = value;
+        else {
             return std::nullopt;  // BYSETPOS, BYHOUR, BYYEARDAY, ...: more than a repeat here says
         }
     }
     if (hasCount && hasUntil) return std::nullopt;
+    // Weeks here start on Monday; another start changes which days fall in a skipped week.
+    if (weekStart != "MO" && freq == "WEEKLY" && rule.Interval > 1) return std::nullopt;
     if (!byMonth.empty() && freq != "YEARLY") return std::nullopt;
     if (freq == "DAILY") {
         if (!byMonthDay.empty()) return std::nullopt;

@@ -186,6 +186,7 @@ TEST(Recurrence, RuleTextRoundTripAndRefusals) {
         {"FREQ=WEEKLY;BYSETPOS=1", false},        {"FREQ=YEARLY;BYMONTH=3;BYDAY=2SU", false},
         {"FREQ=DAILY;COUNT=3;UNTIL=20270101", false}, {"FREQ=DAILY;INTERVAL=0", false},
         {"FREQ=WEEKLY;BYDAY=1MO", false},         {"INTERVAL=2", false},
+        {"FREQ=WEEKLY;WKST=SU;INTERVAL=2;BYDAY=SU,MO", false}, {"FREQ=WEEKLY;WKST=SU;BYDAY=SU,MO", true},
     };
     for (const Case& c : cases) EXPECT_EQ(ParseRepeatRule(c.text).has_value(), c.kept) << c.text;
 }
