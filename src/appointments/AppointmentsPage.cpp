@@ -255,7 +255,11 @@ void AppointmentsPage::UpdateAppointments() {
         const TAppointment& a = table.Appointments[static_cast<size_t>(k)];
         auto* row = new QTreeWidgetItem;
         row->setText(0, ToQt(CapitalizeFirst(FormatDateTime("dddddd", a.AppointmentTime, state_.Regional))));
-        row->setIcon(0, rowPictures_[static_cast<size_t>(veldrin::RowPicture(a.AppointmentTime, now))]);
+        // A repeating one is as near as its next occurrence; one whose repeat has ended is past.
+        const double pictured =
+            a.Repeat.Repeats() ? NextOccurrence(a.AppointmentTime, a.Repeat, now).value_or(a.AppointmentTime)
+                               : a.AppointmentTime;
+        row->setIcon(0, rowPictures_[static_cast<size_t>(veldrin::RowPicture(pictured, now))]);
         row->setText(1, ToQt(shortTime.Format(a.AppointmentTime)));
         row->setText(2, ToQt(a.Description));
         rows.append(row);

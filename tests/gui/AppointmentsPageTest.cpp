@@ -629,10 +629,18 @@ private slots:
         rig.Add(At(2026, 12, 21, 14, 0), "passed today");
         rig.Add(At(2026, 12, 21, 18, 0), "later today");
         rig.Add(At(2026, 12, 22, 8, 0), "tomorrow");
+        // Repeating ones by their next occurrence: daily at 18:00 since a week, and one whose
+        // three days are over.
+        rig.Add(At(2026, 12, 14, 18, 0), "daily, later today");
+        rig.State.Appointments.Appointments[4].Repeat.Kind = RepeatKind::Daily;
+        rig.Add(At(2026, 12, 15, 18, 0), "three days, over");
+        rig.State.Appointments.Appointments[5].Repeat.Kind = RepeatKind::Daily;
+        rig.State.Appointments.Appointments[5].Repeat.End = RepeatEnd::Count;
+        rig.State.Appointments.Appointments[5].Repeat.Count = 3;
         rig.Page->UpdateAppointments();
         const auto& pictures = rig.Page->RowPictures();
-        int expected[] = {0, 0, 1, 2};
-        for (int k = 0; k < 4; ++k)
+        int expected[] = {1, 0, 0, 0, 1, 2};  // sorted: the 14th, the 15th, then the four above
+        for (int k = 0; k < 6; ++k)
             QCOMPARE(rig.List().topLevelItem(k)->icon(0).cacheKey(),
                      pictures[static_cast<size_t>(expected[k])].cacheKey());
     }
