@@ -9,7 +9,7 @@ packages=(
   xvfb xdotool openbox imagemagick poppler-utils gstreamer1.0-plugins-good
   trayer wmctrl desktop-file-utils lintian appstream
   clang libclang-rt-14-dev
-  python3-icalendar dbus-daemon
+  python3-icalendar python3-dateutil dbus-daemon
   libcurl4-openssl-dev libexpat1-dev libssl-dev openssl apache2 rclone
 )
 

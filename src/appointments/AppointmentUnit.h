@@ -1,15 +1,20 @@
 #pragma once
-// The appointment editor: date, time, warn time and description of one appointment.
+// The appointment editor: date, time, warn time, description and repeat of one appointment.
 #include <QDialog>
 #include <QString>
+#include <array>
 #include <functional>
 #include <optional>
 
+#include "appointments/Recurrence.h"
 #include "plan/DateText.h"
 #include "plan/RegionalSettings.h"
 #include "plan/UserPrompts.h"
 
+class QCheckBox;
+class QComboBox;
 class QLabel;
+class QSpinBox;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
@@ -34,6 +39,10 @@ public:
         QString WarnBefore;
         // Nothing: the field keeps what it held from the last showing.
         std::optional<QString> Description;
+        // How it repeats; the days left out and the step are kept as long as the kind is.
+        RepeatRule Repeat;
+        // The last day of a repeat that ends on a date, in the short date form.
+        QString RepeatUntil;
     };
     struct Result {
         QString Date;
@@ -46,8 +55,13 @@ public:
         bool DateLeftEmpty = false;
         bool TimeLeftEmpty = false;
         bool WarnLeftEmpty = false;
+        // The repeat as chosen; the last day of one that ends on a date is RepeatUntil,
+        // which the caller reads.
+        RepeatRule Repeat;
+        QString RepeatUntil;
+        bool RepeatUntilLeftEmpty = false;
     };
-    enum class Field { None, Date, Time, WarnBefore };
+    enum class Field { None, Date, Time, WarnBefore, RepeatUntil };
     // Run on OK with what the fields hold; a field named keeps the editor open on it, with
     // everything typed kept (the check has said what is wrong).
     using Check = std::function<Field(const Result&)>;
@@ -68,6 +82,8 @@ public slots:
     void MaskDate1Change();
     void MaskDate1DblClick();
     void Button1Click();
+    // Shows the controls the chosen repeat and end need, and only those.
+    void RepeatKindChange();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -80,6 +96,7 @@ private:
     const DateText& dates_;
     UserPrompts& prompts_;
     Check check_;  // while Ask runs
+    RepeatRule shownRepeat_;  // as Ask was given it
 
     QTabWidget* Pages = nullptr;       // the one "Properties" page
     TMaskEdit* MaskDate1 = nullptr;    // the date; a double click opens the calendar
@@ -87,6 +104,13 @@ private:
     TMaskEdit* MaskTime = nullptr;     // the time of day
     TMaskEdit* MaskEdit1 = nullptr;    // how long before the time the reminder comes
     QLineEdit* Edit1 = nullptr;        // the description
+    QComboBox* RepeatKindBox = nullptr;  // "Repeat:" none, daily, ... yearly
+    QWidget* RepeatDaysRow = nullptr;    // the days of a weekly repeat
+    std::array<QCheckBox*, 7> RepeatDays{};  // Monday to Sunday
+    QLabel* RepeatEndLabel = nullptr;
+    QComboBox* RepeatEndBox = nullptr;   // "Ends:" never, on a date, after a number of times
+    TMaskEdit* RepeatUntilEdit = nullptr;  // the last day
+    QSpinBox* RepeatCountBox = nullptr;  // how many times in all
     QPushButton* Button1 = nullptr;    // OK
     QPushButton* Button2 = nullptr;    // Cancel
 };

@@ -2,6 +2,7 @@
 #include "appointments/Appointments.h"
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 #include <utility>
@@ -9,6 +10,7 @@
 #include "appointments/TimeText.h"
 #include "plan/AtomicFile.h"
 #include "plan/DateText.h"
+#include "plan/DayNumber.h"
 #include "plan/FileStamp.h"
 #include "plan/TextLines.h"
 
@@ -21,14 +23,94 @@ void AppendLine(std::string& out, std::string_view line) {
     out += "\r\n";
 }
 
-}  // namespace
-
-std::string AppointmentFilePath(const std::string& appDir) {
+std::string BesideFile(const std::string& appDir, std::string_view name) {
     std::string path = appDir;
     if (path.empty() || path.back() != '/') path += '/';
-    path += kAppointmentFileName;
+    path += name;
     return path;
 }
+
+// An appointment's moment to the minute, the way both files can tell it: Appoint.txt writes
+// the time in the regional long form, which may leave the seconds out.
+long long MinuteKey(double moment) {
+    MomentParts p = SplitMoment(moment);
+    return p.Day * 1440 + p.MsOfDay / kMsPerMinute;
+}
+
+std::string MomentDigits(double moment) {
+    MomentParts p = SplitMoment(moment);
+    CivilDate d = DecodeDate(static_cast<double>(p.Day));
+    const long long s = p.MsOfDay / 1000;
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%04d%02d%02dT%02lld%02lld%02lld", d.Year, d.Month, d.Day, s / 3600,
+                  s / 60 % 60, s % 60);
+    return buffer;
+}
+
+std::optional<double> ParseMomentDigits(std::string_view v) {
+    if (v.size() != 15 || v[8] != 'T') return std::nullopt;
+    int n[6] = {};
+    const size_t at[6] = {0, 4, 6, 9, 11, 13}, width[6] = {4, 2, 2, 2, 2, 2};
+    for (int k = 0; k < 6; ++k)
+        for (size_t i = 0; i < width[k]; ++i) {
+            const char c = v[at[k] + i];
+            if (c < '0' || c > '9') return std::nullopt;
+            n[k] = n[k] * 10 + (c - '0');
+        }
+    std::optional<double> day = EncodeDate(n[0], n[1], n[2]);
+    std::optional<double> time = EncodeTime(n[3], n[4], n[5]);
+    if (!day || !time) return std::nullopt;
+    return CombineDateAndTime(*day, *time);
+}
+
+}  // namespace
+
+std::string RepeatFilePath(const std::string& appDir) { return BesideFile(appDir, kRepeatFileName); }
+
+std::string FormatRepeatFile(const AppointmentTable& table) {
+    std::string out;
+    int count = 0;
+    for (int k = 0; k < table.AppointmentCount; ++k) count += table.Appointments[k].Repeat.Repeats() ? 1 : 0;
+    AppendLine(out, "[Repeats]");
+    AppendDecimal(out, count);
+    out += "\r\n";
+    for (int k = 0; k < table.AppointmentCount; ++k) {
+        const TAppointment& a = table.Appointments[k];
+        if (!a.Repeat.Repeats()) continue;
+        // The description as Appoint.txt has it, so that the two meet again on reading.
+        AppendAsOneLine(out, a.Description);
+        out += "\r\n";
+        AppendLine(out, MomentDigits(a.AppointmentTime));
+        AppendLine(out, FormatRepeatRule(a.AppointmentTime, a.Repeat));
+        AppendLine(out, FormatSkippedDays(a.Repeat.Skipped));
+    }
+    return out;
+}
+
+bool ReadRepeatFile(std::string_view bytes, AppointmentTable& table) {
+    LineReader lines(bytes);
+    lines.Skip(1);
+    auto count = ParseInteger(lines.Next());
+    if (!count || *count < 0 || *count > kMaxAppointments) return false;
+    for (long long r = 0; r < *count; ++r) {
+        const std::string_view description = lines.Next();
+        const std::optional<double> when = ParseMomentDigits(lines.Next());
+        std::optional<RepeatRule> rule = ParseRepeatRule(lines.Next());
+        const std::optional<std::vector<double>> skipped = ParseSkippedDays(lines.Next());
+        if (!when || !rule || !skipped) return false;
+        rule->Skipped = *skipped;
+        for (int k = 0; k < table.AppointmentCount; ++k) {
+            TAppointment& a = table.Appointments[k];
+            if (a.Repeat.Repeats() || MinuteKey(a.AppointmentTime) != MinuteKey(*when) || a.Description != description)
+                continue;
+            a.Repeat = *rule;
+            break;
+        }
+    }
+    return true;
+}
+
+std::string AppointmentFilePath(const std::string& appDir) { return BesideFile(appDir, kAppointmentFileName); }
 
 std::string FormatAppointmentFile(const AppointmentTable& table, const RegionalSettings& regional) {
     DateTimeFormat dateAndTime("c", regional);
@@ -84,12 +166,18 @@ LoadResult LoadAppointments(const std::string& appDir, const RegionalSettings& r
         table.Clear();
         return LoadResult::ReadError;
     }
-    if (ReadAppointmentFile(bytes, regional, currentYear, table)) return LoadResult::Loaded;
-    std::string aside = appDir;
-    if (aside.empty() || aside.back() != '/') aside += '/';
-    aside += kUnreadableAppointmentFileName;
-    WriteFileAtomically(aside, bytes);
-    return LoadResult::ReadError;
+    bool read = ReadAppointmentFile(bytes, regional, currentYear, table);
+    if (!read) WriteFileAtomically(BesideFile(appDir, kUnreadableAppointmentFileName), bytes);
+    const std::string repeatPath = RepeatFilePath(appDir);
+    if (FileExists(repeatPath)) {
+        std::string repeats;
+        // Kept aside like Appoint.txt: the next save writes only the rules that were read.
+        if (!ReadWholeFile(repeatPath, repeats) || !ReadRepeatFile(repeats, table)) {
+            WriteFileAtomically(BesideFile(appDir, kUnreadableRepeatFileName), repeats);
+            read = false;
+        }
+    }
+    return read ? LoadResult::Loaded : LoadResult::ReadError;
 }
 
 bool SaveAppointments(const std::string& appDir, const AppointmentTable& table,
@@ -98,7 +186,13 @@ bool SaveAppointments(const std::string& appDir, const AppointmentTable& table,
         std::error_code ignored;
         std::filesystem::create_directories(appDir, ignored);
     }
-    return WriteFileAtomically(AppointmentFilePath(appDir), FormatAppointmentFile(table, regional)).Ok;
+    if (!WriteFileAtomically(AppointmentFilePath(appDir), FormatAppointmentFile(table, regional)).Ok) return false;
+    bool anyRepeat = false;
+    for (int k = 0; k < table.AppointmentCount; ++k) anyRepeat = anyRepeat || table.Appointments[k].Repeat.Repeats();
+    const std::string repeatPath = RepeatFilePath(appDir);
+    // A user who never repeats anything gets no second file.
+    if (!anyRepeat && !FileExists(repeatPath)) return true;
+    return WritePersonalFile(repeatPath, FormatRepeatFile(table)).Ok;
 }
 
 void SortAppointments(AppointmentTable& table) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "appointments/Recurrence.h"
 #include "plan/RegionalSettings.h"
 
 namespace veldrin {
@@ -17,6 +18,11 @@ struct TAppointment {
     // A reminder put off to a later moment (a day number), or 0; in memory only, like Warned,
     // so Appoint.txt keeps the form every copy reads.
     double SnoozedUntil = 0;
+    // How it repeats, AppointmentTime being the first occurrence; kept in a file of its own.
+    RepeatRule Repeat;
+    // For a repeating appointment Warned holds for this occurrence only (a moment, 0 none):
+    // the next occurrence is reminded of again.
+    double WarnedOccurrence = 0;
 };
 
 inline constexpr int kMaxAppointments = 100;
@@ -53,6 +59,20 @@ std::string FormatAppointmentFile(const AppointmentTable& table, const RegionalS
 bool ReadAppointmentFile(std::string_view bytes, const RegionalSettings& regional, int currentYear,
                          AppointmentTable& table);
 
+// The repeats of the appointments, beside Appoint.txt: a copy that knows no repeats reads
+// and writes Appoint.txt as ever. Each rule names its appointment by its minute and its
+// description, so a rule follows its appointment through sorting, and one whose appointment
+// was deleted or changed by such a copy finds none and is dropped at the next save.
+inline constexpr std::string_view kRepeatFileName = "AppointRepeat.txt";
+inline constexpr std::string_view kUnreadableRepeatFileName = "AppointRepeat.unreadable.txt";
+std::string RepeatFilePath(const std::string& appDir);
+// Header, count, then per repeating appointment: description, its moment (yyyymmddThhmmss),
+// the rule as an RRULE value and the skipped days.
+std::string FormatRepeatFile(const AppointmentTable& table);
+// Gives each rule of the file to the first appointment of its minute and description that has
+// none yet; false when the file does not read (the rules read before the fault are kept).
+bool ReadRepeatFile(std::string_view bytes, AppointmentTable& table);
+
 enum class LoadResult { NotFound, Loaded, ReadError };
 // A file that could not be read in full is copied aside under this name first: the next save
 // rewrites Appoint.txt with only what was read, and a file written under other regional
@@ -62,7 +82,8 @@ LoadResult LoadAppointments(const std::string& appDir, const RegionalSettings& r
                             int currentYear, AppointmentTable& table);
 
 // Replaces the file as a whole, creating the directory when it is missing; false when it
-// could not be written, in which case the old file is left as it was.
+// could not be written, in which case the old file is left as it was. The repeat file is
+// written after it, and only where a rule is kept or the file is there already.
 bool SaveAppointments(const std::string& appDir, const AppointmentTable& table,
                       const RegionalSettings& regional);
 

@@ -2,6 +2,8 @@
 #include "appointments/AppointmentsPage.h"
 
 #include <QAction>
+#include <algorithm>
+#include <cmath>
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -142,6 +144,11 @@ AppointmentsPage::AppointmentsPage(AppState& state, UserPrompts& prompts, const 
     Modifyappointment1 = PopupMenu1->addAction(QStringLiteral("Modify appointment"));
     Deleteappointment1 = PopupMenu1->addAction(QStringLiteral("Delete appointment"));
     Deleteappointment1->setShortcut(QKeySequence(Qt::Key_Delete));
+    Skipnextoccurrence1 = PopupMenu1->addAction(QStringLiteral("Skip next occurrence"));
+    connect(PopupMenu1, &QMenu::aboutToShow, this, [this] {
+        const int k = SelectedRow();
+        Skipnextoccurrence1->setEnabled(k >= 0 && state_.Appointments.Appointments[static_cast<size_t>(k)].Repeat.Repeats());
+    });
     // The menu's shortcuts work while the list has the focus, as a pop-up menu's do.
     for (QAction* action : {Addnewappointment1, Modifyappointment1, Deleteappointment1}) {
         action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
@@ -166,6 +173,7 @@ AppointmentsPage::AppointmentsPage(AppState& state, UserPrompts& prompts, const 
     connect(Addnewappointment1, &QAction::triggered, this, &AppointmentsPage::AddAppointmentClick);
     connect(Modifyappointment1, &QAction::triggered, this, &AppointmentsPage::ModifyAppointmentClick);
     connect(Deleteappointment1, &QAction::triggered, this, &AppointmentsPage::DeleteAppointmentClick);
+    connect(Skipnextoccurrence1, &QAction::triggered, this, &AppointmentsPage::SkipNextOccurrenceClick);
 
     rowPictures_ = {RowPicture(QColor(150, 150, 150)), RowPicture(QColor(40, 160, 60)),
                     RowPicture(QColor(40, 90, 190))};
@@ -247,7 +255,11 @@ void AppointmentsPage::UpdateAppointments() {
         const TAppointment& a = table.Appointments[static_cast<size_t>(k)];
         auto* row = new QTreeWidgetItem;
         row->setText(0, ToQt(CapitalizeFirst(FormatDateTime("dddddd", a.AppointmentTime, state_.Regional))));
-        row->setIcon(0, rowPictures_[static_cast<size_t>(veldrin::RowPicture(a.AppointmentTime, now))]);
+        // A repeating one is as near as its next occurrence; one whose repeat has ended is past.
+        const double pictured =
+            a.Repeat.Repeats() ? NextOccurrence(a.AppointmentTime, a.Repeat, now).value_or(a.AppointmentTime)
+                               : a.AppointmentTime;
+        row->setIcon(0, rowPictures_[static_cast<size_t>(veldrin::RowPicture(pictured, now))]);
         row->setText(1, ToQt(shortTime.Format(a.AppointmentTime)));
         row->setText(2, ToQt(a.Description));
         rows.append(row);
@@ -274,7 +286,7 @@ int AppointmentsPage::SelectedRow() const {
 }
 
 TAppointmentForm::Field AppointmentsPage::ReadForm(const TAppointmentForm::Result& answer, double& when,
-                                                   double& warn) {
+                                                   double& warn, RepeatRule& repeat) {
     using Field = TAppointmentForm::Field;
     // A place left empty is half typed: "00:1_" is not one minute, whatever it reads as.
     auto date = answer.DateLeftEmpty ? std::nullopt : state_.Dates->Parse(FromQt(answer.Date));
@@ -292,6 +304,15 @@ TAppointmentForm::Field AppointmentsPage::ReadForm(const TAppointmentForm::Resul
         prompts_.ShowMessage(InvalidTimeMessage(FromQt(answer.WarnBefore)), MessageIcon::Error);
         return Field::WarnBefore;
     }
+    repeat = answer.Repeat;
+    if (repeat.End == RepeatEnd::Until) {
+        auto until = answer.RepeatUntilLeftEmpty ? std::nullopt : state_.Dates->Parse(FromQt(answer.RepeatUntil));
+        if (!until) {
+            prompts_.ShowMessage(InvalidDateMessage(FromQt(answer.RepeatUntil)), MessageIcon::Error);
+            return Field::RepeatUntil;
+        }
+        repeat.UntilDay = *until;
+    }
     when = CombineDateAndTime(*date, *time);
     warn = *warnTime;
     return Field::None;
@@ -302,7 +323,8 @@ TAppointmentForm::Check AppointmentsPage::CheckOnOk(bool onlyWhenEdited) {
         // Modify without an edit stores nothing, so there is nothing to check.
         if (onlyWhenEdited && !answer.Edited) return TAppointmentForm::Field::None;
         double when = 0, warn = 0;
-        return ReadForm(answer, when, warn);
+        RepeatRule repeat;
+        return ReadForm(answer, when, warn, repeat);
     };
 }
 
@@ -312,11 +334,13 @@ void AppointmentsPage::AddAppointmentClick() {
     const std::optional<TAppointmentForm::Result> answer =
         AppointmentForm().Ask(TAppointmentForm::Mode::Add,
                               {ToQt(state_.Dates->Format(proposed)), ToQt(TimeFieldText(proposed, state_.Regional)),
-                               QStringLiteral("00:10"), std::nullopt},
+                               QStringLiteral("00:10"), std::nullopt, RepeatRule{},
+                               ToQt(state_.Dates->Format(std::floor(proposed)))},
                               CheckOnOk(false));
     if (answer) {
         double when = 0, warn = 0;
-        if (ReadForm(*answer, when, warn) != TAppointmentForm::Field::None) return;
+        RepeatRule repeat;
+        if (ReadForm(*answer, when, warn, repeat) != TAppointmentForm::Field::None) return;
         if (state_.Appointments.Full()) {
             prompts_.ShowMessage(std::string(kAppointmentTableFull));
         } else {
@@ -324,6 +348,7 @@ void AppointmentsPage::AddAppointmentClick() {
             a.AppointmentTime = when;
             a.Description = FromQt(answer->Description);
             a.WarnBefore = warn;
+            a.Repeat = std::move(repeat);
             veldrin::AddAppointment(state_.Appointments, std::move(a));
         }
     }
@@ -341,13 +366,17 @@ void AppointmentsPage::ModifyAppointmentClick() {
         AppointmentForm().Ask(TAppointmentForm::Mode::Modify,
                               {ToQt(state_.Dates->Format(a.AppointmentTime)),
                                ToQt(TimeFieldText(a.AppointmentTime, state_.Regional)),
-                               ToQt(WarnFieldText(a.WarnBefore, state_.Regional)), ToQt(a.Description)},
+                               ToQt(WarnFieldText(a.WarnBefore, state_.Regional)), ToQt(a.Description), a.Repeat,
+                               ToQt(state_.Dates->Format(a.Repeat.End == RepeatEnd::Until
+                                                             ? a.Repeat.UntilDay
+                                                             : std::floor(a.AppointmentTime)))},
                               CheckOnOk(true));
     if (!answer || !answer->Edited) return;
     double when = 0, warn = 0;
-    // All three are converted before any is stored, so a field that does not convert
-    // leaves the appointment as it was.
-    if (ReadForm(*answer, when, warn) != TAppointmentForm::Field::None) return;
+    RepeatRule repeat;
+    // All are converted before any is stored, so a field that does not convert leaves the
+    // appointment as it was.
+    if (ReadForm(*answer, when, warn, repeat) != TAppointmentForm::Field::None) return;
     TAppointment& slot = table.Appointments[static_cast<size_t>(k)];
     slot.AppointmentTime = when;
     // An unchanged description keeps its bytes; a changed one of single-byte text stays
@@ -355,6 +384,7 @@ void AppointmentsPage::ModifyAppointmentClick() {
     slot.Description = FromQtAs(answer->Description, slot.Description, EncodingOf(slot.Description))
                            .value_or(FromQt(answer->Description));
     slot.WarnBefore = warn;
+    slot.Repeat = std::move(repeat);
     SaveAppointments();
     UpdateAppointments();
 }
@@ -364,6 +394,20 @@ void AppointmentsPage::DeleteAppointmentClick() {
     if (k < 0) return;
     if (state_.Appointments.Alerting == k) StopReminderAlert();
     veldrin::DeleteAppointment(state_.Appointments, k);
+    SaveAppointments();
+    UpdateAppointments();
+}
+
+void AppointmentsPage::SkipNextOccurrenceClick() {
+    const int k = SelectedRow();
+    if (k < 0) return;
+    TAppointment& a = state_.Appointments.Appointments[static_cast<size_t>(k)];
+    if (!a.Repeat.Repeats()) return;
+    const std::optional<double> next = NextOccurrence(a.AppointmentTime, a.Repeat, clock_.Now());
+    if (!next) return;
+    const double day = static_cast<double>(SplitMoment(*next).Day);
+    std::vector<double>& skipped = a.Repeat.Skipped;
+    skipped.insert(std::upper_bound(skipped.begin(), skipped.end(), day), day);
     SaveAppointments();
     UpdateAppointments();
 }

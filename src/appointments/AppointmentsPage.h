@@ -89,6 +89,7 @@ public:
     QAction* Addnewappointment1 = nullptr;    // "Add new appointment" (Insert)
     QAction* Modifyappointment1 = nullptr;    // "Modify appointment"
     QAction* Deleteappointment1 = nullptr;    // "Delete appointment" (Delete)
+    QAction* Skipnextoccurrence1 = nullptr;   // "Skip next occurrence" of a repeating one
     // The reminder check: 5 seconds after the start, then every minute.
     QTimer* AppointTimer = nullptr;
     // The flasher's timer, which it owns; on while the icons flash.
@@ -102,6 +103,8 @@ public slots:
     void AddAppointmentClick();
     void ModifyAppointmentClick();
     void DeleteAppointmentClick();
+    // Leaves the selected repeating appointment's next occurrence out; nothing for another.
+    void SkipNextOccurrenceClick();
     void UpdateAppointments();
     void AppointTimerTimer();
     void StopReminderAlert();
@@ -117,7 +120,8 @@ private:
     void WidenColumnsToContent();
     // The editor's fields as an appointment's moment and warn time; the field that does not
     // convert (the user told why) or Field::None.
-    TAppointmentForm::Field ReadForm(const TAppointmentForm::Result& answer, double& when, double& warn);
+    TAppointmentForm::Field ReadForm(const TAppointmentForm::Result& answer, double& when, double& warn,
+                                     RepeatRule& repeat);
     TAppointmentForm::Check CheckOnOk(bool onlyWhenEdited);
 
     AppState& state_;

@@ -8,10 +8,20 @@
 
 namespace veldrin {
 
+std::optional<double> ReminderOccurrence(const TAppointment& appointment, double now) {
+    if (!appointment.Repeat.Repeats()) return appointment.AppointmentTime;
+    const double today = static_cast<double>(SplitMoment(now).Day);
+    return NextOccurrence(appointment.AppointmentTime, appointment.Repeat, today + appointment.WarnBefore);
+}
+
 bool IsReminderDue(const TAppointment& appointment, double now) {
-    if (appointment.Warned) return false;
+    const std::optional<double> occurrence = ReminderOccurrence(appointment, now);
+    if (!occurrence) return false;
+    if (appointment.Warned &&
+        (!appointment.Repeat.Repeats() || appointment.WarnedOccurrence == *occurrence))
+        return false;
     if (appointment.SnoozedUntil > 0) return now >= appointment.SnoozedUntil;
-    MomentParts warning = SplitMoment(appointment.AppointmentTime - appointment.WarnBefore);
+    MomentParts warning = SplitMoment(*occurrence - appointment.WarnBefore);
     MomentParts current = SplitMoment(now);
     long long warningMinuteStart = warning.MsOfDay / kMsPerMinute * kMsPerMinute;
     return current.Day == warning.Day && current.MsOfDay >= warningMinuteStart;
@@ -21,7 +31,10 @@ std::string ReminderMessage(const TAppointment& appointment, const RegionalSetti
     std::string text = "You have an appointment:\r";
     text += appointment.Description;
     text += "\r";
-    text += CapitalizeFirst(FormatDateTime("ddddd", appointment.AppointmentTime, regional));
+    // A repeating appointment names the day of the occurrence it reminds of.
+    const double day = appointment.Repeat.Repeats() && appointment.WarnedOccurrence != 0 ? appointment.WarnedOccurrence
+                                                                                        : appointment.AppointmentTime;
+    text += CapitalizeFirst(FormatDateTime("ddddd", day, regional));
     text += "\r\rWarn again in one minute?";
     return text;
 }
@@ -30,10 +43,12 @@ void CheckReminders(AppointmentTable& table, const Clock& clock, const ReminderO
                     ReminderEffects& effects, UserPrompts& prompts, const RegionalSettings& regional) {
     for (int k = 0; k < table.AppointmentCount; ++k) {
         TAppointment& a = table.Appointments[k];
-        if (!IsReminderDue(a, clock.Now())) continue;
+        const double now = clock.Now();
+        if (!IsReminderDue(a, now)) continue;
         table.Alerting = k;
         effects.StartFlashing();
         a.Warned = true;
+        a.WarnedOccurrence = a.Repeat.Repeats() ? ReminderOccurrence(a, now).value_or(0) : 0;
         a.SnoozedUntil = 0;
         effects.NotifyDesktop(a);
         if (!options.DisplayMessage) continue;

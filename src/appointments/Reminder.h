@@ -1,6 +1,7 @@
 #pragma once
 // When a reminder is due, what its check does, and the steps of the icon flashing.
 #include <array>
+#include <optional>
 #include <string>
 
 #include "appointments/Appointments.h"
@@ -14,7 +15,14 @@ namespace veldrin {
 // current time has reached the warning minute, and the reminder was not given yet. A
 // warning day that has passed is never caught up. A reminder put off is due from the
 // moment it was put off to, whatever the day.
+// For a repeating appointment all this holds for the occurrence whose warning day is today
+// or the next to come, and Warned for the occurrence it was given for.
 bool IsReminderDue(const TAppointment& appointment, double now);
+
+// The occurrence a reminder check looks at: the first whose warning moment falls on today
+// or later (so today's reminder is still given after its time has passed, as a single
+// appointment's is); nothing once the repeat has ended. A single appointment is its own.
+std::optional<double> ReminderOccurrence(const TAppointment& appointment, double now);
 
 // The reminder message: the description, the short date, then the repeat question.
 std::string ReminderMessage(const TAppointment& appointment, const RegionalSettings& regional);

@@ -711,6 +711,10 @@ WriteOutcome WriteExportFile(const std::string& path, std::string_view bytes) {
     return ReplaceWhole(path, bytes, true, {}, NewFileBits::UserUmask);
 }
 
+WriteOutcome WritePersonalFile(const std::string& path, std::string_view bytes) {
+    return ReplaceWhole(path, bytes, true, {}, NewFileBits::Personal);
+}
+
 WriteOutcome ReplaceReadFile(int fd, const std::string& path, std::string_view bytes, const WriteFaults& faults) {
     MendIfCut(path, faults);
     return ReplaceWhole(path, bytes, true, faults, BitsFor(path), fd);

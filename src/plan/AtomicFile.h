@@ -49,6 +49,8 @@ enum class NewFileBits { FollowDirectory, Personal, UserUmask };
 
 // WriteFileAtomically with the bits of an exported file.
 WriteOutcome WriteExportFile(const std::string& path, std::string_view bytes);
+// WriteFileAtomically for a file of this user's alone (0600), wherever it lies.
+WriteOutcome WritePersonalFile(const std::string& path, std::string_view bytes);
 
 // WriteFileAtomically for a file the caller has open as fd (read through it under the same
 // lock hold): the rewrite is refused when the directory no longer names that file (a

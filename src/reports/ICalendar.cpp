@@ -257,7 +257,9 @@ struct ReadAlarm {
 struct ReadEvent {
     std::optional<ContentLine> Start, End, Duration;
     std::string Uid, Summary, Description;
-    bool Recurs = false;
+    bool Recurs = false;  // a repeat no appointment keeps
+    std::vector<ContentLine> Rules, ExDates;
+    std::optional<ContentLine> RecurrenceId;
     std::vector<ReadAlarm> Alarms;
 };
 
@@ -484,6 +486,10 @@ std::vector<CalendarEvent> AppointmentCalendarEvents(const AppointmentTable& tab
         out.Summary = ShownText(a.Description);
         out.AlarmBefore = a.WarnBefore;
         out.Uid = uids.Make(NumberKey(a.AppointmentTime) + '\x1f' + a.Description);
+        if (a.Repeat.Repeats()) {
+            out.RepeatRule = FormatRepeatRule(a.AppointmentTime, a.Repeat);
+            out.SkippedDays = a.Repeat.Skipped;
+        }
         events.push_back(std::move(out));
     }
     return events;
@@ -509,6 +515,21 @@ std::string WriteCalendar(const std::vector<CalendarEvent>& events, double stamp
             // Without an end, calendar programs give the appointment an hour of their own
             // choosing; an appointment here is a moment.
             Property(out, "DTEND", IcsDateTimeText(std::max(e.Start, e.End)));
+        }
+        if (!e.RepeatRule.empty()) {
+            Property(out, "RRULE", e.RepeatRule);
+            if (!e.SkippedDays.empty()) {
+                // Each left-out occurrence at the start's own time, in the start's form.
+                const MomentParts start = SplitMoment(e.Start);
+                std::string list;
+                for (double day : e.SkippedDays) {
+                    if (!list.empty()) list += ',';
+                    list += e.AllDay ? IcsDate(day)
+                                     : IcsDateTimeText(static_cast<double>(SplitMoment(day).Day) +
+                                                       static_cast<double>(start.MsOfDay) / kMsPerDay);
+                }
+                Property(out, e.AllDay ? "EXDATE;VALUE=DATE" : "EXDATE", list);
+            }
         }
         Property(out, "SUMMARY", EscapeIcsText(e.Summary));
         if (!e.Description.empty()) Property(out, "DESCRIPTION", EscapeIcsText(e.Description));
@@ -539,6 +560,54 @@ std::string WriteCalendar(const std::vector<CalendarEvent>& events, double stamp
     return out;
 }
 
+namespace {
+
+// The local day a DATE or DATE-TIME value names; nothing where it cannot be placed.
+std::optional<double> DayOf(const ContentLine& line, const IcsTimeToLocal& toLocal) {
+    std::optional<IcsDateTime> t = ParseIcsTime(line);
+    if (!t) return std::nullopt;
+    std::optional<double> local = t->DateOnly ? std::optional<double>(t->Value) : toLocal(*t);
+    if (!local) return std::nullopt;
+    return static_cast<double>(SplitMoment(*local).Day);
+}
+
+// A rule's UNTIL and the EXDATEs are often in UTC or a zone; the repeat keeps local days.
+// Nothing when one of them cannot be placed: a repeat that would run on or lose days is refused.
+std::optional<RepeatRule> WithLocalEnds(RepeatRule rule, const ContentLine& ruleLine,
+                                        const std::vector<ContentLine>& exDates, const IcsTimeToLocal& toLocal) {
+    if (rule.End == RepeatEnd::Until) {
+        const std::string upper = UpperText(ruleLine.Value);
+        const size_t at = upper.find("UNTIL=");
+        std::string value = upper.substr(at + 6, upper.find(';', at) == std::string::npos ? std::string::npos
+                                                                                            : upper.find(';', at) - at - 6);
+        ContentLine until{"UNTIL", {}, value};
+        std::optional<double> day = DayOf(until, [&](const IcsDateTime& t) -> std::optional<double> {
+            // A floating UNTIL goes with a floating start, as here; one in UTC is placed.
+            if (!t.Utc) return t.Value;
+            return toLocal(t);
+        });
+        if (!day) return std::nullopt;
+        rule.UntilDay = *day;
+    }
+    for (const ContentLine& line : exDates) {
+        size_t begin = 0;
+        const std::string& v = line.Value;
+        for (size_t i = 0; i <= v.size(); ++i) {
+            if (i < v.size() && v[i] != ',') continue;
+            ContentLine one{line.Name, line.Params, v.substr(begin, i - begin)};
+            begin = i + 1;
+            std::optional<double> day = DayOf(one, toLocal);
+            if (!day) return std::nullopt;
+            rule.Skipped.push_back(*day);
+        }
+    }
+    std::sort(rule.Skipped.begin(), rule.Skipped.end());
+    rule.Skipped.erase(std::unique(rule.Skipped.begin(), rule.Skipped.end()), rule.Skipped.end());
+    return rule;
+}
+
+}  // namespace
+
 std::optional<double> FloatingTimeOnly(const IcsDateTime& time) {
     if (time.Utc || !time.TzId.empty()) return std::nullopt;
     return time.Value;
@@ -549,6 +618,8 @@ CalendarImport ReadCalendar(std::string_view bytes, const IcsTimeToLocal& toLoca
     std::vector<std::string> stack;
     std::optional<ReadEvent> event;
     std::set<std::string> uids;
+    std::map<std::string, size_t> series;  // UID of a repeating event to its appointment
+    std::vector<std::pair<std::string, double>> moved;  // UID and day of a moved occurrence
     for (const std::string& raw : UnfoldedLines(bytes)) {
         if (raw.empty()) continue;
         std::optional<ContentLine> line = ParseContentLine(raw);
@@ -569,7 +640,13 @@ CalendarImport ReadCalendar(std::string_view bytes, const IcsTimeToLocal& toLoca
             ReadEvent ev = std::move(*event);
             event.reset();
             std::string text = UnescapeIcsText(ev.Summary.empty() ? ev.Description : ev.Summary);
-            if (ev.Recurs) {
+            std::optional<RepeatRule> repeat;
+            if (!ev.Rules.empty()) {
+                repeat = ev.Rules.size() == 1 ? ParseRepeatRule(ev.Rules[0].Value) : std::nullopt;
+                if (repeat) repeat = WithLocalEnds(*repeat, ev.Rules[0], ev.ExDates, toLocal);
+                if (!repeat) ev.Recurs = true;
+            }
+            if (ev.Recurs || (repeat && ev.RecurrenceId)) {
                 result.Recurring.push_back(text);
                 continue;
             }
@@ -581,8 +658,14 @@ CalendarImport ReadCalendar(std::string_view bytes, const IcsTimeToLocal& toLoca
                 ++result.Unreadable;
                 continue;
             }
-            // One event given twice in a file (a calendar written by two tools) is one appointment.
-            if (!ev.Uid.empty() && !uids.insert(ev.Uid).second) continue;
+            // An occurrence moved: an appointment of its own, left out of its series below.
+            if (ev.RecurrenceId) {
+                if (std::optional<double> day = DayOf(*ev.RecurrenceId, toLocal))
+                    moved.push_back({ev.Uid, *day});
+            } else if (!ev.Uid.empty() && !uids.insert(ev.Uid).second) {
+                // One event given twice in a file (a calendar written by two tools) is one appointment.
+                continue;
+            }
             // The end, where the file tells it: DTEND, or the start and a DURATION. Kept on
             // the straight scale, where only differences and whole days matter.
             std::optional<double> end;
@@ -622,6 +705,10 @@ CalendarImport ReadCalendar(std::string_view bytes, const IcsTimeToLocal& toLoca
             std::string description;
             AppendAsOneLine(description, text);
             a.Description = std::move(description);
+            if (repeat) {
+                a.Repeat = *repeat;
+                if (!ev.Uid.empty()) series[ev.Uid] = result.Appointments.size();
+            }
             result.Appointments.push_back(std::move(a));
             continue;
         }
@@ -633,14 +720,23 @@ CalendarImport ReadCalendar(std::string_view bytes, const IcsTimeToLocal& toLoca
             else if (line->Name == "UID") event->Uid = line->Value;
             else if (line->Name == "SUMMARY") event->Summary = line->Value;
             else if (line->Name == "DESCRIPTION") event->Description = line->Value;
-            else if (line->Name == "RRULE" || line->Name == "RDATE" || line->Name == "RECURRENCE-ID" ||
-                     line->Name == "EXRULE")
+            else if (line->Name == "RRULE") event->Rules.push_back(*line);
+            else if (line->Name == "EXDATE") event->ExDates.push_back(*line);
+            else if (line->Name == "RECURRENCE-ID") event->RecurrenceId = *line;
+            else if (line->Name == "RDATE" || line->Name == "EXRULE")
                 event->Recurs = true;
         } else if (stack.back() == "VALARM" && !event->Alarms.empty()) {
             ReadAlarm& alarm = event->Alarms.back();
             if (line->Name == "TRIGGER" && !alarm.Trigger) alarm.Trigger = *line;
             else if (line->Name == "ACTION") alarm.Action = UpperText(line->Value);
         }
+    }
+    for (const auto& [uid, day] : moved) {
+        auto found = series.find(uid);
+        if (found == series.end()) continue;
+        std::vector<double>& skipped = result.Appointments[found->second].Repeat.Skipped;
+        if (!std::binary_search(skipped.begin(), skipped.end(), day))
+            skipped.insert(std::upper_bound(skipped.begin(), skipped.end(), day), day);
     }
     return result;
 }
@@ -732,7 +828,8 @@ std::string ImportMessage(const CalendarImport& import, const ImportOutcome& out
     };
     if (!import.Recurring.empty()) {
         line(std::to_string(import.Recurring.size()) +
-             " recurring appointment(s) were not imported: an appointment here happens once.");
+             " recurring appointment(s) were not imported: their repeat is not one an appointment here can keep "
+             "(daily, on weekdays, weekly, monthly on a day or a weekday, yearly).");
         const size_t shown = std::min<size_t>(import.Recurring.size(), 10);
         for (size_t i = 0; i < shown; ++i) line("  " + ShownText(import.Recurring[i]));
         if (shown < import.Recurring.size()) line("  ...");

@@ -34,6 +34,10 @@ struct CalendarEvent {
     double End = 0;
     // A reminder this long (a fraction of a day) before the start, as a VALARM.
     std::optional<double> AlarmBefore;
+    // A repeating appointment: its RRULE value, and the days of the occurrences left out
+    // (written as EXDATE at the appointment's own time of day).
+    std::string RepeatRule;
+    std::vector<double> SkippedDays;
     // For an event of the plan: its names and place, written as X-VELDRIN- properties so
     // that the next start can tell its events again.
     std::optional<PlanEventIdentity> PlanEvent;
@@ -98,8 +102,10 @@ using DayTextFunction = std::function<std::string(double day)>;
 // the start as the warn time, at most 23:59 (ten minutes without one, and none for a
 // day-long event, which is then told on its day). An event over several days gets its last
 // day in the description, "(until ...)", in dayText's form (yyyy-mm-dd without one). A UID
-// that comes again in the file is read once. Events with RRULE, RDATE or RECURRENCE-ID
-// repeat, which the appointment table cannot hold: they are listed apart.
+// that comes again in the file is read once. An RRULE with its EXDATEs becomes the
+// appointment's repeat, and an event with a RECURRENCE-ID (one occurrence moved) is read as
+// an appointment of its own, its occurrence left out of the series. A repeat an appointment
+// cannot keep (RDATE, EXRULE, several RRULEs, a rule beyond the editor's) is listed apart.
 CalendarImport ReadCalendar(std::string_view bytes, const IcsTimeToLocal& toLocal = FloatingTimeOnly,
                             const DayTextFunction& dayText = {});
 

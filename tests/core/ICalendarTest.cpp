@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "plan/DayNumber.h"
+#include "appointments/Recurrence.h"
 #include "reports/ICalendar.h"
 #include "support/ExternalTool.h"
 #include "support/TempDir.h"
@@ -126,7 +127,7 @@ TEST(ICalendarTest, AppointmentsRoundTripWithTheirReminders) {
     EXPECT_NE(events[0].Uid, events[3].Uid);
 }
 
-TEST(ICalendarTest, ReadsWhatAnotherProgramWroteAndRefusesRecurring) {
+TEST(ICalendarTest, ReadsWhatAnotherProgramWroteRepeatsIncluded) {
     TempDir dir;
     auto made = RunTool(VELDRIN_SYSTEM_PYTHON, {Script(), "make", dir.File("made.ics")});
     ASSERT_EQ(made.ExitCode, 0) << made.Output;
@@ -137,9 +138,10 @@ TEST(ICalendarTest, ReadsWhatAnotherProgramWroteAndRefusesRecurring) {
     };
     CalendarImport read = ReadCalendar(ReadFile(dir.File("made.ics")), toLocal);
     EXPECT_TRUE(read.IsCalendar);
+    // The last Friday of a month is more than an appointment's repeat keeps.
     ASSERT_EQ(read.Recurring.size(), 1u);
-    EXPECT_EQ(read.Recurring[0], "Weekly meeting");
-    ASSERT_EQ(read.Appointments.size(), 4u);
+    EXPECT_EQ(read.Recurring[0], "Last Friday");
+    ASSERT_EQ(read.Appointments.size(), 6u);
     std::string oes;
     for (int i = 0; i < 40; ++i) oes += "\xc3\xb8";
     EXPECT_EQ(read.Appointments[0].Description,
@@ -151,14 +153,26 @@ TEST(ICalendarTest, ReadsWhatAnotherProgramWroteAndRefusesRecurring) {
     EXPECT_EQ(read.Appointments[2].Description, "Holiday");
     EXPECT_NEAR(read.Appointments[2].AppointmentTime, Day(2026, 12, 24), 1e-9);
     EXPECT_EQ(read.Appointments[2].WarnBefore, 0);  // told on its day, not the evening before
-    EXPECT_NEAR(read.Appointments[3].WarnBefore, 2.0 / 24 + 15 * kMinute, 1e-9);
+    // Weekly on Monday until 1 February 09:00 UTC (10:00 here), the 4th of January left out
+    // and the 28th of December moved to the next day.
+    const TAppointment& weekly = read.Appointments[3];
+    EXPECT_EQ(weekly.Description, "Weekly meeting");
+    EXPECT_EQ(weekly.Repeat.Kind, RepeatKind::Weekly);
+    EXPECT_EQ(weekly.Repeat.End, RepeatEnd::Until);
+    EXPECT_EQ(weekly.Repeat.UntilDay, Day(2027, 2, 1));
+    EXPECT_EQ(weekly.Repeat.Skipped, (std::vector<double>{Day(2026, 12, 28), Day(2027, 1, 4)}));
+    EXPECT_NEAR(read.Appointments[5].WarnBefore, 2.0 / 24 + 15 * kMinute, 1e-9);
+    const TAppointment& moved = read.Appointments[4];
+    EXPECT_EQ(moved.Description, "Weekly meeting");
+    EXPECT_NEAR(moved.AppointmentTime, At(2026, 12, 29, 11, 0), 1e-9);
+    EXPECT_FALSE(moved.Repeat.Repeats());
 
     AppointmentTable table;
     ImportOutcome outcome = AddImportedAppointments(table, read);
-    EXPECT_EQ(outcome.Added, 4);
+    EXPECT_EQ(outcome.Added, 6);
     std::string message = ImportMessage(read, outcome);
     EXPECT_NE(message.find("1 recurring appointment(s) were not imported"), std::string::npos) << message;
-    EXPECT_NE(message.find("Weekly meeting"), std::string::npos);
+    EXPECT_NE(message.find("Last Friday"), std::string::npos);
 }
 
 namespace {
@@ -427,4 +441,86 @@ TEST(ICalendarTest, FoldingKeepsCharactersWhole) {
     EXPECT_EQ(joined, line);
     EXPECT_EQ(EscapeIcsText("a,b;c\\d\r\ne\nf"), "a\\,b\\;c\\\\d\\ne\\nf");
     EXPECT_EQ(UnescapeIcsText(EscapeIcsText("a,b;c\\d\ne")), "a,b;c\\d\ne");
+}
+
+// The repeats written out are the ones python3-icalendar and dateutil read back, and the
+// file read back gives the same repeats again.
+TEST(ICalendarTest, RepeatsRoundTripThroughAnotherReader) {
+    AppointmentTable table;
+    auto add = [&](double when, const char* text, RepeatRule rule) {
+        TAppointment a;
+        a.AppointmentTime = when;
+        a.Description = text;
+        a.WarnBefore = 10 * kMinute;
+        a.Repeat = std::move(rule);
+        AddAppointment(table, a);
+    };
+    RepeatRule weekdays;
+    weekdays.Kind = RepeatKind::Weekdays;
+    weekdays.Skipped = {Day(2026, 12, 24), Day(2026, 12, 31)};
+    add(At(2026, 12, 21, 9, 0), "Stand-up", weekdays);
+    RepeatRule month;
+    month.Kind = RepeatKind::MonthlyByDay;
+    month.End = RepeatEnd::Count;
+    month.Count = 6;
+    add(At(2027, 1, 31, 8, 0), "Rent", month);
+    RepeatRule second;
+    second.Kind = RepeatKind::MonthlyByWeekday;
+    second.Interval = 2;
+    second.End = RepeatEnd::Until;
+    second.UntilDay = Day(2027, 12, 31);
+    add(At(2027, 1, 12, 18, 0), "Board", second);
+    RepeatRule leap;
+    leap.Kind = RepeatKind::Yearly;
+    add(At(2028, 2, 29, 12, 0), "Leap lunch", leap);
+    add(At(2026, 12, 22, 15, 0), "Once", RepeatRule{});
+
+    const std::string ics = WriteCalendar(AppointmentCalendarEvents(table), At(2026, 12, 21, 8, 0));
+    TempDir dir;
+    WriteFile(dir.File("out.ics"), ics);
+    constexpr size_t kLimit = 12;
+    auto run = RunTool(VELDRIN_SYSTEM_PYTHON, {Script(), "occurrences", dir.File("out.ics"), std::to_string(kLimit)});
+    ASSERT_EQ(run.ExitCode, 0) << run.Output << ics;
+    std::string expected;
+    for (int k = 0; k < table.AppointmentCount; ++k) {
+        const TAppointment& a = table.Appointments[static_cast<size_t>(k)];
+        expected += a.Description + "\t";
+        std::string list;
+        for (double m : Occurrences(a.AppointmentTime, a.Repeat, kLimit)) {
+            CivilDate d = DecodeDate(std::floor(m));
+            TimeOfDay t = DecodeTime(m);
+            char buffer[32];
+            std::snprintf(buffer, sizeof buffer, "%04d%02d%02dT%02d%02d%02d", d.Year, d.Month, d.Day, t.Hour, t.Minute,
+                          t.Second);
+            list += (list.empty() ? "" : ",") + std::string(buffer);
+        }
+        expected += list + "\n";
+    }
+    EXPECT_EQ(run.Output, expected) << ics;
+
+    CalendarImport back = ReadCalendar(ics);
+    ASSERT_EQ(back.Appointments.size(), 5u);
+    EXPECT_TRUE(back.Recurring.empty());
+    for (int k = 0; k < table.AppointmentCount; ++k) {
+        const TAppointment& a = table.Appointments[static_cast<size_t>(k)];
+        EXPECT_EQ(Occurrences(back.Appointments[static_cast<size_t>(k)].AppointmentTime,
+                              back.Appointments[static_cast<size_t>(k)].Repeat, 40),
+                  Occurrences(a.AppointmentTime, a.Repeat, 40))
+            << a.Description;
+    }
+}
+
+TEST(ICalendarTest, RepeatsBeyondAnAppointmentAreRefused) {
+    const char* rules[] = {"RRULE:FREQ=HOURLY", "RRULE:FREQ=MONTHLY;BYDAY=-1FR", "RDATE:20261224T100000",
+                           "RRULE:FREQ=DAILY\r\nRRULE:FREQ=WEEKLY", "RRULE:FREQ=DAILY\r\nEXDATE;TZID=Europe/Oslo:20261222T100000"};
+    for (const char* rule : rules) {
+        const std::string ics = std::string("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:x\r\nBEGIN:VEVENT\r\nUID:1\r\n"
+                                            "DTSTART:20261221T100000\r\nSUMMARY:Odd\r\n") +
+                                rule + "\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+        CalendarImport read = ReadCalendar(ics);
+        EXPECT_TRUE(read.Appointments.empty()) << rule;
+        EXPECT_EQ(read.Recurring, std::vector<std::string>{"Odd"}) << rule;
+        EXPECT_NE(ImportMessage(read, {}).find("1 recurring appointment(s) were not imported: their repeat is not one"),
+                  std::string::npos);
+    }
 }

@@ -2,11 +2,13 @@
 #include <QCalendarWidget>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QObject>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -437,6 +439,131 @@ private slots:
         QVERIFY(rig.File().find("Dentist moved") != std::string::npos);
     }
 
+    // The repeat is chosen from the keyboard alone: Tab from the description reaches it, the
+    // arrows choose, Alt+E goes to its end. Appoint.txt stays as a copy without repeats writes it.
+    void aRepeatIsChosenByKeyboardAndKeptBesideTheFile() {
+        Rig rig;  // 14:37 on Monday 21 December 2026
+        TAppointmentForm& form = rig.Form();
+        auto* kind = test::Child<QComboBox>(form, "RepeatKind");
+        auto* end = test::Child<QComboBox>(form, "RepeatEnd");
+        auto* count = test::Child<QSpinBox>(form, "RepeatCount");
+        auto* until = test::Child<TMaskEdit>(form, "RepeatUntil");
+        auto* monday = test::Child<QCheckBox>(form, "RepeatDay0");
+        auto* wednesday = test::Child<QCheckBox>(form, "RepeatDay2");
+        QWidget* afterDescription = nullptr;
+        bool daysShownForWeekly = false, daysShownForNone = true, countShown = false, untilShown = true;
+        form.RunModal = [&] {
+            QTimer::singleShot(0, &form, [&] {
+                if (!QTest::qWaitForWindowActive(&form)) return;
+                daysShownForNone = monday->isVisible();
+                Editor(form).Edit1->setFocus();
+                QTest::keyClicks(Editor(form).Edit1, "Stand-up");
+                QTest::keyClick(Editor(form).Edit1, Qt::Key_Tab);
+                afterDescription = QApplication::focusWidget();
+                for (int k = 0; k < 3; ++k) QTest::keyClick(kind, Qt::Key_Down);  // daily, weekdays, weekly
+                daysShownForWeekly = monday->isVisible() && monday->isChecked();  // the date's own day
+                QTest::keyClick(kind, Qt::Key_Tab);
+                for (int k = 0; k < 2; ++k) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);  // Wednesday
+                QTest::keyClick(&form, Qt::Key_E, Qt::AltModifier);
+                for (int k = 0; k < 2; ++k) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+                countShown = count->isVisible();
+                untilShown = until->isVisible();
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(QApplication::focusWidget(), "4");
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            });
+            return form.exec();
+        };
+        rig.Page->AddAppointmentClick();
+        QVERIFY(!daysShownForNone);
+        QCOMPARE(afterDescription, static_cast<QWidget*>(kind));
+        QVERIFY(daysShownForWeekly);
+        QVERIFY(wednesday->isChecked());
+        QVERIFY(countShown);
+        QVERIFY(!untilShown);
+        QCOMPARE(end->currentText(), QStringLiteral("After"));
+        QCOMPARE(rig.State.Appointments.AppointmentCount, 1);
+        const TAppointment& a = rig.State.Appointments.Appointments[0];
+        QCOMPARE(a.Repeat.Kind, RepeatKind::Weekly);
+        QCOMPARE(a.Repeat.End, RepeatEnd::Count);
+        QCOMPARE(a.Repeat.Count, 4);
+        QCOMPARE(test::ReadFile(RepeatFilePath(rig.State.AppDir)),
+                 std::string("[Repeats]\r\n1\r\nStand-up\r\n20261221T150000\r\nFREQ=WEEKLY;BYDAY=MO,WE;COUNT=4\r\n\r\n"));
+        AppointmentTable plain = rig.State.Appointments;
+        plain.Appointments[0].Repeat = {};
+        QCOMPARE(rig.File(), FormatAppointmentFile(plain, rig.State.Regional));
+    }
+
+    // Modify shows the repeat as it is and keeps what the editor does not show (the days left
+    // out); an end date that does not read keeps the editor open on it.
+    void modifyShowsAndKeepsTheRepeat() {
+        Rig rig;
+        rig.Add(At(2027, 1, 12, 18, 0), "Board");
+        TAppointment& a = rig.State.Appointments.Appointments[0];
+        a.Repeat.Kind = RepeatKind::MonthlyByWeekday;
+        a.Repeat.Skipped = {*EncodeDate(2027, 3, 9)};
+        rig.Page->UpdateAppointments();
+        rig.Select(0);
+        QString shownKind, shownEnd;
+        rig.Answer([&](TAppointmentForm& f) {
+            shownKind = test::Child<QComboBox>(f, "RepeatKind")->currentText();
+            shownEnd = test::Child<QComboBox>(f, "RepeatEnd")->currentText();
+            return int(QDialog::Accepted);
+        });
+        rig.Page->ModifyAppointmentClick();
+        QCOMPARE(shownKind, QStringLiteral("Monthly on the same weekday"));
+        QCOMPARE(shownEnd, QStringLiteral("Never"));
+        QVERIFY2(!rig.FileExists(), "nothing edited, nothing written");
+
+        TAppointmentForm& form = rig.Form();
+        auto* until = test::Child<TMaskEdit>(form, "RepeatUntil");
+        QWidget* focus = nullptr;
+        form.RunModal = [&] {
+            QTimer::singleShot(0, &form, [&] {
+                test::Child<QComboBox>(form, "RepeatEnd")->setCurrentIndex(1);
+                until->setFocus();
+                until->selectAll();
+                QTest::keyClicks(until, "133127");
+                QTest::mouseClick(Editor(form).Button1, Qt::LeftButton);
+                focus = form.focusWidget();
+                until->selectAll();
+                QTest::keyClicks(until, "063027");
+                QTest::mouseClick(Editor(form).Button1, Qt::LeftButton);
+            });
+            return form.exec();
+        };
+        rig.Page->ModifyAppointmentClick();
+        QCOMPARE(focus, static_cast<QWidget*>(until));
+        QCOMPARE(rig.MessageTexts(), std::vector<std::string>{"'13/31/27' is not a valid date"});
+        const RepeatRule& kept = rig.State.Appointments.Appointments[0].Repeat;
+        QCOMPARE(kept.Kind, RepeatKind::MonthlyByWeekday);
+        QCOMPARE(kept.End, RepeatEnd::Until);
+        QCOMPARE(kept.UntilDay, *EncodeDate(2027, 6, 30));
+        QCOMPARE(kept.Skipped, std::vector<double>{*EncodeDate(2027, 3, 9)});
+        QVERIFY(test::ReadFile(RepeatFilePath(rig.State.AppDir)).find("FREQ=MONTHLY;BYDAY=2TU;UNTIL=20270630T235959") !=
+                std::string::npos);
+
+        // The next occurrence from now (14:37 on 21 December 2026) is 12 January; left out, then
+        // the next is 9 February, as 9 March was already.
+        rig.Select(0);
+        rig.Page->Skipnextoccurrence1->trigger();
+        rig.Select(0);
+        rig.Page->Skipnextoccurrence1->trigger();
+        const RepeatRule& skipping = rig.State.Appointments.Appointments[0].Repeat;
+        QCOMPARE(skipping.Skipped, (std::vector<double>{*EncodeDate(2027, 1, 12), *EncodeDate(2027, 2, 9),
+                                                        *EncodeDate(2027, 3, 9)}));
+        QVERIFY(test::ReadFile(RepeatFilePath(rig.State.AppDir)).find("\r\n20270112,20270209,20270309\r\n") !=
+                std::string::npos);
+        // One that does not repeat has nothing to skip.
+        rig.Add(At(2027, 2, 1, 9, 0), "Once");
+        rig.Page->UpdateAppointments();
+        rig.Select(1);
+        rig.Page->Skipnextoccurrence1->trigger();
+        QVERIFY(rig.State.Appointments.Appointments[1].Repeat.Skipped.empty());
+    }
+
     void modifyAndDeleteNeedASelection() {
         Rig rig;
         rig.Add(At(2026, 12, 22, 9, 0), "Meeting");
@@ -502,10 +629,18 @@ private slots:
         rig.Add(At(2026, 12, 21, 14, 0), "passed today");
         rig.Add(At(2026, 12, 21, 18, 0), "later today");
         rig.Add(At(2026, 12, 22, 8, 0), "tomorrow");
+        // Repeating ones by their next occurrence: daily at 18:00 since a week, and one whose
+        // three days are over.
+        rig.Add(At(2026, 12, 14, 18, 0), "daily, later today");
+        rig.State.Appointments.Appointments[4].Repeat.Kind = RepeatKind::Daily;
+        rig.Add(At(2026, 12, 15, 18, 0), "three days, over");
+        rig.State.Appointments.Appointments[5].Repeat.Kind = RepeatKind::Daily;
+        rig.State.Appointments.Appointments[5].Repeat.End = RepeatEnd::Count;
+        rig.State.Appointments.Appointments[5].Repeat.Count = 3;
         rig.Page->UpdateAppointments();
         const auto& pictures = rig.Page->RowPictures();
-        int expected[] = {0, 0, 1, 2};
-        for (int k = 0; k < 4; ++k)
+        int expected[] = {1, 0, 0, 0, 1, 2};  // sorted: the 14th, the 15th, then the four above
+        for (int k = 0; k < 6; ++k)
             QCOMPARE(rig.List().topLevelItem(k)->icon(0).cacheKey(),
                      pictures[static_cast<size_t>(expected[k])].cacheKey());
     }

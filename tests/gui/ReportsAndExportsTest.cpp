@@ -542,7 +542,7 @@ private slots:
                         "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:x\r\n"
                         "BEGIN:VEVENT\r\nUID:1\r\nDTSTART:20261222T093000\r\nSUMMARY:Dentist\r\n"
                         "BEGIN:VALARM\r\nACTION:DISPLAY\r\nTRIGGER:-PT30M\r\nEND:VALARM\r\nEND:VEVENT\r\n"
-                        "BEGIN:VEVENT\r\nUID:2\r\nDTSTART:20261221T100000\r\nRRULE:FREQ=DAILY\r\nSUMMARY:Stand-up\r\n"
+                        "BEGIN:VEVENT\r\nUID:2\r\nDTSTART:20261221T100000\r\nRRULE:FREQ=HOURLY\r\nSUMMARY:Stand-up\r\n"
                         "END:VEVENT\r\n"
                         "BEGIN:VEVENT\r\nUID:3\r\nDTSTART:20261221T120000Z\r\nSUMMARY:Call\r\nEND:VEVENT\r\n"
                         "END:VCALENDAR\r\n");

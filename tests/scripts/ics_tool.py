@@ -7,13 +7,18 @@ usage: ics_tool.py check FILE EXPECTED_JSON
          alarm's offset in seconds or null.
        ics_tool.py make FILE
          writes a calendar with a long folded summary, escaped text, a UTC time, a zoned time,
-         an all-day event, an alarm and a recurring event.
+         an all-day event, an alarm, a weekly event with a day left out and one moved, and
+         a repeat on the last Friday of the month.
+       ics_tool.py occurrences FILE LIMIT
+         prints per VEVENT its summary, a tab and at most LIMIT occurrences (yyyymmddThhmmss,
+         comma separated) as python3-dateutil expands its RRULE less its EXDATEs.
 """
 import datetime
 import json
 import sys
 
 import icalendar
+from dateutil import rrule
 
 
 def check(path, expected_path):
@@ -89,14 +94,43 @@ def make(path):
     event('a1', long_text, datetime.datetime(2026, 12, 22, 9, 30, 0), alarm=datetime.timedelta(minutes=-30))
     event('a2', 'Call at noon UTC', datetime.datetime(2026, 12, 23, 12, 0, 0, tzinfo=datetime.timezone.utc))
     event('a3', 'Holiday', datetime.date(2026, 12, 24), dtend=datetime.date(2026, 12, 25))
-    event('a4', 'Weekly meeting', datetime.datetime(2026, 12, 21, 10, 0, 0), rrule={'freq': 'weekly'})
+    event('a4', 'Weekly meeting', datetime.datetime(2026, 12, 21, 10, 0, 0),
+          rrule={'freq': 'weekly', 'byday': ['MO'], 'until': datetime.datetime(2027, 2, 1, 9, 0, 0, tzinfo=datetime.timezone.utc)},
+          exdate=datetime.datetime(2027, 1, 4, 10, 0, 0))
+    event('a4', 'Weekly meeting', datetime.datetime(2026, 12, 29, 11, 0, 0),
+          **{'recurrence-id': datetime.datetime(2026, 12, 28, 10, 0, 0)})
+    event('a6', 'Last Friday', datetime.datetime(2026, 12, 25, 16, 0, 0), rrule={'freq': 'monthly', 'byday': '-1FR'})
     event('a5', 'Two hours ahead', datetime.datetime(2026, 12, 28, 15, 0, 0),
           alarm=datetime.timedelta(hours=-2, minutes=-15))
     open(path, 'wb').write(cal.to_ical())
     return 0
 
 
+def occurrences(path, limit):
+    cal = icalendar.Calendar.from_ical(open(path, 'rb').read().decode('utf-8'))
+    for ev in cal.walk('VEVENT'):
+        start = ev.decoded('DTSTART')
+        rules = rrule.rruleset()
+        if ev.get('RRULE') is not None:
+            rules.rrule(rrule.rrulestr(ev.get('RRULE').to_ical().decode(), dtstart=start))
+        else:
+            rules.rdate(start)
+        exdates = ev.get('EXDATE')
+        for group in (exdates if isinstance(exdates, list) else [exdates] if exdates is not None else []):
+            for d in group.dts:
+                rules.exdate(d.dt)
+        out = []
+        for moment in rules:
+            if len(out) >= limit:
+                break
+            out.append(moment.strftime('%Y%m%dT%H%M%S'))
+        print(str(ev.get('SUMMARY')) + '\t' + ','.join(out))
+    return 0
+
+
 if __name__ == '__main__':
+    if sys.argv[1] == 'occurrences':
+        sys.exit(occurrences(sys.argv[2], int(sys.argv[3])))
     if sys.argv[1] == 'check':
         sys.exit(check(sys.argv[2], sys.argv[3]))
     sys.exit(make(sys.argv[2]))
