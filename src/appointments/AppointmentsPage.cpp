@@ -29,7 +29,6 @@
 #include "platform/HelpTopic.h"
 #include "platform/MaskEdit.h"
 #include "platform/QtConvert.h"
-#include "shell/Settings.h"
 
 namespace veldrin {
 

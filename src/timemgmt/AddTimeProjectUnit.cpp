@@ -13,7 +13,7 @@
 #include "timemgmt/TimeListMerge.h"
 #include "plan/SharedSave.h"
 #include "platform/QtConvert.h"
-#include "shell/StatusFeedback.h"
+#include "platform/StatusFeedback.h"
 #include "timemgmt/TimeListFiles.h"
 #include "timemgmt/TimeTextRules.h"
 
