@@ -1,5 +1,5 @@
 #pragma once
-// What the plan view shows and what the pointer last touched.
+// The plan view's rules on its state: the start, the scroll bars, the scale and the status text.
 #include <cstdint>
 #include <string>
 
