@@ -225,8 +225,8 @@ TEST(LastSave, TheRecordKeepsTheDateFormWhereOlderCopiesPassItOver) {
     // The record is padded with empty lines so that the next one fits in place; the
     // comparison is of the lines before the padding.
     auto unpadded = [](std::string record) {
-        while (record.ends_with("\r\n\r\n")) record.erase(record.size() - 2);
-        return record;
+        record.erase(record.find_last_not_of("\r\n") + 1);
+        return record + "\r\n";
     };
     const std::string older = unpadded(test::ReadFile(LastSavePath(plan)));
     EXPECT_EQ(LastSaveOf(plan)->DateForm, "");
