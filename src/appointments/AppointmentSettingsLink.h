@@ -5,6 +5,9 @@
 
 namespace veldrin {
 
+// The list's column widths before the user set any.
+inline constexpr std::array<int, 3> kDefaultColumnWidths{140, 80, 125};
+
 // The controls of the Appointments page that the settings mirror. The page provides
 // them once it exists; until then the main window keeps the values itself, so that a
 // start and a close never wipe out what the user chose there.

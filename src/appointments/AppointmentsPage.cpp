@@ -31,7 +31,6 @@
 #include "platform/HelpTopic.h"
 #include "platform/MaskEdit.h"
 #include "platform/QtConvert.h"
-#include "shell/Settings.h"
 
 namespace veldrin {
 

@@ -15,7 +15,7 @@
 #include "categories/CategoryFile.h"
 #include "plan/SharedSave.h"
 #include "platform/QtConvert.h"
-#include "shell/StatusFeedback.h"
+#include "platform/StatusFeedback.h"
 
 namespace veldrin {
 namespace {

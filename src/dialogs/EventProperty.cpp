@@ -26,7 +26,6 @@
 #include "plan/SharedPaths.h"
 #include "plan/DayNumber.h"
 #include "plan/TextCase.h"
-#include "planview/ViewState.h"
 #include "platform/MaskEdit.h"
 #include "platform/QtConvert.h"
 

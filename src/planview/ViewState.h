@@ -1,10 +1,11 @@
 #pragma once
-// What the plan view shows and what the pointer last touched.
+// The plan view's rules on its state: the start, the scroll bars, the scale and the status text.
 #include <cstdint>
 #include <string>
 
 #include "plan/Plan.h"
 #include "plan/RegionalSettings.h"
+#include "state/ViewState.h"
 
 namespace veldrin {
 
@@ -13,23 +14,6 @@ inline constexpr int kHorizontalScrollMin = -200;
 inline constexpr int kHorizontalScrollMax = 200;
 inline constexpr int kScrollSmallChange = 1;
 inline constexpr int kScrollLargeChange = 7;
-
-// What the plan view shows and what the pointer last touched. The main window owns the
-// one instance; every change here is followed by a redraw.
-struct ViewState {
-    double FirstDate = 0;  // always a whole day
-    std::int32_t ViewDays = 31;
-    bool SingleProjectView = false;
-    std::int8_t TopProject = 0;
-    std::int8_t TopProcess = 0;
-    std::int8_t SavedTopProject = 0;
-    std::int8_t CurrentProject = 0;
-    std::int8_t CurrentProcess = 0;
-    std::int8_t CurrentEvent = 0;
-    std::int32_t CurrentRow = 0;
-    double PointerDate = 0;
-    int LastScrollPos = 0;
-};
 
 // The start of a run: the all-projects view from three days before today.
 void PreparePlanView(ViewState& view, double today);

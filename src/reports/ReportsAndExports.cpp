@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QItemSelectionModel>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
@@ -18,9 +19,12 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "appointments/AppointmentsPage.h"
 #include "plan/AtomicFile.h"
+#include "plan/Clock.h"
+#include "plan/UserPrompts.h"
 #include "platform/HelpTopic.h"
 #include "platform/QtConvert.h"
 #include "platform/QtRegional.h"
@@ -32,13 +36,12 @@
 #include "reports/TotalsPanel.h"
 #include "timemgmt/UsageSelection.h"
 #include "reports/TotalsReport.h"
-#include "shell/HovedForm.h"
-#include "shell/SettingsStore.h"
 #include "timemgmt/PrinterReportCanvas.h"
 #include "timemgmt/TimeManagementPage.h"
 #include "timemgmt/UsageListModel.h"
 #include "timemgmt/UsageSort.h"
 #include "reports/UsageTotals.h"
+#include "state/AppState.h"
 
 namespace veldrin {
 namespace {
@@ -76,13 +79,14 @@ private:
 
 }  // namespace
 
-ReportsAndExports::ReportsAndExports(TForm1& window) : QObject(&window), window_(window) {
+ReportsAndExports::ReportsAndExports(std::unique_ptr<ReportsHost> host)
+    : QObject(&host->Window()), host_(std::move(host)), window_(*host_) {
     setObjectName(QStringLiteral("ReportsAndExports"));
     AppState& state = window_.State();
     TimeManagementPage& timePage = *window_.TimePage();
 
     RunPrintDialog = [this](QPrinter& printer) {
-        QPrintDialog dialog(&printer, &window_);
+        QPrintDialog dialog(&printer, &window_.Window());
         return dialog.exec() == QDialog::Accepted;
     };
     RunCsvForm = [](TExportCsvForm& form) { return form.exec() == QDialog::Accepted; };
@@ -104,7 +108,7 @@ ReportsAndExports::ReportsAndExports(TForm1& window) : QObject(&window), window_
     connect(totals_, &TotalsPanel::ExportRequested, this, &ReportsAndExports::ExportTotalsCsvClick);
 
     // A menu of its own, before Help.
-    QMenuBar* bar = window_.menuBar();
+    QMenuBar* bar = window_.Window().menuBar();
     QList<QAction*> menus = bar->actions();
     ReportsMenu = new QMenu(QStringLiteral("Rep&orts"), bar);
     bar->insertMenu(menus.isEmpty() ? nullptr : menus.last(), ReportsMenu);
@@ -127,7 +131,9 @@ ReportsAndExports::ReportsAndExports(TForm1& window) : QObject(&window), window_
 
     // File > Print prints the plan, and so only where the plan is shown.
     QAction* print = window_.Print1();
-    auto follow = [print](int page) { print->setEnabled(page == TForm1::ProjectsPageIndex); };
+    auto follow = [print, projectsPage = window_.ProjectsPageIndex()](int page) {
+        print->setEnabled(page == projectsPage);
+    };
     follow(window_.PageControl1()->currentIndex());
     connect(window_.PageControl1(), &QTabWidget::currentChanged, print, follow);
     connect(print, &QAction::triggered, this, &ReportsAndExports::PrintPlanClick);
@@ -137,10 +143,9 @@ ReportsAndExports::ReportsAndExports(TForm1& window) : QObject(&window), window_
     ReportsMenu->addSeparator();
     KeepPlanCalendar = ReportsMenu->addAction(QStringLiteral("&Keep Plan.ics of the plan's events at every save"));
     KeepPlanCalendar->setCheckable(true);
-    KeepPlanCalendar->setChecked(window_.Settings().ReadString(kPlanCalendarSetting).value_or("") == "Yes");
+    KeepPlanCalendar->setChecked(window_.ReadSetting(kPlanCalendarSetting).value_or("") == "Yes");
     connect(KeepPlanCalendar, &QAction::toggled, this, [this](bool on) {
-        window_.Settings().WriteString(kPlanCalendarSetting, on ? "Yes" : "No");
-        window_.Settings().Flush();
+        window_.WriteSetting(kPlanCalendarSetting, on ? "Yes" : "No");
         calendarFailureTold_ = false;
         if (on) PlanSaved();
     });
@@ -169,7 +174,7 @@ std::optional<QString> ReportsAndExports::AskSaveFile(const QString& title, cons
     request.InitialDirectory = ExportDirectory();
     request.InitialName = QDir(request.InitialDirectory).filePath(name);
     for (;;) {
-        std::optional<QString> path = window_.RunFileDialog(&window_, request);
+        std::optional<QString> path = window_.RunFileDialog(&window_.Window(), request);
         if (!path) return std::nullopt;
         QFileInfo chosen(*path);
         lastDirectory_ = chosen.absolutePath();
@@ -229,7 +234,7 @@ void ReportsAndExports::PlanSaved() {
 void ReportsAndExports::ExportUsageCsvClick() {
     TimeManagementPage& page = *window_.TimePage();
     const UsageListModel& model = page.UsageModel();
-    TExportCsvForm form(true, &window_);
+    TExportCsvForm form(true, &window_.Window());
     const UsageSelectionModel& selection = page.UsageSelection();
     form.SetSelectionAvailable(selection.HasSelection());
     if (std::optional<UsagePeriod> p = totals_->Period()) form.SetPeriod(*p);
@@ -253,7 +258,7 @@ void ReportsAndExports::ExportUsageCsvClick() {
 }
 
 void ReportsAndExports::ExportTotalsCsvClick() {
-    TExportCsvForm form(false, &window_);
+    TExportCsvForm form(false, &window_.Window());
     if (!RunCsvForm(form)) return;
     std::optional<QString> path = AskSaveFile(QStringLiteral("Export totals"), kCsvFilter, QStringLiteral("csv"),
                                               QStringLiteral("TimeTotals.csv"));
@@ -282,7 +287,7 @@ void ReportsAndExports::ImportAppointmentsIcsClick() {
     request.Title = QStringLiteral("Import appointments");
     request.Filter = kIcsFilter;
     request.InitialDirectory = ExportDirectory();
-    std::optional<QString> path = window_.RunFileDialog(&window_, request);
+    std::optional<QString> path = window_.RunFileDialog(&window_.Window(), request);
     if (!path) return;
     lastDirectory_ = QFileInfo(*path).absolutePath();
     std::string bytes;
@@ -309,7 +314,7 @@ void ReportsAndExports::ImportAppointmentsIcsClick() {
 }
 
 std::optional<ViewState> ReportsAndExports::AskPrintedSpan() {
-    TPlanSpanForm form(window_.State().View, &window_);
+    TPlanSpanForm form(window_.State().View, &window_.Window());
     if (!RunPlanSpanForm(form)) return std::nullopt;
     return form.Chosen();
 }

@@ -3,12 +3,14 @@
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "platform/FileDialogs.h"
 #include "planview/ViewState.h"
 #include "reports/ICalendar.h"
+#include "reports/ReportsHost.h"
 
 class QAction;
 class QMenu;
@@ -19,7 +21,6 @@ namespace veldrin {
 class DesktopReminders;
 class TExportCsvForm;
 class TPlanSpanForm;
-class TForm1;
 class TotalsPanel;
 
 inline constexpr const char* kPlanCalendarSetting = "Plan calendar file";
@@ -30,12 +31,12 @@ inline constexpr int kTotalsHelpTopic = 65;
 // Everything that takes the program's data elsewhere: the totals tab, the Reports menu
 // (CSV and iCalendar files, the plan as PDF and PNG, appointments from a calendar), File >
 // Print for the plan, the calendar file of the plan kept at every save, and the desktop
-// notifications of due reminders. It hangs off the main window and reaches its pages
-// through their public controls only.
+// notifications of due reminders. It hangs off the main window and reaches it and its pages
+// through the host the window fills in, and the pages' public controls only.
 class ReportsAndExports : public QObject {
     Q_OBJECT
 public:
-    explicit ReportsAndExports(TForm1& window);
+    explicit ReportsAndExports(std::unique_ptr<ReportsHost> host);
     ~ReportsAndExports() override;
 
     // Seams the tests replace: the system's print dialog and the CSV choices.
@@ -85,7 +86,8 @@ private:
     bool WriteOut(const QString& path, const std::string& bytes);
     void Tell(const std::string& text);
 
-    TForm1& window_;
+    std::unique_ptr<ReportsHost> host_;
+    ReportsHost& window_;
     TotalsPanel* totals_ = nullptr;
     DesktopReminders* reminders_ = nullptr;
     bool calendarFailureTold_ = false;

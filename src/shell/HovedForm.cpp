@@ -66,7 +66,7 @@
 #include "shell/OptionsPage.h"
 #include "shell/QtSettingsStore.h"
 #include "shell/Startup.h"
-#include "shell/StatusFeedback.h"
+#include "platform/StatusFeedback.h"
 #include "shell/StatusPanels.h"
 #include "platform/ProgramIcon.h"
 #include "platform/TrayIcon.h"
@@ -89,6 +89,34 @@ constexpr int kNoticeMs = 15000;
 constexpr int kEndRetryMs = 50;
 
 const QString kNewProjectFilter = QStringLiteral("Project files (*.txt);;All files (*)");
+
+// The main window as the reports see it, asked anew at each call.
+class WindowForReports : public ReportsHost {
+public:
+    explicit WindowForReports(TForm1& window) : window_(window) {}
+    QMainWindow& Window() override { return window_; }
+    AppState& State() override { return window_.State(); }
+    UserPrompts& Prompts() override { return window_.Prompts(); }
+    Clock& Time() override { return window_.Time(); }
+    TimeManagementPage* TimePage() const override { return window_.TimePage(); }
+    AppointmentsPage* AppointmentsPageWidget() const override { return window_.AppointmentsPageWidget(); }
+    QTabWidget* PageControl1() const override { return window_.PageControl1(); }
+    int ProjectsPageIndex() const override { return TForm1::ProjectsPageIndex; }
+    QAction* Print1() const override { return window_.Print1(); }
+    std::optional<std::string> ReadSetting(const std::string& name) const override {
+        return window_.Settings().ReadString(name);
+    }
+    void WriteSetting(const std::string& name, const std::string& value) override {
+        window_.Settings().WriteString(name, value);
+        window_.Settings().Flush();
+    }
+    std::optional<QString> RunFileDialog(QWidget* parent, const FileDialogRequest& request) override {
+        return window_.RunFileDialog(parent, request);
+    }
+
+private:
+    TForm1& window_;
+};
 
 }  // namespace
 
@@ -206,7 +234,7 @@ TForm1::TForm1(const TForm1Services& services, QWidget* parent) : QMainWindow(pa
     // The window sees every key before the control that has the focus.
     qApp->installEventFilter(this);
     BuildSharedFilesSync();
-    reports_ = new ReportsAndExports(*this);
+    reports_ = new ReportsAndExports(std::make_unique<WindowForReports>(*this));
     BuildUnsavedEdits();
 }
 

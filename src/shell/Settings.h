@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "appointments/AppointmentSettingsLink.h"
 #include "shell/SettingsStore.h"
 
 namespace veldrin {
@@ -10,7 +11,6 @@ namespace veldrin {
 inline constexpr const char* kVersionText = "Version 1.0";
 inline constexpr int kStartWidth = 536;
 inline constexpr int kStartHeight = 369;
-inline constexpr std::array<int, 3> kDefaultColumnWidths{140, 80, 125};
 // The team's date form of the shared files, beside the values the first version kept.
 inline constexpr const char* kSharedDateFormKey = "Shared date form";
 // How many megabytes of replaced versions History keeps of each shared file.

@@ -10,7 +10,7 @@
 #include "plan/PlanMerge.h"
 #include "plan/ProjectFile.h"
 #include "plan/ChangeWatch.h"
-#include "shell/StatusFeedback.h"
+#include "platform/StatusFeedback.h"
 #include "timemgmt/TimeListFiles.h"
 #include "timemgmt/TimeListMerge.h"
 #include "timemgmt/TimeRates.h"

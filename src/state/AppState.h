@@ -5,17 +5,17 @@
 #include <optional>
 #include <string>
 
-#include "appointments/Appointments.h"
-#include "categories/CategoryFile.h"
+#include "plan/CategoryTable.h"
 #include "plan/DateText.h"
 #include "plan/FileStamp.h"
 #include "plan/Plan.h"
 #include "plan/SharedSave.h"
 #include "plan/UndoStack.h"
-#include "planview/ViewState.h"
 #include "plan/RegionalSettings.h"
-#include "timemgmt/TimeLists.h"
-#include "timemgmt/TimeRates.h"
+#include "state/AppointmentTable.h"
+#include "state/TimeLists.h"
+#include "state/ViewState.h"
+#include "state/TimeRateTable.h"
 
 namespace veldrin {
 

@@ -14,7 +14,7 @@
 #include "timemgmt/TimeListMerge.h"
 #include "plan/SharedSave.h"
 #include "platform/QtConvert.h"
-#include "shell/StatusFeedback.h"
+#include "platform/StatusFeedback.h"
 #include "timemgmt/TimeListFiles.h"
 #include "timemgmt/TimeRates.h"
 #include "timemgmt/TimeTextRules.h"

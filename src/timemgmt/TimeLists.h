@@ -5,18 +5,12 @@
 #include <string_view>
 #include <vector>
 
-#include "timemgmt/TimeProjectList.h"
+#include "state/TimeLists.h"
 
 namespace veldrin {
 
 inline constexpr const char* kTimeProjectsFileName = "TimePrjs.txt";
 inline constexpr const char* kTimeCategoriesFileName = "TimeTypes.txt";
-
-// Both lists the time-entry page offers; the main window keeps one for the whole run.
-struct TimeLists {
-    TimeProjectList Projects;
-    std::vector<std::string> Catagories;
-};
 
 // Name order of both lists: ASCII A-Z lowered, then plain unsigned byte order. Nothing
 // outside A-Z is folded, so "_x" comes before every letter.

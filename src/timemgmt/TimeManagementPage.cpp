@@ -32,7 +32,7 @@
 #include "platform/HelpTopic.h"
 #include "platform/MaskEdit.h"
 #include "platform/QtConvert.h"
-#include "shell/StatusFeedback.h"
+#include "platform/StatusFeedback.h"
 #include "timemgmt/AddTimeProjectUnit.h"
 #include "timemgmt/PrintTimeUsageFormUnit.h"
 #include "timemgmt/PrinterReportCanvas.h"

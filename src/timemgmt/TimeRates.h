@@ -9,6 +9,7 @@
 #include "plan/MergingSave.h"
 #include "plan/SharedFileLock.h"
 #include "plan/SharedSave.h"
+#include "state/TimeRateTable.h"
 
 namespace veldrin {
 
@@ -18,24 +19,6 @@ inline constexpr const char* kTimeRatesMarker = "[Rates]";
 inline constexpr const char* kClientRatePrefix = "client:";
 inline constexpr const char* kErrorInRatesFile = "Error in rates file.";
 inline constexpr const char* kErrorWritingRatesFile = "Error writing the rates file.";
-
-// One rate: money per hour, in hundredths of the currency (cents), and the currency's
-// three-letter code ("EUR"). Kept as whole cents so that no amount is off by a rounding.
-struct TimeRate {
-    std::string Key;
-    long long Cents = 0;
-    std::string Currency;
-    bool operator==(const TimeRate&) const = default;
-};
-
-// All rates, one per key, in key order (bytes), so that two saves of one table read alike.
-struct TimeRateTable {
-    std::vector<TimeRate> Rates;
-    const TimeRate* Find(std::string_view key) const;
-    // Sets the rate of key, or takes it away when rate is nullopt.
-    void Set(const std::string& key, const std::optional<TimeRate>& rate);
-    bool operator==(const TimeRateTable&) const = default;
-};
 
 std::string ProjectRateKey(const std::string& project);
 std::string ClientRateKey(const std::string& client);

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "shell/Feedback.h"
+#include "platform/Feedback.h"
 
 namespace veldrin {
 namespace {

@@ -223,10 +223,16 @@ TEST(LastSave, TheRecordKeepsTheDateFormWhereOlderCopiesPassItOver) {
     const std::string plan = dir.File("Projects.txt");
     test::WriteFile(plan, "[Projects]\r\n0\r\n");
     RecordLastSave(plan, "Ann", *StampOf(plan));
-    const std::string older = test::ReadFile(LastSavePath(plan));
+    // The record is padded with empty lines so that the next one fits in place; the
+    // comparison is of the lines before the padding.
+    auto unpadded = [](std::string record) {
+        record.erase(record.find_last_not_of("\r\n") + 1);
+        return record + "\r\n";
+    };
+    const std::string older = unpadded(test::ReadFile(LastSavePath(plan)));
     EXPECT_EQ(LastSaveOf(plan)->DateForm, "");
     RecordLastSave(plan, "Ann", *StampOf(plan), "dd.MM.yyyy");
-    const std::string newer = test::ReadFile(LastSavePath(plan));
+    const std::string newer = unpadded(test::ReadFile(LastSavePath(plan)));
     ASSERT_TRUE(LastSaveOf(plan));
     EXPECT_EQ(LastSaveOf(plan)->DateForm, "dd.MM.yyyy");
     EXPECT_EQ(LastSaveOf(plan)->User, "Ann");

@@ -12,6 +12,7 @@
 
 #include "categories/CategoriesPage.h"
 #include "categories/ColorProperties.h"
+#include "categories/CategoryFile.h"
 #include "plan/AtomicFile.h"
 #include "plan/FileStamp.h"
 #include "plan/LastSave.h"

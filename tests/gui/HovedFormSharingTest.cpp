@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "categories/CategoryFile.h"
 #include "plan/AtomicFile.h"
 #include "plan/ChangeWatch.h"
 #include "plan/FileStamp.h"

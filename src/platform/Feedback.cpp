@@ -1,5 +1,5 @@
 // The status bar's word on a finished save, commit or reload.
-#include "shell/Feedback.h"
+#include "platform/Feedback.h"
 
 #include <cstdio>
 

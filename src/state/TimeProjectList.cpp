@@ -1,5 +1,5 @@
 // The time projects: every change goes to all three lists at once.
-#include "timemgmt/TimeProjectList.h"
+#include "state/TimeProjectList.h"
 
 namespace veldrin {
 

@@ -1,5 +1,5 @@
 // Says on the main window's status bar what a save, a commit or a reload came to.
-#include "shell/StatusFeedback.h"
+#include "platform/StatusFeedback.h"
 
 #include <QApplication>
 #include <QMainWindow>

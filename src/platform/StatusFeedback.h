@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "plan/SharedSave.h"
-#include "shell/Feedback.h"
+#include "platform/Feedback.h"
 
 class QWidget;
 
