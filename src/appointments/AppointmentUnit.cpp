@@ -207,7 +207,12 @@ std::optional<TAppointmentForm::Result> TAppointmentForm::Ask(Mode mode, const F
 }
 
 TAppointmentForm::Result TAppointmentForm::Current() const {
-    Result r{MaskDate1->Text(), MaskTime->Text(), MaskEdit1->Text(), Edit1->text(), AnyFieldEdited()};
+    Result r;
+    r.Date = MaskDate1->Text();
+    r.Time = MaskTime->Text();
+    r.WarnBefore = MaskEdit1->Text();
+    r.Description = Edit1->text();
+    r.Edited = AnyFieldEdited();
     r.DateLeftEmpty = MaskDate1->LeavesPlaceEmpty();
     r.TimeLeftEmpty = MaskTime->LeavesPlaceEmpty();
     r.WarnLeftEmpty = MaskEdit1->LeavesPlaceEmpty();

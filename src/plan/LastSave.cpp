@@ -96,7 +96,10 @@ std::optional<LastSaveInfo> LastSaveOf(const std::string& file, const FileStamp&
     }
     struct stat st {};
     if (::stat(file.c_str(), &st) != 0) return std::nullopt;
-    return LastSaveInfo{AccountName(st.st_uid), st.st_mtime};
+    LastSaveInfo owner;
+    owner.User = AccountName(st.st_uid);
+    owner.At = st.st_mtime;
+    return owner;
 }
 
 std::string LastSavedText(const LastSaveInfo& info) {

@@ -17,11 +17,17 @@ namespace {
 
 constexpr std::string_view kMarker = "[Timer]";
 constexpr std::int64_t kMostHundredths = 9999;
+constexpr std::int64_t kMostSeconds = 100 * 3600;
+// A start outside these seconds since the epoch (1970 to about 2100) is a damaged file.
+constexpr long long kLatestStart = 4102444800;
 
 }  // namespace
 
 std::optional<std::string> TimeSpentText(std::int64_t seconds, TimerRounding rounding) {
     if (seconds < 0) seconds = 0;
+    // Past a hundred hours nothing fits; stopping here also keeps the sums below from
+    // overflowing for a start read from a damaged file.
+    if (seconds > kMostSeconds) return std::nullopt;
     const std::int64_t unit = static_cast<std::int64_t>(rounding) * 60;
     // A timer started and stopped at once is still a started unit: it was meant to count.
     const std::int64_t units = seconds == 0 ? 1 : (seconds + unit - 1) / unit;
@@ -29,7 +35,7 @@ std::optional<std::string> TimeSpentText(std::int64_t seconds, TimerRounding rou
     // Hundredths of an hour, to the nearest: 20 minutes are 0,33, 40 are 0,67.
     const std::int64_t hundredths = (minutes * 100 + 30) / 60;
     if (hundredths > kMostHundredths) return std::nullopt;
-    char text[8];
+    char text[32];
     std::snprintf(text, sizeof text, "%02lld,%02lld", static_cast<long long>(hundredths / 100),
                   static_cast<long long>(hundredths % 100));
     return std::string(text);
@@ -61,7 +67,8 @@ std::optional<RunningTimer> ParseTimerFile(std::string_view text) {
     const std::string project(lines.Next());
     const std::string category(lines.Next());
     // A file cut short by a crash ends before its category.
-    if (!started || project.empty() || category.empty()) return std::nullopt;
+    if (!started || *started < 0 || *started > kLatestStart || project.empty() || category.empty())
+        return std::nullopt;
     return RunningTimer{*started, project, category};
 }
 

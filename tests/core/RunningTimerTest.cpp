@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <sys/stat.h>
 
@@ -32,6 +33,7 @@ TEST(RunningTimer, TimeSpentIsRoundedUpToTheUnitInTheFilesForm) {
         {99 * 3600 + 59 * 60, Minute, "99,98"},  // the most a whole number of minutes makes
         {99 * 3600 + 59 * 60 + 1, Minute, std::nullopt},  // 100 hours: past what the field holds
         {-30, Minute, "00,02"},               // a clock set back: no negative time
+        {INT64_MAX, Quarter, std::nullopt},   // a start from a damaged file: no overflow
     };
     for (const Case& c : cases)
         EXPECT_EQ(TimeSpentText(c.seconds, c.rounding), c.text) << c.seconds << " s";
@@ -58,7 +60,8 @@ TEST(RunningTimer, TheFileKeepsTheTimerAcrossARestartAndACutFileIsNoTimer) {
     const std::string whole = TimerFileText(timer);
     for (size_t cut = 0; cut < whole.size() - 2; ++cut)
         EXPECT_FALSE(ParseTimerFile(whole.substr(0, cut))) << "cut at " << cut;
-    EXPECT_FALSE(ParseTimerFile("[Timer]\r\nsoon\r\nA\r\nB\r\n"));
+    for (const char* start : {"soon", "-5", "99999999999999"})
+        EXPECT_FALSE(ParseTimerFile(std::string("[Timer]\r\n") + start + "\r\nA\r\nB\r\n")) << start;
 
     EXPECT_EQ(ForgetRunningTimer(path), "");
     EXPECT_FALSE(ReadRunningTimer(path));

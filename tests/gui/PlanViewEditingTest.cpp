@@ -394,7 +394,7 @@ private slots:
             bool whole = true;
             f.event->RunModal = [&]() -> int {
                 f.event->show();
-                QTest::qWaitForWindowExposed(f.event.get());
+                if (!QTest::qWaitForWindowExposed(f.event.get())) qWarning("the event dialog was not exposed");
                 placed.push_back(f.event->frameGeometry());
                 whole = whole && f.event->width() >= f.event->sizeHint().width() &&
                         f.event->height() >= f.event->sizeHint().height();
