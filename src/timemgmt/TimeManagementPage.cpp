@@ -336,6 +336,18 @@ void TimeManagementPage::SetRounding(TimerRounding rounding) {
     if (at >= 0) timerRounding_->setCurrentIndex(at);
 }
 
+bool TimeManagementPage::ProjectAndCategoryChosen() {
+    if (TimeProjects->currentIndex() < 0) {
+        prompts_.ShowMessage(kSpecifyProject);
+        return false;
+    }
+    if (TimeCatagory->currentIndex() < 0) {
+        prompts_.ShowMessage(kSpecifyCategory);
+        return false;
+    }
+    return true;
+}
+
 void TimeManagementPage::ResumeTimer() {
     if (timer_ || state_.AppDir.empty()) return;
     timer_ = ReadRunningTimer(TimerPath());
@@ -344,16 +356,9 @@ void TimeManagementPage::ResumeTimer() {
 
 void TimeManagementPage::ToggleTimer() {
     if (!timer_) {
+        if (!ProjectAndCategoryChosen()) return;
         const int project = TimeProjects->currentIndex();
-        if (project < 0) {
-            prompts_.ShowMessage(kSpecifyProject);
-            return;
-        }
         const int category = TimeCatagory->currentIndex();
-        if (category < 0) {
-            prompts_.ShowMessage(kSpecifyCategory);
-            return;
-        }
         const auto& names = state_.TimeManagement.Projects.Names;
         const auto& categories = state_.TimeManagement.Catagories;
         if (static_cast<size_t>(project) >= names.size() || static_cast<size_t>(category) >= categories.size()) return;
@@ -572,16 +577,9 @@ void TimeManagementPage::UpdateTimeSpentToDatabaseClick() {
         prompts_.ShowMessage(kEnterTimeUsage);
         return;
     }
+    if (!ProjectAndCategoryChosen()) return;
     const int project = TimeProjects->currentIndex();
-    if (project < 0) {
-        prompts_.ShowMessage(kSpecifyProject);
-        return;
-    }
     const int category = TimeCatagory->currentIndex();
-    if (category < 0) {
-        prompts_.ShowMessage(kSpecifyCategory);
-        return;
-    }
     // A place left empty would go into the shared file as a blank and read back as
     // another date or time; refused here, before anything is written.
     // A date is refused as every typed date is: half typed ("12/2 /26") or not a date at

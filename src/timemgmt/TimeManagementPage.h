@@ -150,6 +150,8 @@ private:
 
     void ShowTimer();
     std::string TimerPath() const;
+    // A commit and the timer both need a time project and a category: says which is missing.
+    bool ProjectAndCategoryChosen();
 
     std::optional<RunningTimer> timer_;
     QPushButton* timerButton_ = nullptr;

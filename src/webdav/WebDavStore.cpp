@@ -497,22 +497,32 @@ WriteResult WebDavStore::Append(const std::string& name, std::string_view bytes)
     return w;
 }
 
-StoreOutcome WebDavStore::Remove(const std::string& name, const FileVersion& expected) {
+std::optional<StoreOutcome> WebDavStore::RefusedChange(const std::string& name, const char* kind,
+                                                       const std::string& failed) {
     StoreOutcome out;
     if (!ValidStoreName(name)) {
         out.Status = StoreStatus::Failed;
-        out.Message = "\"" + name + "\" is no name of a file in the folder.";
+        out.Message = "\"" + name + "\" is no name of " + kind + ".";
         return out;
     }
+    // The first change finds out what the server honours; a server that guards nothing is
+    // never written to.
     if (guard_ == WriteGuard::Unknown) {
         ProbeResult probe = Probe();
-        if (guard_ == WriteGuard::Unknown) return probe;
+        if (guard_ == WriteGuard::Unknown) return StoreOutcome(probe);
     }
     if (guard_ == WriteGuard::None) {
         out.Status = StoreStatus::ReadOnly;
-        out.Message = "Could not remove " + UrlOf(name) + ": " + readOnlyReason_;
+        out.Message = failed + ": " + readOnlyReason_;
         return out;
     }
+    return std::nullopt;
+}
+
+StoreOutcome WebDavStore::Remove(const std::string& name, const FileVersion& expected) {
+    if (std::optional<StoreOutcome> refused = RefusedChange(name, "a file in the folder", "Could not remove " + UrlOf(name)))
+        return *refused;
+    StoreOutcome out;
     const std::string url = UrlOf(name);
     const bool own = (guard_ == WriteGuard::Lock || guard_ == WriteGuard::ConditionalAndLock) && !Locked();
     if (own) {
@@ -587,21 +597,10 @@ ListResult WebDavStore::List(const std::string& folder) {
 }
 
 StoreOutcome WebDavStore::MakeFolder(const std::string& name) {
+    if (std::optional<StoreOutcome> refused =
+            RefusedChange(name, "a folder in the store's folder", "Could not make " + UrlOf(name) + "/"))
+        return *refused;
     StoreOutcome out;
-    if (!ValidStoreName(name)) {
-        out.Status = StoreStatus::Failed;
-        out.Message = "\"" + name + "\" is no name of a folder in the store's folder.";
-        return out;
-    }
-    if (guard_ == WriteGuard::Unknown) {
-        ProbeResult probe = Probe();
-        if (guard_ == WriteGuard::Unknown) return probe;
-    }
-    if (guard_ == WriteGuard::None) {
-        out.Status = StoreStatus::ReadOnly;
-        out.Message = "Could not make " + UrlOf(name) + "/: " + readOnlyReason_;
-        return out;
-    }
     std::vector<std::string> headers;
     if (Locked()) headers.push_back(LockHeader());
     Answer a = Send("MKCOL", NamePath(folder_->Path, name) + "/", headers, {}, false, kSmallAnswer);

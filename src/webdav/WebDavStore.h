@@ -43,6 +43,9 @@ public:
     void ResetCounters() { sent_ = received_ = 0; requests_ = 0; }
 
 private:
+    // Why a change of name may not be made (a bad name, a server probed as guarding nothing),
+    // or nothing when it may; kind names what the name should be, failed starts the message.
+    std::optional<StoreOutcome> RefusedChange(const std::string& name, const char* kind, const std::string& failed);
     struct Answer;
     Answer Send(const std::string& method, const std::string& path, std::vector<std::string> headers,
                 std::string_view body, bool hasBody, std::size_t maxBody);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <random>
 #include <set>
 #include <sstream>
@@ -77,6 +78,37 @@ std::vector<std::string> TemporariesIn(const std::string& dir) {
 
 bool IsTemporaryOf(const std::string& temp, const std::string& name) {
     return temp.rfind(TemporaryPrefix(name), 0) == 0;
+}
+
+// One round against a member's worker: started as that member, left saving for a random
+// moment, killed. Gives the saves it began, in order; nothing (and the worker's output in
+// *why) when it never became ready.
+std::optional<std::vector<Begin>> KillAMemberSaving(const std::string& program, const std::string& dir,
+                                                     const WorkerSetup& setup, std::mt19937_64& random,
+                                                     std::string* why) {
+    std::uniform_int_distribution<int> delay(0, kLongestDelayUs);
+    WorkerProcess worker({program, "kill-loop", dir, std::to_string(random()), "100000"}, &setup);
+    if (!worker.WaitForLine("ready", 60)) {
+        *why = worker.Output();
+        return std::nullopt;
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
+    worker.Kill();
+    return BeginsIn(worker.Output());
+}
+
+// What each file may hold after those saves, starting from the hashes it held before: a save
+// done leaves its new content, one cut short the old or the new. Empty text when every save
+// began on content the file could hold; else what did not fit.
+std::string AllowedAfter(const std::map<std::string, std::string>& hashOf, const std::vector<Begin>& begins,
+                         std::map<std::string, std::set<std::string>>& allowed) {
+    allowed.clear();
+    for (auto& [name, hash] : hashOf) allowed[name] = {hash};
+    for (const Begin& b : begins) {
+        if (!allowed[b.Name].count(b.Before)) return b.Name + " held something no save wrote";
+        allowed[b.Name] = b.Done ? std::set<std::string>{b.After} : std::set<std::string>{b.Before, b.After};
+    }
+    return {};
 }
 
 }  // namespace
@@ -203,25 +235,15 @@ TEST(KillDuringSave, InPlaceRewritesAreWholeAfterTheNextReading) {
 
     const WorkerSetup setup = team.SetupFor(1);
     std::mt19937_64 random(20261222);
-    std::uniform_int_distribution<int> delay(0, kLongestDelayUs);
     int killedInSave = 0;
     for (int round = 0; round < kInPlaceKills; ++round) {
-        std::vector<Begin> begins;
-        {
-            WorkerProcess worker({team.Program(0), "kill-loop", dir, std::to_string(random()), "100000"}, &setup);
-            ASSERT_TRUE(worker.WaitForLine("ready", 60)) << worker.Output();
-            std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
-            worker.Kill();
-            begins = BeginsIn(worker.Output());
-        }
+        std::string why;
+        const std::optional<std::vector<Begin>> begins = KillAMemberSaving(team.Program(0), dir, setup, random, &why);
+        ASSERT_TRUE(begins) << why;
         SCOPED_TRACE("kill " + std::to_string(round));
         std::map<std::string, std::set<std::string>> allowed;
-        for (auto& [name, hash] : hashOf) allowed[name] = {hash};
-        for (const Begin& b : begins) {
-            ASSERT_TRUE(allowed[b.Name].count(b.Before)) << b.Name << " held something no save wrote";
-            allowed[b.Name] = b.Done ? std::set<std::string>{b.After} : std::set<std::string>{b.Before, b.After};
-        }
-        if (!begins.empty() && !begins.back().Done) ++killedInSave;
+        ASSERT_EQ(AllowedAfter(hashOf, *begins, allowed), "");
+        if (!begins->empty() && !begins->back().Done) ++killedInSave;
 
         // The member's next copy reads every file, which completes a cut one.
         ASSERT_EQ(team.RunAs(1, 022,
@@ -287,25 +309,15 @@ TEST(KillDuringSave, InPlaceRewritesAreWholeOnceAnotherMemberTakesTheLock) {
     Session reader(dir);  // only its date form, to see that each file still reads
     const WorkerSetup setup = team.SetupFor(1);
     std::mt19937_64 random(20261223);
-    std::uniform_int_distribution<int> delay(0, kLongestDelayUs);
     int killedInSave = 0;
     for (int round = 0; round < kInPlaceKills; ++round) {
-        std::vector<Begin> begins;
-        {
-            WorkerProcess worker({team.Program(0), "kill-loop", dir, std::to_string(random()), "100000"}, &setup);
-            ASSERT_TRUE(worker.WaitForLine("ready", 60)) << worker.Output();
-            std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
-            worker.Kill();
-            begins = BeginsIn(worker.Output());
-        }
+        std::string why;
+        const std::optional<std::vector<Begin>> begins = KillAMemberSaving(team.Program(0), dir, setup, random, &why);
+        ASSERT_TRUE(begins) << why;
         SCOPED_TRACE("kill " + std::to_string(round));
         std::map<std::string, std::set<std::string>> allowed;
-        for (auto& [name, hash] : hashOf) allowed[name] = {hash};
-        for (const Begin& b : begins) {
-            ASSERT_TRUE(allowed[b.Name].count(b.Before)) << b.Name << " held something no save wrote";
-            allowed[b.Name] = b.Done ? std::set<std::string>{b.After} : std::set<std::string>{b.Before, b.After};
-        }
-        if (!begins.empty() && !begins.back().Done) ++killedInSave;
+        ASSERT_EQ(AllowedAfter(hashOf, *begins, allowed), "");
+        if (!begins->empty() && !begins->back().Done) ++killedInSave;
 
         ASSERT_EQ(team.RunAs(0, 022,
                              [&]() -> std::string {
